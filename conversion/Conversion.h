@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ConversionHost.h"
+#include "RunOutcome.h"
+#include "output/TextBuffer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace corvasel {
+
+// The conversion run behind the Convert button, and the window-level
+// variables it keeps between runs.
+class Conversion {
+public:
+    explicit Conversion(ConversionHost& host);
+
+    // Checks the typed name, writes the glyph files and the page, and leaves
+    // the host in its finished or failed state.
+    RunOutcome RunConversion();
+
+    // Window load and Reconvert set the file count back to 0.
+    void ResetFileTotal() { m_FileTotal = 0; }
+
+    const TextBuffer& PageText() const { return m_PageText; }
+    const std::string& RootPath() const { return m_RootPath; }
+    const std::string& RootPathSlash() const { return m_RootPathSlash; }
+    std::int64_t FileTotal() const { return m_FileTotal; }
+
+private:
+    void CountFolder(const std::string& path, std::int64_t level);
+    void ListFolder(const std::string& path, std::int64_t level);
+    void returnToParent();
+    void yieldOrStop();
+
+    ConversionHost& m_host;
+    TextBuffer m_PageText;
+    std::string m_RootPath;
+    std::string m_RootPathSlash;
+    std::int64_t m_FileTotal = 0;
+};
+
+} // namespace corvasel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+namespace corvasel {
+
+class FolderView;
+class FileView;
+
+// The window controls a run reads or writes. The window implements them with
+// its widgets, the command line with a console, the tests with a recorder.
+enum class Control {
+    Text2,       // output name box
+    Text3,       // wait notice
+    Text4,       // status line
+    Text5,       // file pattern box
+    Text9,       // save-folder display
+    Label4,      // prompt / completion caption
+    Label8,      // percentage
+    Command1,    // Convert
+    Command3,    // Reconvert
+    Combo1,      // depth limit
+    Dir1,        // folder list
+    File1,       // file list
+    Frame1,      // attribute switches
+    WebBrowser1, // preview pane
+};
+
+const char* ControlName(Control control);
+
+struct Message {
+    std::string text;
+    std::string caption; // empty: the window system's own caption
+    std::string detail;  // the real cause, for a detail text or the command line
+};
+
+class ConversionHost {
+public:
+    virtual ~ConversionHost() = default;
+
+    virtual std::string typedName() const = 0;   // Text2
+    virtual std::string depthText() const = 0;   // Combo1
+    virtual bool relativeLinks() const = 0;      // Check5
+    virtual FolderView& folderView() = 0;        // Dir1
+    virtual FileView& fileView() = 0;            // File1
+
+    virtual void setVisible(Control control, bool visible) = 0;
+    virtual void setEnabled(Control control, bool enabled) = 0;
+    virtual void setLocked(Control control, bool locked) = 0;
+    virtual void setText(Control control, const std::string& text) = 0;
+
+    virtual void setProgressMax(double max) = 0;
+    virtual void setProgressMin(double min) = 0;
+    virtual double progressValue() const = 0;
+    virtual void setProgressValue(double value) = 0;
+
+    virtual void loadPreview(const std::string& pagePath) = 0;
+    virtual void showMessage(const Message& message) = 0;
+
+    // Lets the user interface breathe. Returns false when the program is
+    // closing: the run then stops at once and leaves no page behind.
+    virtual bool yield() = 0;
+};
+
+} // namespace corvasel

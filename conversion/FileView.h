@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DirectoryListing.h"
+#include "FilePattern.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvasel {
+
+class DirectoryReader;
+
+// Which attributes a listed file may carry. A file is listed when every
+// attribute it carries has its switch on; a file with none needs `normal`.
+struct FileSwitches {
+    bool system = false;
+    bool readOnly = false;
+    bool protectedFiles = false;
+    bool hidden = false;
+    bool normal = true;
+};
+
+// The model behind the file list: the files of one folder that pass the
+// pattern and the attribute switches.
+class FileView {
+public:
+    explicit FileView(DirectoryReader& reader);
+
+    const std::string& path() const { return m_path; }
+    // Throws std::system_error when the folder cannot be read; nothing changes then.
+    void setPath(const std::string& path);
+
+    const std::string& pattern() const { return m_pattern.text(); }
+    void setPattern(const std::string& pattern);
+
+    const FileSwitches& switches() const { return m_switches; }
+    void setSwitches(const FileSwitches& switches);
+    void setSystem(bool on);
+    void setReadOnly(bool on);
+    void setProtected(bool on);
+    void setHidden(bool on);
+
+    std::int64_t listCount() const { return static_cast<std::int64_t>(m_names.size()); }
+    // Name of the file at index (0 … listCount() − 1), without folder part.
+    const std::string& list(std::int64_t index) const;
+
+    // Called after the listed names may have changed.
+    void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+
+private:
+    void refilter();
+    bool passes(const FileEntry& entry) const;
+
+    DirectoryReader& m_reader;
+    std::string m_path;
+    ListingPtr m_listing;
+    FilePattern m_pattern{"*.*"};
+    FileSwitches m_switches;
+    std::vector<std::string> m_names;
+    std::function<void()> m_changed;
+};
+
+} // namespace corvasel

@@ -1,0 +1,1 @@
+// The tree script is written in its own issue.
