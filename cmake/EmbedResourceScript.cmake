@@ -7,5 +7,4 @@ file(WRITE ${OUT}
 "namespace corvasel::resources {\n"
 "static const char data_${SYMBOL}[] = {${body} '\\0'};\n"
 "extern const std::string_view ${SYMBOL}(data_${SYMBOL}, ${size});\n"
-"const std::string_view ${SYMBOL}(data_${SYMBOL}, ${size});\n"
 "}\n")

@@ -30,6 +30,7 @@ public:
 private:
     void CountFolder(const std::string& path, std::int64_t level);
     void ListFolder(const std::string& path, std::int64_t level);
+    std::string RelativeFolderPart(const std::string& path) const;
     void returnToParent();
     void yieldOrStop();
 

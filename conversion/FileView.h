@@ -31,6 +31,8 @@ public:
     const std::string& path() const { return m_path; }
     // Throws std::system_error when the folder cannot be read; nothing changes then.
     void setPath(const std::string& path);
+    // The same with the folder already read, as the folder view hands it over.
+    void setPath(const std::string& path, ListingPtr listing);
 
     const std::string& pattern() const { return m_pattern.text(); }
     void setPattern(const std::string& pattern);

@@ -36,6 +36,8 @@ public:
     // Highlights an entry without opening it.
     void setListIndex(std::int64_t index);
 
+    DirectoryReader& reader() const { return m_reader; }
+
     // Called after the path has changed (the file view has already followed).
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 

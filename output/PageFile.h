@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileHandle.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,7 +28,7 @@ private:
 
     std::string m_pagePath;
     std::string m_tempPath;
-    int m_fd = -1;
+    FileHandle m_file;
     bool m_committed = false;
 };
 

@@ -1,0 +1,238 @@
+#include "Conversion.h"
+
+#include "DepthLimit.h"
+#include "DirectoryReader.h"
+#include "FileView.h"
+#include "FolderView.h"
+#include "OutputLocation.h"
+#include "output/Big5.h"
+#include "output/BmpWriter.h"
+#include "output/Glyphs.h"
+#include "output/PageFile.h"
+#include "output/PagePieces.h"
+#include "output/Statements.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace corvasel {
+
+namespace {
+
+const char* const EmptyNameMessage = "請輸入檔名!!";
+const char* const EmptyNameCaption = "Error";
+const char* const FailureMessage = "此路徑無法寫入!!";
+const char* const CountingText = "檔案計算中......";
+const char* const CompletionCaption = "恭喜您~轉換和輸出HTML List完成!!";
+
+// Thrown out of the walks when the host asks the run to stop.
+struct RunStopped {};
+
+// Creates the typed folder part when it is missing: one level only.
+void EnsureOutputFolder(const std::string& folder)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return;
+    if (::mkdir(folder.c_str(), 0777) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot create folder " + folder);
+}
+
+void WriteGlyphFiles(const std::string& glyphFolder)
+{
+    for (const Glyph& glyph : GlyphFiles())
+        WriteBmpFile(glyphFolder + std::string(glyph.fileName), glyph.picture);
+}
+
+// The last component of a folder's path: the path without its parent entry.
+std::string LeafName(const std::string& path, const std::string& parent)
+{
+    if (parent.empty())
+        return path; // "/" has no parent and is labelled by itself
+    const std::string parentSlash = parent + "/";
+    if (path.starts_with(parentSlash))
+        return path.substr(parentSlash.size());
+    if (path.starts_with(parent))
+        return path.substr(parent.size());
+    return path;
+}
+
+std::string AbsoluteLink(const std::string& folder, const std::string& name)
+{
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// Shortest decimal form, as the completion text shows the count.
+std::string ShortestDecimal(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Percentage(double done, std::int64_t total)
+{
+    if (total == 0)
+        throw std::runtime_error("files appeared after they were counted (percentage of 0 files)");
+    const double quotient = done / static_cast<double>(total);
+    return ShortestDecimal(std::floor(quotient * 100.0));
+}
+
+} // namespace
+
+Conversion::Conversion(ConversionHost& host)
+    : m_host(host)
+{
+}
+
+RunOutcome Conversion::RunConversion()
+{
+    RunOutcome outcome;
+    try {
+        const std::string typedName = m_host.typedName();
+        if (typedName.empty()) {
+            m_host.showMessage({EmptyNameMessage, EmptyNameCaption, {}});
+            outcome.kind = RunOutcome::Kind::Refused;
+            return outcome;
+        }
+
+        m_host.setVisible(Control::Text3, true);
+        yieldOrStop();
+        m_host.setLocked(Control::Text5, true);
+        m_host.setLocked(Control::Text2, true);
+        for (const Control control : {Control::Command1, Control::Combo1, Control::Dir1, Control::File1, Control::Frame1})
+            m_host.setEnabled(control, false);
+
+        FolderView& folders = m_host.folderView();
+        const std::string topFolder = folders.list(folders.listIndex());
+        const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
+        m_host.setText(Control::Text9, location.glyphFolder());
+        if (!location.OutputDirPart.empty())
+            EnsureOutputFolder(location.OutputDirPart);
+        WriteGlyphFiles(location.glyphFolder());
+
+        m_PageText.clear();
+        PageFile page(location.PagePath);
+        m_PageText += PageTemplate();
+        m_PageText += SettingsBlock();
+        m_PageText += RootStatement();
+        m_RootPathSlash = topFolder + "/";
+        m_RootPath = topFolder;
+
+        {
+            // Both walks see one state of the tree, and read each folder once.
+            DirectorySnapshot snapshot(folders.reader());
+            CountFolder(m_RootPath, 1);
+            m_host.setProgressMax(static_cast<double>(m_FileTotal));
+            m_host.setProgressMin(0);
+            ListFolder(m_RootPath, 1);
+        }
+        m_PageText += PageTrailer();
+        page.commit(EncodeBig5(m_PageText, "\r\n"));
+
+        m_host.setVisible(Control::Text3, false);
+        yieldOrStop();
+        m_host.setText(Control::Label4, CompletionCaption);
+        m_host.setText(Control::Text4, "一共有" + ShortestDecimal(m_host.progressValue()) + "個檔案!");
+        m_host.loadPreview(location.PagePath);
+        m_host.setVisible(Control::WebBrowser1, true);
+        m_host.setEnabled(Control::Command3, true);
+
+        outcome.kind = RunOutcome::Kind::Finished;
+        outcome.pagePath = location.PagePath;
+        outcome.files = static_cast<std::int64_t>(m_host.progressValue());
+    } catch (const RunStopped&) {
+        outcome.kind = RunOutcome::Kind::Stopped;
+    } catch (const std::exception& error) {
+        outcome.kind = RunOutcome::Kind::Failed;
+        outcome.cause = error.what();
+    } catch (...) {
+        outcome.kind = RunOutcome::Kind::Failed;
+        outcome.cause = "unknown failure";
+    }
+    if (outcome.kind == RunOutcome::Kind::Failed) {
+        m_host.setEnabled(Control::Command3, true);
+        m_host.showMessage({FailureMessage, {}, outcome.cause});
+    }
+    return outcome;
+}
+
+void Conversion::CountFolder(const std::string& path, std::int64_t level)
+{
+    FolderView& folders = m_host.folderView();
+    folders.setPath(path);
+    m_host.setText(Control::Text4, CountingText);
+    yieldOrStop();
+    const std::int64_t limit = DepthLimit(m_host.depthText());
+    if (level != limit && folders.listCount() != 0) {
+        const std::int64_t n = folders.listCount();
+        for (std::int64_t i = 0; i < n; ++i) {
+            CountFolder(folders.list(i), level + 1);
+            returnToParent();
+        }
+    }
+    m_FileTotal += m_host.fileView().listCount();
+}
+
+void Conversion::ListFolder(const std::string& path, std::int64_t level)
+{
+    FolderView& folders = m_host.folderView();
+    folders.setPath(path);
+    std::string statement;
+    AppendFolderStatement(statement, level, LeafName(folders.path(), folders.list(folders.listIndex() - 1)));
+    m_PageText += statement;
+
+    const std::int64_t limit = DepthLimit(m_host.depthText());
+    if (level != limit && folders.listCount() != 0) {
+        const std::int64_t n = folders.listCount();
+        for (std::int64_t i = 0; i < n; ++i) {
+            ListFolder(folders.list(i), level + 1);
+            returnToParent();
+        }
+    }
+
+    const bool relative = m_host.relativeLinks();
+    const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
+    const FileView& files = m_host.fileView();
+    const std::int64_t m = files.listCount();
+    for (std::int64_t i = 0; i < m; ++i) {
+        const std::string name = files.list(i);
+        const std::string link = !relative ? AbsoluteLink(folders.path(), name)
+                               : folderPart.empty() ? name
+                                                    : folderPart + "/" + name;
+        statement.clear();
+        AppendDocumentStatement(statement, level, name, link);
+        m_PageText += statement;
+        m_host.setText(Control::Text4, name);
+        m_host.setProgressValue(m_host.progressValue() + 1);
+        m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
+        yieldOrStop();
+    }
+}
+
+// The part of a folder's path below the top folder; empty for the top folder.
+std::string Conversion::RelativeFolderPart(const std::string& path) const
+{
+    if (path.starts_with(m_RootPathSlash))
+        return path.substr(m_RootPathSlash.size());
+    if (path.starts_with(m_RootPath))
+        return path.substr(m_RootPath.size());
+    return path;
+}
+
+void Conversion::returnToParent()
+{
+    FolderView& folders = m_host.folderView();
+    folders.setPath(folders.list(folders.listIndex() - 1));
+}
+
+void Conversion::yieldOrStop()
+{
+    if (!m_host.yield())
+        throw RunStopped{};
+}
+
+} // namespace corvasel

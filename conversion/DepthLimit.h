@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace corvasel {
+
+// The folder level at which a walk stops descending, from the depth box's
+// text: exactly "不限" is 9999, otherwise a decimal number (blanks around it
+// allowed) rounded down, within −32768 … 32767. A limit of 0 or below is never
+// reached, so the whole tree is listed. Throws std::runtime_error otherwise.
+std::int64_t DepthLimit(std::string_view text);
+
+constexpr std::int64_t UnlimitedDepth = 9999;
+
+} // namespace corvasel

@@ -1,0 +1,152 @@
+#include "DirectoryReader.h"
+
+#include "NaturalOrder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace corvasel {
+
+namespace {
+
+// Owns an open folder stream.
+class FolderStream {
+public:
+    explicit FolderStream(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot open folder " + path);
+        m_dir = ::fdopendir(fd);
+        if (!m_dir) {
+            const int error = errno;
+            ::close(fd);
+            throw std::system_error(error, std::generic_category(), "cannot open folder " + path);
+        }
+    }
+    ~FolderStream() { ::closedir(m_dir); }
+    FolderStream(const FolderStream&) = delete;
+    FolderStream& operator=(const FolderStream&) = delete;
+
+    int fd() const { return ::dirfd(m_dir); }
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir = nullptr;
+};
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Root may read any file; the owner's bits decide for the owner; for everyone
+// else the kernel decides (groups, access lists).
+bool MayRead(int folderFd, const char* name, const struct stat& status)
+{
+    static const uid_t euid = ::geteuid();
+    if (euid == 0)
+        return true;
+    if (status.st_uid == euid)
+        return (status.st_mode & S_IRUSR) != 0;
+    return ::faccessat(folderFd, name, R_OK, AT_EACCESS) == 0;
+}
+
+bool MayOpenFolder(int folderFd, const char* name)
+{
+    static const uid_t euid = ::geteuid();
+    return euid == 0 || ::faccessat(folderFd, name, R_OK | X_OK, AT_EACCESS) == 0;
+}
+
+FileEntry MakeFileEntry(int folderFd, const char* name, const struct stat& status)
+{
+    FileEntry entry;
+    entry.name = name;
+    entry.hidden = name[0] == '.';
+    entry.readOnly = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    entry.system = !S_ISREG(status.st_mode);
+    entry.protectedFile = !MayRead(folderFd, name, status);
+    return entry;
+}
+
+void AddEntry(DirectoryListing& listing, int folderFd, dev_t folderDevice, const struct dirent& dirEntry)
+{
+    const char* name = dirEntry.d_name;
+    struct stat status {};
+    const bool isLink = dirEntry.d_type == DT_LNK;
+    if (::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return; // vanished since the folder was read
+    if (S_ISLNK(status.st_mode) || isLink) {
+        // A link counts as its target; a broken link and a linked folder are
+        // not listed at all, which also keeps the walks out of loops.
+        if (::fstatat(folderFd, name, &status, 0) != 0 || S_ISDIR(status.st_mode))
+            return;
+        listing.files.push_back(MakeFileEntry(folderFd, name, status));
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        // Hidden folders, other file systems and folders we cannot open stay out.
+        if (name[0] != '.' && status.st_dev == folderDevice && MayOpenFolder(folderFd, name))
+            listing.subfolders.emplace_back(name);
+        return;
+    }
+    listing.files.push_back(MakeFileEntry(folderFd, name, status));
+}
+
+} // namespace
+
+DirectoryListing ReadDirectoryListing(const std::string& path)
+{
+    FolderStream folder(path);
+    struct stat folderStatus {};
+    if (::fstat(folder.fd(), &folderStatus) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot read folder " + path);
+
+    DirectoryListing listing;
+    for (;;) {
+        errno = 0;
+        const struct dirent* dirEntry = ::readdir(folder.get());
+        if (!dirEntry) {
+            if (errno != 0)
+                throw std::system_error(errno, std::generic_category(), "cannot read folder " + path);
+            break;
+        }
+        if (!IsDotOrDotDot(dirEntry->d_name))
+            AddEntry(listing, folder.fd(), folderStatus.st_dev, *dirEntry);
+    }
+
+    std::sort(listing.subfolders.begin(), listing.subfolders.end(),
+              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    std::sort(listing.files.begin(), listing.files.end(),
+              [](const FileEntry& a, const FileEntry& b) { return NaturalLess(a.name, b.name); });
+    return listing;
+}
+
+ListingPtr DirectoryReader::read(const std::string& path)
+{
+    if (!inSnapshot())
+        return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+    if (const auto found = m_snapshot.find(path); found != m_snapshot.end())
+        return found->second;
+    auto listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+    m_snapshot.emplace(path, listing);
+    return listing;
+}
+
+void DirectoryReader::beginSnapshot()
+{
+    ++m_snapshotDepth;
+}
+
+void DirectoryReader::endSnapshot()
+{
+    if (m_snapshotDepth > 0 && --m_snapshotDepth == 0)
+        m_snapshot.clear();
+}
+
+} // namespace corvasel

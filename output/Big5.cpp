@@ -1,0 +1,155 @@
+#include "Big5.h"
+
+#include "TextBuffer.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace corvasel {
+
+namespace {
+
+// An iconv conversion, opened once and reset before every use.
+class Converter {
+public:
+    Converter(const char* to, const char* from)
+        : m_handle(::iconv_open(to, from))
+    {
+        if (m_handle == reinterpret_cast<iconv_t>(-1))
+            throw std::system_error(errno, std::generic_category(),
+                                    std::string("no conversion from ") + from + " to " + to);
+    }
+    ~Converter() { ::iconv_close(m_handle); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts all of input into output; false on an unconvertible character.
+    bool convert(std::string_view input, std::string& output)
+    {
+        ::iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        char buffer[16];
+        while (inLeft > 0) {
+            char* out = buffer;
+            std::size_t outLeft = sizeof buffer;
+            const std::size_t result = ::iconv(m_handle, &in, &inLeft, &out, &outLeft);
+            output.append(buffer, static_cast<std::size_t>(out - buffer));
+            if (result == static_cast<std::size_t>(-1) && errno != E2BIG)
+                return false;
+        }
+        return true;
+    }
+
+    iconv_t handle() const { return m_handle; }
+
+private:
+    iconv_t m_handle;
+};
+
+Converter& ToBig5()
+{
+    static Converter converter("BIG5", "UTF-8");
+    return converter;
+}
+
+Converter& FromBig5()
+{
+    static Converter converter("UTF-8", "BIG5");
+    return converter;
+}
+
+std::string Utf8Of(char32_t c)
+{
+    std::string text;
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
+// A character counts as encodable only when it comes back unchanged, so a
+// page never shows another character than the name holds.
+bool RoundTrips(char32_t c)
+{
+    const std::string utf8 = Utf8Of(c);
+    std::string big5, back;
+    return ToBig5().convert(utf8, big5) && FromBig5().convert(big5, back) && back == utf8;
+}
+
+} // namespace
+
+bool Big5CanEncode(char32_t codePoint)
+{
+    if (codePoint < 0x80)
+        return true;
+    if (codePoint > 0xFFFF)
+        return false; // Big5 has nothing beyond the basic plane
+    static std::vector<signed char> known(0x10000, -1);
+    signed char& answer = known[codePoint];
+    if (answer < 0)
+        answer = RoundTrips(codePoint) ? 1 : 0;
+    return answer == 1;
+}
+
+std::string EncodeBig5(std::string_view utf8)
+{
+    TextBuffer buffer;
+    buffer.append(utf8);
+    return EncodeBig5(buffer, {});
+}
+
+std::string EncodeBig5(const TextBuffer& utf8, std::string_view suffix)
+{
+    // Big5 never needs more bytes than UTF-8 for the same character.
+    std::string output(utf8.size() + suffix.size(), '\0');
+    char* out = output.data();
+    std::size_t outLeft = output.size();
+    const iconv_t handle = ToBig5().handle();
+    ::iconv(handle, nullptr, nullptr, nullptr, nullptr);
+
+    std::string carry; // a character cut in two by a chunk boundary
+    auto feed = [&](std::string_view piece, bool last) {
+        std::string joined;
+        if (!carry.empty()) {
+            joined = carry + std::string(piece);
+            piece = joined;
+            carry.clear();
+        }
+        char* in = const_cast<char*>(piece.data());
+        std::size_t inLeft = piece.size();
+        while (inLeft > 0) {
+            if (::iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
+                continue;
+            if (errno == EINVAL && !last) {
+                carry.assign(in, inLeft);
+                return;
+            }
+            const std::size_t offset = static_cast<std::size_t>(in - piece.data());
+            throw std::runtime_error("the page text cannot be written in Big5 at byte "
+                                     + std::to_string(offset) + " of a chunk");
+        }
+    };
+    for (const std::string& chunk : utf8.chunks())
+        feed(chunk, false);
+    feed(suffix, true);
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+} // namespace corvasel

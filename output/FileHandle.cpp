@@ -1,0 +1,47 @@
+#include "FileHandle.h"
+
+#include <cerrno>
+#include <system_error>
+#include <unistd.h>
+
+namespace corvasel {
+
+FileHandle::~FileHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void FileHandle::writeAll(std::string_view bytes, const std::string& path) const
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void FileHandle::close(const std::string& path)
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+}
+
+} // namespace corvasel
