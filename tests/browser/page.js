@@ -1,0 +1,188 @@
+// Helpers for the browser tests and the benchmark: assemble pages in the
+// program's page format from the resource files, write the glyph pictures
+// beside them, serve a folder over loopback HTTP and start Chromium.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const http = require('node:http');
+const os = require('node:os');
+const { spawnSync, execFileSync } = require('node:child_process');
+
+const resources = path.join(__dirname, '..', '..', 'resources');
+
+// The lines of a resource file, without their line ends.
+function resourceLines(name) {
+  const text = fs.readFileSync(path.join(resources, name), 'utf8');
+  const lines = text.split(/\r?\n/);
+  if (lines[lines.length - 1] === '') lines.pop();
+  return lines;
+}
+
+const defaultSettings = {
+  USETEXTLINKS: 1,
+  STARTALLOPEN: 0,
+  USEFRAMES: 0,
+  USEICONS: 0,
+  WRAPTEXT: 1,
+  PRESERVESTATE: 1,
+};
+
+const rootStatement = 'level0 = gFld("<b>Vandrel\u4e4b\u6a94\u6848\u6a39\u72c0\u8d85\u9023\u7d50</b>", "javascript:undefined")';
+
+// The page text (a JavaScript string, not yet encoded): template with the
+// script body in its line form, settings block, root statement, the given
+// statements, trailer, and the final CR LF. `settings` overrides values of
+// the settings block; `extraSettings` are more lines appended to it.
+function pageText(statements, { settings = {}, extraSettings = [] } = {}) {
+  const template = [
+    ...resourceLines('page-head.txt'),
+    ...resourceLines('tree.js'),
+    ...resourceLines('page-tail.txt'),
+  ];
+  const last = template.pop();
+  let text = template.map((line) => line + '\r\n\r\n').join('') + last;
+  const values = { ...defaultSettings, ...settings };
+  for (const name of Object.keys(defaultSettings)) text += `${name} = ${values[name]}\r\n`;
+  for (const line of extraSettings) text += line + '\r\n';
+  text += '\r\n';
+  text += rootStatement + '\r\n';
+  for (const statement of statements) text += statement + '\r\n';
+  text += resourceLines('page-trailer.txt').map((line) => line + '\r\n').join('');
+  return text + '\r\n';
+}
+
+function toBig5(text) {
+  const result = spawnSync('iconv', ['-f', 'UTF-8', '-t', 'BIG5'], { input: Buffer.from(text, 'utf8'), maxBuffer: 1 << 30 });
+  if (result.status !== 0) throw new Error('iconv failed: ' + result.stderr.toString());
+  return result.stdout;
+}
+
+// A 16 x 22 glyph as the program draws it: rows of 'g' (grey), 'k' (black), '.' (white).
+function glyphPixels(name) {
+  const grid = Array.from({ length: 22 }, () => Array(16).fill('.'));
+  const vertical = (a, b) => { for (let y = a; y <= b; y++) if (y % 2 === 1) grid[y][7] = 'g'; };
+  const branch = (a, b) => { for (let x = a; x <= b; x++) if (x % 2 === 1) grid[9][x] = 'g'; };
+  const box = () => {
+    for (let x = 3; x <= 11; x++) grid[5][x] = grid[13][x] = 'g';
+    for (let y = 5; y <= 13; y++) grid[y][3] = grid[y][11] = 'g';
+  };
+  const minus = () => { for (let x = 5; x <= 9; x++) grid[9][x] = 'k'; };
+  const plus = () => { minus(); for (const y of [7, 8, 10, 11]) grid[y][7] = 'k'; };
+  const kind = name.replace(/^ftv2|\.bmp$/g, '');
+  const folder = { mlastnode: [false, minus], mnode: [true, minus], plastnode: [false, plus], pnode: [true, plus] };
+  if (folder[kind]) {
+    const [continues, sign] = folder[kind];
+    vertical(1, 3);
+    if (continues) vertical(15, 21);
+    box();
+    branch(13, 15);
+    sign();
+  } else if (kind === 'lastnode') {
+    vertical(1, 9);
+    branch(9, 15);
+  } else if (kind === 'node') {
+    vertical(1, 21);
+    branch(9, 15);
+  } else if (kind === 'vertline') {
+    vertical(1, 21);
+  }
+  return grid;
+}
+
+// A 24-bit bottom-up BMP of the grid.
+function bmp(grid) {
+  const height = grid.length;
+  const width = grid[0].length;
+  const rowSize = Math.ceil((width * 3) / 4) * 4;
+  const buffer = Buffer.alloc(54 + rowSize * height);
+  buffer.write('BM', 0, 'ascii');
+  buffer.writeUInt32LE(buffer.length, 2);
+  buffer.writeUInt32LE(54, 10);
+  buffer.writeUInt32LE(40, 14);
+  buffer.writeInt32LE(width, 18);
+  buffer.writeInt32LE(height, 22);
+  buffer.writeUInt16LE(1, 26);
+  buffer.writeUInt16LE(24, 28);
+  buffer.writeUInt32LE(rowSize * height, 34);
+  const colour = { '.': 255, g: 128, k: 0 };
+  for (let y = 0; y < height; y++) {
+    const offset = 54 + (height - 1 - y) * rowSize;
+    for (let x = 0; x < width; x++) buffer.fill(colour[grid[y][x]], offset + x * 3, offset + x * 3 + 3);
+  }
+  return buffer;
+}
+
+const glyphNames = [
+  'ftv2mlastnode.bmp', 'ftv2blank.bmp', 'ftv2lastnode.bmp', 'ftv2mnode.bmp',
+  'ftv2node.bmp', 'ftv2plastnode.bmp', 'ftv2pnode.bmp', 'ftv2vertline.bmp',
+];
+
+function writeGlyphs(folder) {
+  for (const name of glyphNames) fs.writeFileSync(path.join(folder, name), bmp(glyphPixels(name)));
+}
+
+// Writes name (e.g. "tree.html") with the glyphs into folder; returns its path.
+function writePage(folder, name, statements, options) {
+  fs.mkdirSync(folder, { recursive: true });
+  writeGlyphs(folder);
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, toBig5(pageText(statements, options)));
+  return file;
+}
+
+function temporaryFolder(prefix = 'corvasel-browser-') {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// Serves folder on 127.0.0.1 at a free port. Resolves to { origin, close }.
+function serve(folder) {
+  const types = { '.html': 'text/html', '.bmp': 'image/bmp', '.txt': 'text/plain', '.png': 'image/png' };
+  const server = http.createServer((request, response) => {
+    const wanted = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = path.join(folder, path.normalize(wanted));
+    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolve({
+        origin: `http://127.0.0.1:${port}`,
+        close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
+      });
+    });
+  });
+}
+
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      const found = execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+      if (found) return found;
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('No chromium on PATH: install Debian\'s chromium package (tools/setup does).');
+}
+
+function launchChromium() {
+  const { chromium } = require('playwright-core');
+  return chromium.launch({
+    executablePath: findChromium(),
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+module.exports = {
+  pageText, toBig5, writePage, writeGlyphs, glyphPixels, temporaryFolder, serve,
+  findChromium, launchChromium, resourceLines, rootStatement,
+};
