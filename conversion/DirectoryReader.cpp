@@ -40,6 +40,13 @@ private:
     DIR* m_dir = nullptr;
 };
 
+// What every entry of one folder is judged against.
+struct FolderContext {
+    int fd;
+    dev_t device;
+    uid_t euid;
+};
+
 bool IsDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -47,55 +54,53 @@ bool IsDotOrDotDot(const char* name)
 
 // Root may read any file; the owner's bits decide for the owner; for everyone
 // else the kernel decides (groups, access lists).
-bool MayRead(int folderFd, const char* name, const struct stat& status)
+bool MayRead(const FolderContext& folder, const char* name, const struct stat& status)
 {
-    static const uid_t euid = ::geteuid();
-    if (euid == 0)
+    if (folder.euid == 0)
         return true;
-    if (status.st_uid == euid)
+    if (status.st_uid == folder.euid)
         return (status.st_mode & S_IRUSR) != 0;
-    return ::faccessat(folderFd, name, R_OK, AT_EACCESS) == 0;
+    return ::faccessat(folder.fd, name, R_OK, AT_EACCESS) == 0;
 }
 
-bool MayOpenFolder(int folderFd, const char* name)
+bool MayOpenFolder(const FolderContext& folder, const char* name)
 {
-    static const uid_t euid = ::geteuid();
-    return euid == 0 || ::faccessat(folderFd, name, R_OK | X_OK, AT_EACCESS) == 0;
+    return folder.euid == 0 || ::faccessat(folder.fd, name, R_OK | X_OK, AT_EACCESS) == 0;
 }
 
-FileEntry MakeFileEntry(int folderFd, const char* name, const struct stat& status)
+FileEntry MakeFileEntry(const FolderContext& folder, const char* name, const struct stat& status)
 {
     FileEntry entry;
     entry.name = name;
     entry.hidden = name[0] == '.';
     entry.readOnly = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     entry.system = !S_ISREG(status.st_mode);
-    entry.protectedFile = !MayRead(folderFd, name, status);
+    entry.protectedFile = !MayRead(folder, name, status);
     return entry;
 }
 
-void AddEntry(DirectoryListing& listing, int folderFd, dev_t folderDevice, const struct dirent& dirEntry)
+void AddEntry(DirectoryListing& listing, const FolderContext& folder, const struct dirent& dirEntry)
 {
     const char* name = dirEntry.d_name;
     struct stat status {};
     const bool isLink = dirEntry.d_type == DT_LNK;
-    if (::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return; // vanished since the folder was read
     if (S_ISLNK(status.st_mode) || isLink) {
         // A link counts as its target; a broken link and a linked folder are
         // not listed at all, which also keeps the walks out of loops.
-        if (::fstatat(folderFd, name, &status, 0) != 0 || S_ISDIR(status.st_mode))
+        if (::fstatat(folder.fd, name, &status, 0) != 0 || S_ISDIR(status.st_mode))
             return;
-        listing.files.push_back(MakeFileEntry(folderFd, name, status));
+        listing.files.push_back(MakeFileEntry(folder, name, status));
         return;
     }
     if (S_ISDIR(status.st_mode)) {
         // Hidden folders, other file systems and folders we cannot open stay out.
-        if (name[0] != '.' && status.st_dev == folderDevice && MayOpenFolder(folderFd, name))
+        if (name[0] != '.' && status.st_dev == folder.device && MayOpenFolder(folder, name))
             listing.subfolders.emplace_back(name);
         return;
     }
-    listing.files.push_back(MakeFileEntry(folderFd, name, status));
+    listing.files.push_back(MakeFileEntry(folder, name, status));
 }
 
 } // namespace
@@ -108,6 +113,7 @@ DirectoryListing ReadDirectoryListing(const std::string& path)
         throw std::system_error(errno, std::generic_category(), "cannot read folder " + path);
 
     DirectoryListing listing;
+    const FolderContext context{folder.fd(), folderStatus.st_dev, ::geteuid()};
     for (;;) {
         errno = 0;
         const struct dirent* dirEntry = ::readdir(folder.get());
@@ -117,7 +123,7 @@ DirectoryListing ReadDirectoryListing(const std::string& path)
             break;
         }
         if (!IsDotOrDotDot(dirEntry->d_name))
-            AddEntry(listing, folder.fd(), folderStatus.st_dev, *dirEntry);
+            AddEntry(listing, context, *dirEntry);
     }
 
     std::sort(listing.subfolders.begin(), listing.subfolders.end(),

@@ -7,9 +7,12 @@
 
 namespace corvasel {
 
-// The page being written: a temporary file beside the page, renamed over it
-// once it is complete. Destroyed before commit(), it removes the temporary
-// file and leaves any earlier page untouched.
+// The page being written. Its content goes to a temporary file that no folder
+// listing shows, put in place under the page's name once it is complete.
+// Destroyed before commit(), it leaves an earlier page untouched and removes
+// everything it made. Like the page the walks expect, a page that did not
+// exist yet is there (empty) from the start, so a page in the converted folder
+// always lists itself.
 class PageFile {
 public:
     // Creates the temporary file; throws std::system_error.
@@ -21,14 +24,16 @@ public:
     // Writes bytes in one write, closes the file and puts it in place.
     void commit(std::string_view bytes);
 
-    const std::string& temporaryPath() const { return m_tempPath; }
-
 private:
+    void openTemporary(const std::string& folder);
+    std::string nameTemporary();
     void discard() noexcept;
 
     std::string m_pagePath;
-    std::string m_tempPath;
     FileHandle m_file;
+    std::string m_namedTemporary; // empty while the temporary file has no name
+    bool m_unnamed = false;
+    bool m_madePlaceholder = false;
     bool m_committed = false;
 };
 
