@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ConvertRequest.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvasel {
+
+// Reads the program's arguments into what to do. Options and operands of
+// `convert` may come in any order; "--" ends the options.
+class CommandLine {
+public:
+    enum class Action {
+        OpenWindow, // no arguments at all
+        Convert,
+        Help,
+        Version,
+        Wrong, // see problem()
+    };
+
+    // The arguments after the program's own name.
+    static CommandLine Parse(const std::vector<std::string>& arguments);
+
+    Action action() const { return m_action; }
+    const ConvertRequest& request() const { return m_request; }
+    const std::string& problem() const { return m_problem; }
+
+private:
+    void parseConvert(const std::vector<std::string>& arguments);
+    bool parseLongOption(const std::vector<std::string>& arguments, std::size_t& next);
+    bool parseShortOptions(const std::vector<std::string>& arguments, std::size_t& next);
+    void apply(std::string_view option, std::string value);
+    void takeOperands(const std::vector<std::string>& operands);
+    bool fail(std::string problem);
+
+    Action m_action = Action::Wrong;
+    ConvertRequest m_request;
+    std::string m_problem;
+};
+
+// The text that --help prints and that follows every usage error.
+const char* UsageText();
+
+} // namespace corvasel

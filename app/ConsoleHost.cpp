@@ -1,0 +1,93 @@
+#include "ConsoleHost.h"
+
+#include "ProgressLine.h"
+#include "StopSignals.h"
+
+namespace corvasel {
+
+ConsoleHost::ConsoleHost(const ConvertRequest& request, ProgressLine* progress, const StopSignals& stop)
+    : m_request(request)
+    , m_progress(progress)
+    , m_stop(stop)
+    , m_files(m_reader)
+    , m_folders(m_reader, m_files)
+{
+    applyFileSwitches();
+}
+
+void ConsoleHost::applyFileSwitches()
+{
+    m_files.setPattern(m_request.pattern);
+    FileSwitches switches;
+    switches.system = m_request.system;
+    switches.readOnly = m_request.readOnly;
+    switches.protectedFiles = m_request.protectedFiles;
+    switches.hidden = m_request.hidden;
+    m_files.setSwitches(switches);
+}
+
+void ConsoleHost::openTopFolder()
+{
+    // A freshly written path leaves the folder's own entry highlighted,
+    // which is what the run takes as the top folder.
+    m_folders.setPath(m_request.folder);
+}
+
+void ConsoleHost::setVisible(Control control, bool visible)
+{
+    // The wait notice goes away when both walks are over.
+    if (control == Control::Text3 && !visible)
+        finishProgress();
+}
+
+void ConsoleHost::setText(Control control, const std::string& text)
+{
+    if (control == Control::Text4) {
+        m_statusText = text;
+        if (m_progress) {
+            // Before the bar has its range the walk is counting; after, the
+            // status is the file just listed.
+            if (m_generating)
+                m_progress->setFile(text);
+            else
+                m_progress->countFolder(text);
+        }
+    } else if (control == Control::Label8 && m_progress) {
+        m_progress->setPercent(text);
+    }
+}
+
+void ConsoleHost::setProgressMax(double max)
+{
+    m_generating = true;
+    if (m_progress)
+        m_progress->startGenerating(max);
+}
+
+void ConsoleHost::setProgressValue(double value)
+{
+    m_progressValue = value;
+    if (m_progress)
+        m_progress->setDone(value);
+}
+
+void ConsoleHost::showMessage(const Message& message)
+{
+    finishProgress(); // the message must not land in the middle of the line
+    m_messages.push_back(message);
+}
+
+bool ConsoleHost::yield()
+{
+    if (m_progress)
+        m_progress->tick(ProgressLine::Clock::now());
+    return !m_stop.requested();
+}
+
+void ConsoleHost::finishProgress()
+{
+    if (m_progress)
+        m_progress->clear();
+}
+
+} // namespace corvasel

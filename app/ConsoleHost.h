@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ConvertRequest.h"
+#include "conversion/ConversionHost.h"
+#include "conversion/DirectoryReader.h"
+#include "conversion/FileView.h"
+#include "conversion/FolderView.h"
+
+#include <string>
+#include <vector>
+
+namespace corvasel {
+
+class ProgressLine;
+class StopSignals;
+
+// The run's controls for a terminal: the inputs come from the command line,
+// the walks' status, progress and percentage go to the progress line (if
+// any), and the texts the run leaves behind are kept for the report.
+class ConsoleHost : public ConversionHost {
+public:
+    // progress may be null: then nothing is shown while the run works.
+    ConsoleHost(const ConvertRequest& request, ProgressLine* progress, const StopSignals& stop);
+
+    // Makes the request's folder the highlighted top folder. Throws
+    // std::system_error when it cannot be read.
+    void openTopFolder();
+
+    std::string typedName() const override { return m_request.name; }
+    std::string depthText() const override { return m_request.depth; }
+    bool relativeLinks() const override { return m_request.relative; }
+    FolderView& folderView() override { return m_folders; }
+    FileView& fileView() override { return m_files; }
+
+    void setVisible(Control control, bool visible) override;
+    void setEnabled(Control, bool) override {}
+    void setLocked(Control, bool) override {}
+    void setText(Control control, const std::string& text) override;
+
+    void setProgressMax(double max) override;
+    void setProgressMin(double) override {}
+    double progressValue() const override { return m_progressValue; }
+    void setProgressValue(double value) override;
+
+    void loadPreview(const std::string&) override {} // no preview pane here
+    void showMessage(const Message& message) override;
+    bool yield() override;
+
+    // The status line as the run left it: the completion count after a finished run.
+    const std::string& statusText() const { return m_statusText; }
+    const std::vector<Message>& messages() const { return m_messages; }
+
+private:
+    void applyFileSwitches();
+    void finishProgress();
+
+    ConvertRequest m_request;
+    ProgressLine* m_progress;
+    const StopSignals& m_stop;
+    DirectoryReader m_reader;
+    FileView m_files;
+    FolderView m_folders;
+    bool m_generating = false;
+    double m_progressValue = 0;
+    std::string m_statusText;
+    std::vector<Message> m_messages;
+};
+
+} // namespace corvasel

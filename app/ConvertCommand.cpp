@@ -1,0 +1,134 @@
+#include "ConvertCommand.h"
+
+#include "ConsoleHost.h"
+#include "ExitStatus.h"
+#include "ProgressLine.h"
+#include "StopSignals.h"
+#include "conversion/Conversion.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace corvasel {
+
+namespace {
+
+// The run's own failure text, for a folder that cannot even be opened.
+const char* const FailureMessage = "此路徑無法寫入!!";
+
+void WriteToStandardError(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // nothing sensible is left to do when stderr is gone
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+int TerminalColumns()
+{
+    winsize size {};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const int value = std::atoi(columns);
+        if (value > 0)
+            return value;
+    }
+    return 80;
+}
+
+void PrintError(const std::string& line)
+{
+    WriteToStandardError(line + "\n");
+}
+
+} // namespace
+
+ConvertCommand::ConvertCommand(ConvertRequest request)
+    : m_request(std::move(request))
+{
+}
+
+bool ConvertCommand::WantsProgressLine(const ConvertRequest& request)
+{
+    return !request.quiet && ::isatty(STDERR_FILENO) == 1;
+}
+
+std::unique_ptr<ProgressLine> ConvertCommand::MakeProgressLine()
+{
+    return std::make_unique<ProgressLine>(WriteToStandardError, TerminalColumns);
+}
+
+int ConvertCommand::run()
+{
+    const StopSignals stop;
+    const std::unique_ptr<ProgressLine> progress = WantsProgressLine(m_request) ? MakeProgressLine() : nullptr;
+    ConsoleHost host(m_request, progress.get(), stop);
+    try {
+        host.openTopFolder();
+    } catch (const std::exception& error) {
+        return reportFailure(error.what());
+    }
+
+    Conversion conversion(host);
+    const RunOutcome outcome = conversion.RunConversion();
+    if (progress)
+        progress->clear();
+    if (outcome.kind == RunOutcome::Kind::Stopped)
+        stop.endProcess();
+    return report(outcome, host);
+}
+
+int ConvertCommand::report(const RunOutcome& outcome, const ConsoleHost& host) const
+{
+    switch (outcome.kind) {
+    case RunOutcome::Kind::Finished:
+        return reportFinished(host);
+    case RunOutcome::Kind::Refused:
+        return reportMessages(host, ExitWrongUsage);
+    case RunOutcome::Kind::Failed:
+    case RunOutcome::Kind::Stopped:
+        break;
+    }
+    if (host.messages().empty())
+        return reportFailure(outcome.cause.empty() ? "the run stopped" : outcome.cause);
+    return reportMessages(host, ExitFailure);
+}
+
+int ConvertCommand::reportFinished(const ConsoleHost& host) const
+{
+    const std::string line = host.statusText() + "\n";
+    if (std::fputs(line.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        PrintError(std::string("corvasel: cannot write the result: ") + std::strerror(errno));
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+// The run's message boxes, one text per line, each followed by its cause.
+int ConvertCommand::reportMessages(const ConsoleHost& host, int status) const
+{
+    for (const Message& message : host.messages()) {
+        PrintError(message.text);
+        if (!message.detail.empty())
+            PrintError("corvasel: " + message.detail);
+    }
+    return status;
+}
+
+int ConvertCommand::reportFailure(const std::string& cause) const
+{
+    PrintError(FailureMessage);
+    PrintError("corvasel: " + cause);
+    return ExitFailure;
+}
+
+} // namespace corvasel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace corvasel {
+
+// What `corvasel convert` was asked to do: the same inputs the window's
+// controls give a run, starting from the window's own initial values.
+struct ConvertRequest {
+    std::string folder;          // the top folder
+    std::string name;            // as typed into the name box
+    std::string depth = "不限";  // the depth box's text
+    std::string pattern = "*.*"; // the file pattern box
+    bool relative = false;       // links relative to the top folder
+    bool system = false;         // the four attribute switches
+    bool readOnly = false;
+    bool protectedFiles = false;
+    bool hidden = false;
+    bool quiet = false;          // no progress line
+};
+
+} // namespace corvasel

@@ -1,0 +1,62 @@
+#include "StopSignals.h"
+
+#include <unistd.h>
+
+namespace corvasel {
+
+namespace {
+
+constexpr int Signals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t g_requested = 0;
+
+void NoteSignal(int number)
+{
+    g_requested = number;
+}
+
+} // namespace
+
+StopSignals::StopSignals()
+{
+    g_requested = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i) {
+        // A signal the caller ignores (nohup, a background job) stays ignored.
+        ::sigaction(Signals[i], nullptr, &m_previous[i]);
+        if (m_previous[i].sa_handler != SIG_IGN)
+            ::sigaction(Signals[i], &action, nullptr);
+    }
+}
+
+StopSignals::~StopSignals()
+{
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(Signals[i], &m_previous[i], nullptr);
+}
+
+bool StopSignals::requested() const
+{
+    return g_requested != 0;
+}
+
+int StopSignals::signal() const
+{
+    return g_requested;
+}
+
+void StopSignals::endProcess() const
+{
+    const int number = g_requested != 0 ? static_cast<int>(g_requested) : SIGTERM;
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+    ::raise(number);
+    ::_exit(128 + number);
+}
+
+} // namespace corvasel
