@@ -1,0 +1,60 @@
+#include "conversion/Conversion.h"
+#include "support/RecordingHost.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace corvasel {
+namespace {
+
+// Runs the page checker in Node, which decodes Big5 as browsers do.
+std::string CheckPage(const std::string& page, const std::string& top, const char* mode)
+{
+    const std::string command = std::string("'") + CORVASEL_NODE + "' '" + CORVASEL_CHECK_PAGE + "' '" + page + "' '" + top
+                              + "' " + mode + " 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "cannot start node";
+    char buffer[512];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : output;
+}
+
+TEST(HostileNames, ShowAsTextAndLinkToTheirFiles)
+{
+    test::TempTree tree;
+    const std::string top = tree.folder("top");
+    const char* const names[] = {
+        "say \"hi\".txt", "it's.txt", "back\\slash.txt", "a&b.txt", "50%.txt", "#hash.txt", "q?.txt",
+        "colon:x.txt", "javascript:alert(1)", "\"><img src=x onerror=alert(1)>", "😀 emoji.txt", "中文檔案.txt",
+        "Ω.txt", "e\xCC\x81.txt", "tab\there.txt", "new\nline.txt", "line\xE2\x80\xA8sep.txt", "bad\xFF\xFE.txt",
+        "\x01" "ctrl.txt", "\xC2\x85nel.txt", "<!--x", "$1 & `x`.txt",
+    };
+    for (const char* name : names)
+        tree.file(std::string("top/") + name, "x");
+    tree.file("top/</script>.txt"); // creates the folder "<" holding "script>.txt"
+    tree.file("top/中文資料夾/\"q\".txt");
+    tree.file("top/😀/a.txt");
+
+    for (const bool relative : {false, true}) {
+        test::RecordingHost host(top);
+        host.relative = relative;
+        host.name = tree.folder("out") + "/page";
+        Conversion conversion(host);
+        const RunOutcome outcome = conversion.RunConversion();
+        ASSERT_EQ(outcome.kind, RunOutcome::Kind::Finished) << outcome.cause;
+        EXPECT_EQ(outcome.files, static_cast<std::int64_t>(std::size(names)) + 3);
+        EXPECT_EQ(CheckPage(outcome.pagePath, top, relative ? "relative" : "absolute"), "");
+        const std::string page = test::ReadFile(outcome.pagePath);
+        EXPECT_EQ(page.find("</script>.txt"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace corvasel
