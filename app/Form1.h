@@ -1,0 +1,134 @@
+#pragma once
+
+#include "WindowHost.h"
+#include "conversion/Conversion.h"
+#include "conversion/DirectoryReader.h"
+#include "conversion/FileView.h"
+#include "conversion/FolderView.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class DriveList;
+class FileListModel;
+class FolderListModel;
+class FolderListView;
+class FractionalProgressBar;
+class PreviewPage;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QTextEdit;
+class QWebEngineView;
+
+// The program's only window: the drive, folder and file lists on the left,
+// the run's inputs, status and commands in the middle, the page name and the
+// preview on the right. Every control bears its name as its object name.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    WindowHost& host() { return *m_host; }
+    const corvasel::Conversion& conversion() const { return *m_conversion; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setUpWindow();
+    void createLeftColumn();
+    void createMiddleColumn();
+    void createSwitchFrame();
+    void createRightColumn();
+    void createBottomRow();
+    void createPageCarriers();
+    void stackControls();
+    void fitLabelsToTheirTexts();
+    void setUpTabOrder();
+    void connectHandlers();
+    void openWorkingFolder();
+    void Form_Load();
+
+    QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+    QLineEdit* addTextBox(const char* name, const QString& text, const QRect& geometry);
+    QPushButton* addButton(const char* name, const QString& text, const QRect& geometry);
+    QCheckBox* addSwitch(const char* name, const QString& caption, const QRect& geometry);
+
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Drive1_Change();
+    void Dir1_Highlight(qint64 entryIndex);
+    void Dir1_Open(qint64 entryIndex);
+    void Text5_Change(const QString& text);
+    void showDeviceError();
+    QString startFolderOfDrive(const QString& root) const;
+
+    // Models before the controls that show them.
+    corvasel::DirectoryReader m_reader;
+    corvasel::FileView m_fileView{m_reader};
+    corvasel::FolderView m_folderView{m_reader, m_fileView};
+
+    FolderListModel* m_Dir1Model = nullptr;
+    FileListModel* m_File1Model = nullptr;
+
+    QLabel* m_Label1 = nullptr;
+    DriveList* m_Drive1 = nullptr;
+    FolderListView* m_Dir1 = nullptr;
+    QListView* m_File1 = nullptr;
+
+    QLabel* m_Label10 = nullptr;
+    QLineEdit* m_Text9 = nullptr;
+    QLabel* m_Label17 = nullptr;
+    QComboBox* m_Combo1 = nullptr;
+    QLabel* m_Label4 = nullptr;
+    QLineEdit* m_Text3 = nullptr;
+    QLineEdit* m_Text4 = nullptr;
+    QPushButton* m_Command1 = nullptr;
+    QGroupBox* m_Frame1 = nullptr;
+    QCheckBox* m_Check1 = nullptr;
+    QCheckBox* m_Check2 = nullptr;
+    QCheckBox* m_Check3 = nullptr;
+    QCheckBox* m_Check4 = nullptr;
+    QCheckBox* m_Check5 = nullptr;
+    QLabel* m_Label11 = nullptr;
+    QLabel* m_Label12 = nullptr;
+    QLabel* m_Label16 = nullptr;
+    QLabel* m_Label14 = nullptr;
+    QLabel* m_Label15 = nullptr;
+    QLabel* m_Label13 = nullptr;
+    QLabel* m_Label5 = nullptr;
+    QLineEdit* m_Text5 = nullptr;
+    QPushButton* m_Command3 = nullptr;
+    QPushButton* m_Command2 = nullptr;
+
+    QLabel* m_Label2 = nullptr;
+    QLineEdit* m_Text2 = nullptr;
+    QLabel* m_Label3 = nullptr;
+    QWebEngineView* m_WebBrowser1 = nullptr;
+    PreviewPage* m_previewPage = nullptr;
+
+    QLabel* m_Label7 = nullptr;
+    FractionalProgressBar* m_ProgressBar1 = nullptr;
+    QLabel* m_Label8 = nullptr;
+    QLabel* m_Label9 = nullptr;
+    QLabel* m_Label6 = nullptr;
+    QLabel* m_Image9 = nullptr;
+    QLabel* m_Image10 = nullptr;
+
+    QTextEdit* m_RichTextBox1 = nullptr;
+    QPlainTextEdit* m_Text10 = nullptr;
+
+    std::unique_ptr<WindowHost> m_host;
+    std::unique_ptr<corvasel::Conversion> m_conversion;
+    int m_shownDriveIndex = -1;
+};

@@ -1,0 +1,229 @@
+#include "WindowHost.h"
+
+#include "FileListModel.h"
+#include "FolderListModel.h"
+#include "FolderListView.h"
+#include "FractionalProgressBar.h"
+#include "conversion/FileView.h"
+#include "conversion/FolderView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <QWebEngineView>
+
+using corvasel::Control;
+
+WindowHost::WindowHost(const WindowControls& controls, corvasel::FolderView& folders, corvasel::FileView& files)
+    : m_controls(controls)
+    , m_folders(folders)
+    , m_files(files)
+{
+}
+
+std::string WindowHost::typedName() const
+{
+    return m_controls.Text2->text().toStdString();
+}
+
+std::string WindowHost::depthText() const
+{
+    return m_controls.Combo1->currentText().toStdString();
+}
+
+bool WindowHost::relativeLinks() const
+{
+    return m_controls.Check5->isChecked();
+}
+
+QWidget* WindowHost::widgetOf(Control control) const
+{
+    switch (control) {
+    case Control::Text2: return m_controls.Text2;
+    case Control::Text3: return m_controls.Text3;
+    case Control::Text4: return m_controls.Text4;
+    case Control::Text5: return m_controls.Text5;
+    case Control::Text9: return m_controls.Text9;
+    case Control::Label4: return m_controls.Label4;
+    case Control::Label8: return m_controls.Label8;
+    case Control::Command1: return m_controls.Command1;
+    case Control::Command3: return m_controls.Command3;
+    case Control::Combo1: return m_controls.Combo1;
+    case Control::Dir1: return m_controls.Dir1;
+    case Control::File1: return m_controls.File1;
+    case Control::Frame1: return m_controls.Frame1;
+    case Control::WebBrowser1: return m_controls.WebBrowser1;
+    }
+    return nullptr;
+}
+
+void WindowHost::setVisible(Control control, bool visible)
+{
+    widgetOf(control)->setVisible(visible);
+    m_repaintDue = true;
+}
+
+void WindowHost::setEnabled(Control control, bool enabled)
+{
+    widgetOf(control)->setEnabled(enabled);
+    m_repaintDue = true;
+}
+
+void WindowHost::setLocked(Control control, bool locked)
+{
+    if (auto* box = qobject_cast<QLineEdit*>(widgetOf(control)))
+        box->setReadOnly(locked);
+    m_repaintDue = true;
+}
+
+void WindowHost::setText(Control control, const std::string& text)
+{
+    if (m_running && control == Control::Text4) {
+        m_pendingText4 = text;
+        return;
+    }
+    if (m_running && control == Control::Label8) {
+        m_pendingLabel8 = text;
+        return;
+    }
+    applyText(control, QString::fromStdString(text));
+    m_repaintDue = true;
+}
+
+void WindowHost::applyText(Control control, const QString& text)
+{
+    QWidget* widget = widgetOf(control);
+    if (auto* box = qobject_cast<QLineEdit*>(widget))
+        box->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QPushButton*>(widget))
+        button->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(widget))
+        combo->setCurrentText(text);
+    else if (auto* frame = qobject_cast<QGroupBox*>(widget))
+        frame->setTitle(text);
+}
+
+void WindowHost::setProgressMax(double max)
+{
+    m_controls.ProgressBar1->setRangeMaximum(max);
+}
+
+void WindowHost::setProgressMin(double min)
+{
+    m_controls.ProgressBar1->setRangeMinimum(min);
+}
+
+double WindowHost::progressValue() const
+{
+    return m_controls.ProgressBar1->fractionalValue();
+}
+
+void WindowHost::setProgressValue(double value)
+{
+    m_controls.ProgressBar1->setFractionalValue(value);
+}
+
+void WindowHost::loadPreview(const std::string& pagePath)
+{
+    // A relative page path is relative to the working folder, as the run wrote it.
+    const QString absolute = QFileInfo(QString::fromStdString(pagePath)).absoluteFilePath();
+    m_controls.WebBrowser1->load(QUrl::fromLocalFile(absolute));
+}
+
+void WindowHost::showMessage(const corvasel::Message& message)
+{
+    showPendingChanges();
+    QMessageBox box(m_controls.window);
+    box.setWindowTitle(message.caption.empty() ? QCoreApplication::applicationName()
+                                               : QString::fromStdString(message.caption));
+    box.setText(QString::fromStdString(message.text));
+    box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    if (!message.detail.empty())
+        box.setDetailedText(QString::fromStdString(message.detail));
+    box.exec();
+}
+
+bool WindowHost::yield()
+{
+    if (m_stopRequested)
+        return false;
+    if (!m_repaintDue && m_sinceRepaint.isValid() && m_sinceRepaint.elapsed() < m_repaintInterval)
+        return true;
+    showPendingChanges();
+    QCoreApplication::processEvents();
+    m_repaintDue = false;
+    m_sinceRepaint.restart();
+    return !m_stopRequested;
+}
+
+void WindowHost::beginRun()
+{
+    m_running = true;
+    m_stopRequested = false;
+    m_sinceRepaint.invalidate();
+    m_controls.ProgressBar1->setDisplayHeld(true);
+}
+
+void WindowHost::endRun()
+{
+    m_running = false;
+    m_controls.ProgressBar1->setDisplayHeld(false);
+    showPendingChanges();
+}
+
+void WindowHost::folderViewChanged()
+{
+    m_foldersChanged = true;
+    if (!m_running)
+        showFolders();
+}
+
+void WindowHost::fileViewChanged()
+{
+    m_filesChanged = true;
+    if (!m_running)
+        showFiles();
+}
+
+void WindowHost::showFolders()
+{
+    if (!m_foldersChanged)
+        return;
+    m_foldersChanged = false;
+    m_controls.Dir1Model->refresh();
+    m_controls.Dir1->showHighlight();
+}
+
+void WindowHost::showFiles()
+{
+    if (!m_filesChanged)
+        return;
+    m_filesChanged = false;
+    m_controls.File1Model->refresh();
+}
+
+void WindowHost::showPendingChanges()
+{
+    if (m_pendingText4) {
+        m_controls.Text4->setText(QString::fromStdString(*m_pendingText4));
+        m_pendingText4.reset();
+    }
+    if (m_pendingLabel8) {
+        m_controls.Label8->setText(QString::fromStdString(*m_pendingLabel8));
+        m_pendingLabel8.reset();
+    }
+    m_controls.ProgressBar1->showValue();
+    showFolders();
+    showFiles();
+}

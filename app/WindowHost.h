@@ -1,0 +1,81 @@
+#pragma once
+
+#include "WindowControls.h"
+#include "conversion/ConversionHost.h"
+
+#include <QElapsedTimer>
+
+#include <optional>
+#include <string>
+
+namespace corvasel {
+class FileView;
+class FolderView;
+}
+
+// A conversion run's view of Form1. While a run works, the texts that change
+// with every file (status line, percentage, bar) and the two lists reach the
+// screen at most once per repaint interval, at a yield: a run of many files
+// then costs hardly more than one without a window, and still visibly moves.
+class WindowHost final : public corvasel::ConversionHost {
+public:
+    static constexpr int DefaultRepaintInterval = 30; // milliseconds
+
+    WindowHost(const WindowControls& controls, corvasel::FolderView& folders, corvasel::FileView& files);
+
+    std::string typedName() const override;
+    std::string depthText() const override;
+    bool relativeLinks() const override;
+    corvasel::FolderView& folderView() override { return m_folders; }
+    corvasel::FileView& fileView() override { return m_files; }
+
+    void setVisible(corvasel::Control control, bool visible) override;
+    void setEnabled(corvasel::Control control, bool enabled) override;
+    void setLocked(corvasel::Control control, bool locked) override;
+    void setText(corvasel::Control control, const std::string& text) override;
+
+    void setProgressMax(double max) override;
+    void setProgressMin(double min) override;
+    double progressValue() const override;
+    void setProgressValue(double value) override;
+
+    void loadPreview(const std::string& pagePath) override;
+    void showMessage(const corvasel::Message& message) override;
+    bool yield() override;
+
+    void beginRun();
+    void endRun();
+    bool isRunning() const { return m_running; }
+
+    // The program is closing: the run stops at its next yield.
+    void requestStop() { m_stopRequested = true; }
+    bool stopRequested() const { return m_stopRequested; }
+
+    // The views changed: the lists show it now, or at the next repaint during a run.
+    void folderViewChanged();
+    void fileViewChanged();
+
+    void setRepaintInterval(int milliseconds) { m_repaintInterval = milliseconds; }
+
+private:
+    QWidget* widgetOf(corvasel::Control control) const;
+    void applyText(corvasel::Control control, const QString& text);
+    void showFolders();
+    void showFiles();
+    void showPendingChanges();
+
+    WindowControls m_controls;
+    corvasel::FolderView& m_folders;
+    corvasel::FileView& m_files;
+
+    bool m_running = false;
+    bool m_stopRequested = false;
+    bool m_repaintDue = false; // something a person must see at once changed
+    int m_repaintInterval = DefaultRepaintInterval;
+    QElapsedTimer m_sinceRepaint;
+
+    bool m_foldersChanged = false;
+    bool m_filesChanged = false;
+    std::optional<std::string> m_pendingText4;
+    std::optional<std::string> m_pendingLabel8;
+};
