@@ -1,24 +1,34 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvasel {
 
 struct FileEntry {
-    std::string name;
-    bool hidden = false;         // name begins with "."
-    bool readOnly = false;       // nobody may write it
-    bool system = false;         // not a regular file: device, FIFO, socket
-    bool protectedFile = false;  // the current user may not read it
+    std::uint32_t nameOffset = 0; // into DirectoryListing::fileNames
+    std::uint32_t nameLength = 0;
+    bool hidden = false;          // name begins with "."
+    bool readOnly = false;        // nobody may write it
+    bool system = false;          // not a regular file: device, FIFO, socket
+    bool protectedFile = false;   // the current user may not read it
 };
 
 // One folder as the two views see it: its subfolders (names, natural order)
-// and its files with their attributes (natural order).
+// and its files with their attributes (natural order). The file names stand
+// back to back in one text, so that a tree of many files stays small in memory.
 struct DirectoryListing {
     std::vector<std::string> subfolders;
     std::vector<FileEntry> files;
+    std::string fileNames;
+
+    std::string_view nameOf(const FileEntry& entry) const
+    {
+        return std::string_view(fileNames).substr(entry.nameOffset, entry.nameLength);
+    }
 };
 
 using ListingPtr = std::shared_ptr<const DirectoryListing>;

@@ -68,15 +68,18 @@ bool MayOpenFolder(const FolderContext& folder, const char* name)
     return folder.euid == 0 || ::faccessat(folder.fd, name, R_OK | X_OK, AT_EACCESS) == 0;
 }
 
-FileEntry MakeFileEntry(const FolderContext& folder, const char* name, const struct stat& status)
+void AddFile(DirectoryListing& listing, const FolderContext& folder, const char* name, const struct stat& status)
 {
     FileEntry entry;
-    entry.name = name;
+    const std::string_view text(name);
+    entry.nameOffset = static_cast<std::uint32_t>(listing.fileNames.size());
+    entry.nameLength = static_cast<std::uint32_t>(text.size());
+    listing.fileNames += text;
     entry.hidden = name[0] == '.';
     entry.readOnly = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     entry.system = !S_ISREG(status.st_mode);
     entry.protectedFile = !MayRead(folder, name, status);
-    return entry;
+    listing.files.push_back(entry);
 }
 
 void AddEntry(DirectoryListing& listing, const FolderContext& folder, const struct dirent& dirEntry)
@@ -91,7 +94,7 @@ void AddEntry(DirectoryListing& listing, const FolderContext& folder, const stru
         // not listed at all, which also keeps the walks out of loops.
         if (::fstatat(folder.fd, name, &status, 0) != 0 || S_ISDIR(status.st_mode))
             return;
-        listing.files.push_back(MakeFileEntry(folder, name, status));
+        AddFile(listing, folder, name, status);
         return;
     }
     if (S_ISDIR(status.st_mode)) {
@@ -100,7 +103,7 @@ void AddEntry(DirectoryListing& listing, const FolderContext& folder, const stru
             listing.subfolders.emplace_back(name);
         return;
     }
-    listing.files.push_back(MakeFileEntry(folder, name, status));
+    AddFile(listing, folder, name, status);
 }
 
 } // namespace
@@ -129,7 +132,7 @@ DirectoryListing ReadDirectoryListing(const std::string& path)
     std::sort(listing.subfolders.begin(), listing.subfolders.end(),
               [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
     std::sort(listing.files.begin(), listing.files.end(),
-              [](const FileEntry& a, const FileEntry& b) { return NaturalLess(a.name, b.name); });
+              [&listing](const FileEntry& a, const FileEntry& b) { return NaturalLess(listing.nameOf(a), listing.nameOf(b)); });
     return listing;
 }
 

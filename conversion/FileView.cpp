@@ -79,8 +79,9 @@ void FileView::refilter()
 {
     m_names.clear();
     for (const FileEntry& entry : m_listing->files) {
-        if (passes(entry) && m_pattern.matches(entry.name))
-            m_names.push_back(entry.name);
+        const std::string_view name = m_listing->nameOf(entry);
+        if (passes(entry) && m_pattern.matches(name))
+            m_names.emplace_back(name);
     }
     if (m_changed)
         m_changed();

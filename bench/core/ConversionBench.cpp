@@ -1,0 +1,99 @@
+// Measures the conversion core without a window.
+//   bench_conversion make-tree DIR FOLDERS FILES_PER_FOLDER
+//       writes DIR/top with FOLDERS leaf folders (in groups of 50) of empty files
+//   bench_conversion convert TOP OUTDIR RUNS
+//       converts TOP into OUTDIR/page.html RUNS times; prints the median
+//       seconds, the page size and the peak memory the run added
+#include "BenchHost.h"
+#include "conversion/Conversion.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+long ResidentKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::string(field).size());
+    return 0;
+}
+
+std::string Numbered(const char* prefix, int n, int width)
+{
+    std::string digits = std::to_string(n);
+    return prefix + std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), '0') + digits;
+}
+
+int MakeTree(const fs::path& root, int folders, int filesPerFolder)
+{
+    const fs::path top = root / "top";
+    constexpr int perGroup = 50;
+    for (int f = 0; f < folders; ++f) {
+        const fs::path folder = top / Numbered("group", f / perGroup, 3) / Numbered("folder", f % perGroup, 3);
+        fs::create_directories(folder);
+        for (int i = 0; i < filesPerFolder; ++i) {
+            const fs::path file = folder / (Numbered("document-", i, 4) + ".txt");
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                return std::perror(file.c_str()), 1;
+            ::close(fd);
+        }
+    }
+    std::printf("%s\n", top.c_str());
+    return 0;
+}
+
+int Convert(const std::string& top, const std::string& outDir, int runs)
+{
+    std::vector<double> seconds;
+    long addedKiB = 0;
+    std::uintmax_t pageSize = 0;
+    const long before = ResidentKiB("VmRSS:");
+    for (int run = 0; run < runs; ++run) {
+        corvasel::bench::BenchHost host(top, outDir + "/page");
+        corvasel::Conversion conversion(host);
+        const auto start = std::chrono::steady_clock::now();
+        const corvasel::RunOutcome outcome = conversion.RunConversion();
+        const auto end = std::chrono::steady_clock::now();
+        if (outcome.kind != corvasel::RunOutcome::Kind::Finished) {
+            std::fprintf(stderr, "run failed: %s\n", outcome.cause.c_str());
+            return 1;
+        }
+        seconds.push_back(std::chrono::duration<double>(end - start).count());
+        pageSize = fs::file_size(outcome.pagePath);
+        if (run == 0)
+            addedKiB = ResidentKiB("VmHWM:") - before;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("median_seconds %.4f\npage_bytes %ju\npeak_added_bytes %ld\n", seconds[seconds.size() / 2], pageSize,
+                addedKiB * 1024);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 4 && args[0] == "make-tree")
+        return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]));
+    if (args.size() == 4 && args[0] == "convert")
+        return Convert(args[1], args[2], std::stoi(args[3]));
+    std::fprintf(stderr, "usage: bench_conversion make-tree DIR FOLDERS FILES | convert TOP OUTDIR RUNS\n");
+    return 2;
+}
