@@ -170,6 +170,12 @@ var treeHighlighted = null;
 var treeOptions = null;
 // Keeps the image requests alive until they have finished.
 var treePreloaded = [];
+// Rows written so far, to size the sections of a group before they are laid out.
+var treeRowsWritten = 0;
+// Rows per section of a group. The browser lays out and paints only the
+// sections that are in view, which keeps a folder of many thousands of
+// documents quick to open.
+var TREE_SECTION_ROWS = 100;
 
 var treeGlyphNames = [
   'ftv2mlastnode.bmp', 'ftv2blank.bmp', 'ftv2lastnode.bmp', 'ftv2mnode.bmp',
@@ -185,21 +191,22 @@ function treeEscape(text) {
   return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;').replace(/'/g, '&#39;');
 }
 
-function treeImageUrl(name) {
-  return treeEscape(treeOptions.iconPath + name);
-}
-
 function treeIsLast(node) {
   var siblings = node.parent.children;
   return siblings[siblings.length - 1] === node;
 }
 
-function treeConnectorName(node, isOpen) {
+function treeHasChildren(node) {
+  return node.isFolder && node.children.length > 0;
+}
+
+// The connector glyph of a row below the root, without "ftv2" and ".bmp".
+function treeConnector(node, isOpen) {
   var last = treeIsLast(node) ? 'last' : '';
-  if (node.isFolder && node.children.length) {
-    return 'ftv2' + (isOpen ? 'm' : 'p') + last + 'node.bmp';
+  if (treeHasChildren(node)) {
+    return (isOpen ? 'm' : 'p') + last + 'node';
   }
-  return 'ftv2' + last + 'node.bmp';
+  return last + 'node';
 }
 
 function treeIconName(node, isOpen) {
@@ -293,11 +300,11 @@ function treeSaveState() {
 }
 
 function treeSetStartState() {
-  var startOpen = treeOptions.startAllOpen || !xbBrowser.canInsertHTML;
+  var startOpen = treeOptions.startAllOpen || !treeOptions.interactive;
   for (var i = 0; i < treeFolders.length; i++) {
     treeFolders[i].isOpen = startOpen;
   }
-  var stored = (treeOptions.preserveState && xbBrowser.canInsertHTML) ? treeReadState() : null;
+  var stored = (treeOptions.preserveState && treeOptions.interactive) ? treeReadState() : null;
   if (stored !== null) {
     for (i = 0; i < treeFolders.length; i++) {
       treeFolders[i].isOpen = false;
@@ -314,105 +321,211 @@ function treeSetStartState() {
 }
 
 
-// ---- Drawing. Each row is a table of 16 x 22 glyph columns and a caption
-// cell; a folder's rows are built as one piece of markup when it first
-// opens, so a large tree costs nothing until it is looked at.
+// ---- Drawing. A row is one element: its connector glyph and, where the
+// node has siblings below it, the vertical line behind that are drawn from
+// the style sheet; every ancestor column is drawn once for all rows by the
+// group that holds them. Few elements per row keep large folders cheap; a
+// folder's rows are written as one piece of markup when it first opens.
 
-function treeGlyphCell(name, withLine, extraClass) {
-  return '<td' + (withLine ? ' class="cvLine"' : '') + '><img class="cvGlyph' + (extraClass || '') + '" src="' + treeImageUrl(name) + '" width="16" height="22" alt=""></td>';
+function treeCssUrl(name) {
+  return 'url("' + String(treeOptions.iconPath + name).replace(/["\\]/g, '\\$&').replace(/[\r\n]/g, '') + '")';
 }
 
-function treeCaptionCell(node, isOpen) {
-  var html = '<td class="cvText">';
+function treeStyleText() {
+  var url = treeCssUrl;
+  var blank = url('ftv2blank.bmp');
+  var line = url('ftv2vertline.bmp');
+  var rules = [
+    '.cvTree { font-size: 10pt; font-family: verdana, helvetica; text-align: left; }',
+    // 22 pixels for one line of text; a wrapped caption makes the row higher.
+    '.cvTree .cvRow { position: relative; box-sizing: border-box; min-height: 22px; margin: 0; padding: 3px 0 3px 18px; line-height: 16px;' +
+      ' background-image: ' + blank + '; background-repeat: no-repeat; background-position: 16px 10px; background-size: 2px 2px; }',
+    '.cvTree .cvDoc { padding-left: 19px; background-size: 3px 2px; }',
+    '.cvTree .cvRoot { padding-left: 2px; background-position: 0 10px; }',
+    '.cvTree .cvIcons .cvRow, .cvTree.cvIcons .cvRow { padding-left: 16px; background-image: none; }',
+    '.cvTree .cvIcon { vertical-align: top; margin: -3px 0; border: 0; }',
+    '.cvTree .cvGnode, .cvTree .cvGpnode, .cvTree .cvGmnode { background-image: ' + blank + ', ' + line + ';' +
+      ' background-repeat: no-repeat, repeat-y; background-position: 16px 10px, 0 0; background-size: 2px 2px, 16px 22px; }',
+    '.cvTree .cvDoc.cvGnode { background-size: 3px 2px, 16px 22px; }',
+    '.cvTree.cvIcons .cvGnode, .cvTree.cvIcons .cvGpnode, .cvTree.cvIcons .cvGmnode { background-image: none, ' + line + '; }',
+    '.cvTree .cvGnode::before, .cvTree .cvGlastnode::before, .cvTree .cvGpnode::before, .cvTree .cvGplastnode::before, .cvTree .cvGmnode::before, .cvTree .cvGmlastnode::before' +
+      ' { content: ""; position: absolute; left: 0; top: 0; width: 16px; height: 22px; background-repeat: no-repeat; }',
+    '.cvTree .cvGnode::before { background-image: ' + url('ftv2node.bmp') + '; }',
+    '.cvTree .cvGlastnode::before { background-image: ' + url('ftv2lastnode.bmp') + '; }',
+    '.cvTree .cvGpnode::before { background-image: ' + url('ftv2pnode.bmp') + '; }',
+    '.cvTree .cvGplastnode::before { background-image: ' + url('ftv2plastnode.bmp') + '; }',
+    '.cvTree .cvGmnode::before { background-image: ' + url('ftv2mnode.bmp') + '; }',
+    '.cvTree .cvGmlastnode::before { background-image: ' + url('ftv2mlastnode.bmp') + '; }',
+    '.cvTree .cvToggle::before { cursor: pointer; }',
+    // The column of the folder whose contents these are.
+    '.cvTree .cvGroup { margin: 0; padding: 0 0 0 16px; background-repeat: repeat-y; background-size: 16px 22px; }',
+    '.cvTree .cvGroupLine { background-image: ' + line + '; }',
+    '.cvTree .cvGroupBlank { background-image: ' + blank + '; }',
+    '.cvTree .cvGroupRoot { padding-left: 0; }',
+    '.cvTree .cvSection { content-visibility: auto; }',
+    '.cvNoWrap .cvRow { white-space: nowrap; }',
+    '.cvTree [role=treeitem]:focus { outline: none; }',
+    '.cvTree .cvRow:focus-visible > :last-child, .cvTree [role=treeitem]:focus-visible > .cvRow > :last-child { outline: 1px dotted #000000; }',
+    '.cvTree .cvHighlight { background-color: #c0d2ec; }'
+  ];
+  return rules.join(' ');
+}
+
+function treeRowClass(node, isOpen) {
+  if (node === treeRoot) {
+    return 'cvRow cvRoot';
+  }
+  var connector = treeConnector(node, isOpen);
+  return 'cvRow ' + (node.isFolder ? '' : 'cvDoc ') + 'cvG' + connector +
+    (treeOptions.interactive && treeHasChildren(node) ? ' cvToggle' : '');
+}
+
+function treeCaptionHtml(node, isOpen) {
+  var html = '';
   if (treeOptions.useIcons) {
-    html += '<img class="cvIcon" src="' + treeImageUrl(treeIconName(node, isOpen)) + '" alt="">';
-  } else {
-    html += '<img src="' + treeImageUrl('ftv2blank.bmp') + '" width="' + (node.isFolder ? 2 : 3) + '" height="2" alt="">';
+    html += '<img class="cvIcon" src="' + treeEscape(treeOptions.iconPath + treeIconName(node, isOpen)) + '" alt="">';
+  }
+  var id = node.isFolder ? ' id="cvC' + node.id + '"' : '';
+  if (!treeOptions.textLinks) {
+    return html + '<span' + id + '>' + node.description + '</span>';
   }
   var href = node.isFolder ? node.hreference : node.link;
   var target = node.isFolder ? treeOptions.folderTarget : node.target;
-  if (treeOptions.textLinks) {
-    html += '<a id="cvCap' + node.id + '" href="' + treeEscape(href) + '" target="' + treeEscape(target) + '"' + (target === '_blank' ? ' rel="noopener"' : '') + ' tabindex="-1">' + node.description + '</a>';
-  } else {
-    html += '<span id="cvCap' + node.id + '">' + node.description + '</span>';
-  }
-  return html + '</td>';
+  return html + '<a' + id + ' href="' + treeEscape(href) + '" target="' + treeEscape(target) + '"' +
+    (target === '_blank' ? ' rel="noopener"' : '') + ' tabindex="-1">' + node.description + '</a>';
 }
 
-// Appends to out the markup of node's row and, where it is open, of its
-// contents. prefix holds the ancestor columns of the row.
-function treeItemHtml(node, prefix, out) {
+// Appends to out the markup of node's row and, where it is open, of its contents.
+function treeItemHtml(node, out) {
   var isRoot = node === treeRoot;
-  var hasChildren = node.isFolder && node.children.length > 0;
-  var isOpen = hasChildren && node.isOpen;
-  var isLast = isRoot || treeIsLast(node);
-  var item = '<div role="treeitem" id="cvItem' + node.id + '" tabindex="' + (isRoot ? 0 : -1) + '"';
-  if (hasChildren) {
+  var isOpen = treeHasChildren(node) && node.isOpen;
+  treeRowsWritten++;
+  if (!node.isFolder) {
+    out.push('<div role="treeitem" id="cvI' + node.id + '" class="' + treeRowClass(node, false) + '">' + treeCaptionHtml(node, false) + '</div>');
+    return;
+  }
+  var item = '<div role="treeitem" id="cvI' + node.id + '" aria-labelledby="cvC' + node.id + '"';
+  if (isRoot) {
+    item += ' tabindex="0"';
+  }
+  if (treeHasChildren(node)) {
     item += ' aria-expanded="' + isOpen + '"';
   }
-  if (node.isFolder) {
-    // Otherwise the name of a folder would take in all of its contents.
-    item += ' aria-labelledby="cvCap' + node.id + '"';
-  }
-  item += '><table class="cvRow" border="0" cellspacing="0" cellpadding="0"><tr>' + prefix;
-  if (!isRoot) {
-    item += treeGlyphCell(treeConnectorName(node, isOpen), !isLast, hasChildren && treeOptions.interactive ? ' cvToggle' : '');
-  }
-  out.push(item + treeCaptionCell(node, isOpen) + '</tr></table>');
+  out.push(item + '><div class="' + treeRowClass(node, isOpen) + '">' + treeCaptionHtml(node, isOpen) + '</div>');
   if (isOpen) {
-    treeGroupHtml(node, isRoot ? '' : prefix + treeGlyphCell(isLast ? 'ftv2blank.bmp' : 'ftv2vertline.bmp', !isLast), out);
+    treeGroupHtml(node, out);
   }
   out.push('</div>');
 }
 
-function treeGroupHtml(folder, prefix, out) {
-  out.push('<div role="group">');
-  for (var i = 0; i < folder.children.length; i++) {
-    treeItemHtml(folder.children[i], prefix, out);
+function treeGroupHtml(folder, out) {
+  var column = folder === treeRoot ? 'cvGroupRoot' : (treeIsLast(folder) ? 'cvGroupBlank' : 'cvGroupLine');
+  out.push('<div role="group" class="cvGroup ' + column + '">');
+  var children = folder.children;
+  for (var start = 0; start < children.length; start += TREE_SECTION_ROWS) {
+    var opening = out.length;
+    out.push('');
+    var rowsBefore = treeRowsWritten;
+    var end = Math.min(start + TREE_SECTION_ROWS, children.length);
+    for (var i = start; i < end; i++) {
+      treeItemHtml(children[i], out);
+    }
+    // The height that a section not yet laid out stands in with.
+    var height = (treeRowsWritten - rowsBefore) * 22;
+    out[opening] = '<div role="none" class="cvSection" style="contain-intrinsic-size: ' + height + 'px; contain-intrinsic-size: auto ' + height + 'px">';
+    out.push('</div>');
   }
   out.push('</div>');
   folder.isDrawn = true;
 }
 
-// The ancestor columns of the rows of folder's contents.
-function treeChildPrefix(folder) {
-  var cells = [];
-  for (var node = folder; node !== treeRoot; node = node.parent) {
-    var isLast = treeIsLast(node);
-    cells.unshift(treeGlyphCell(isLast ? 'ftv2blank.bmp' : 'ftv2vertline.bmp', !isLast));
-  }
-  return cells.join('');
-}
 
-function treeStyleText() {
-  var line = String(treeOptions.iconPath + 'ftv2vertline.bmp').replace(/["\\\n\r]/g, '\\$&');
-  return '.cvTree .cvRow td { padding: 0; vertical-align: top; }' +
-    ' .cvTree .cvGlyph { display: block; border: 0; }' +
-    ' .cvTree .cvLine { background: url("' + line + '") repeat-y; }' +
-    ' .cvTree .cvRow td.cvText { height: 22px; vertical-align: middle; }' +
-    ' .cvTree .cvText img { border: 0; vertical-align: middle; }' +
-    ' .cvTree .cvToggle { cursor: pointer; }' +
-    ' .cvNoWrap .cvText { white-space: nowrap; }' +
-    ' .cvTree [role=treeitem]:focus { outline: none; }' +
-    ' .cvTree [role=treeitem]:focus-visible > table .cvText { outline: 1px dotted #000000; }' +
-    ' .cvTree .cvHighlight { background-color: #c0d2ec; }';
-}
+// ---- Finding rows. A group holds sections, the sections hold the rows.
 
 function treeItemOf(node) {
-  return document.getElementById('cvItem' + node.id);
+  return document.getElementById('cvI' + node.id);
 }
 
 function treeNodeOf(item) {
-  return treeNodes[parseInt(item.id.substring(6), 10)];
+  return treeNodes[parseInt(item.id.substring(3), 10)];
 }
 
-function treeGroupOf(item) {
-  var last = item.lastElementChild;
-  return last && last.getAttribute('role') === 'group' ? last : null;
+// The row element (treeitem) that holds element, or null.
+function treeItemAround(element) {
+  for (; element && element !== treeArea; element = element.parentNode) {
+    if (element.nodeType === 1 && element.getAttribute('role') === 'treeitem') {
+      return element;
+    }
+  }
+  return null;
 }
+
+function treeRowElement(item) {
+  return item.getAttribute('aria-labelledby') ? item.firstElementChild : item;
+}
+
+function treeOpenGroup(item) {
+  var last = item.lastElementChild;
+  if (last && last.getAttribute('role') === 'group' && last.style.display !== 'none') {
+    return last;
+  }
+  return null;
+}
+
+function treeParentItem(item) {
+  var section = item.parentNode;
+  return section && section !== treeArea ? section.parentNode.parentNode : null;
+}
+
+function treeNextSibling(item) {
+  if (item.nextElementSibling) {
+    return item.nextElementSibling;
+  }
+  var section = item.parentNode;
+  var next = section && section !== treeArea ? section.nextElementSibling : null;
+  return next ? next.firstElementChild : null;
+}
+
+function treePreviousSibling(item) {
+  if (item.previousElementSibling) {
+    return item.previousElementSibling;
+  }
+  var section = item.parentNode;
+  var previous = section && section !== treeArea ? section.previousElementSibling : null;
+  return previous ? previous.lastElementChild : null;
+}
+
+function treeNextItem(item) {
+  var group = treeOpenGroup(item);
+  if (group && group.firstElementChild) {
+    return group.firstElementChild.firstElementChild;
+  }
+  for (; item; item = treeParentItem(item)) {
+    var next = treeNextSibling(item);
+    if (next) {
+      return next;
+    }
+  }
+  return null;
+}
+
+function treeLastVisible(item) {
+  for (var group = treeOpenGroup(item); group && group.lastElementChild; group = treeOpenGroup(item)) {
+    item = group.lastElementChild.lastElementChild;
+  }
+  return item;
+}
+
+function treePreviousItem(item) {
+  var previous = treePreviousSibling(item);
+  return previous ? treeLastVisible(previous) : treeParentItem(item);
+}
+
+
+// ---- Opening and closing
 
 function treeSetOpen(folder, open) {
-  if (folder === treeRoot || !folder.isFolder || !folder.children.length || folder.isOpen === open) {
+  if (folder === treeRoot || !treeHasChildren(folder) || folder.isOpen === open) {
     return;
   }
   folder.isOpen = open;
@@ -420,20 +533,17 @@ function treeSetOpen(folder, open) {
   if (item) {
     item.setAttribute('aria-expanded', String(open));
     var row = item.firstElementChild;
-    var connector = row.querySelector('.cvToggle');
-    if (connector) {
-      connector.src = treeOptions.iconPath + treeConnectorName(folder, open);
-    }
+    row.className = treeRowClass(folder, open);
     var icon = row.querySelector('.cvIcon');
     if (icon) {
       icon.src = treeOptions.iconPath + treeIconName(folder, open);
     }
-    var group = treeGroupOf(item);
+    var group = item.lastElementChild;
     if (open && !folder.isDrawn) {
       var out = [];
-      treeGroupHtml(folder, treeChildPrefix(folder), out);
+      treeGroupHtml(folder, out);
       item.insertAdjacentHTML('beforeend', out.join(''));
-    } else if (group) {
+    } else if (group !== row) {
       group.style.display = open ? '' : 'none';
       // Keyboard focus must not stay on a row that has just been hidden.
       if (!open && treeCurrentItem && group.contains(treeCurrentItem)) {
@@ -447,19 +557,9 @@ function treeSetOpen(folder, open) {
 
 // ---- Mouse and keyboard
 
-// The row element (treeitem) that holds element, or null.
-function treeItemAround(element) {
-  for (; element && element !== treeArea; element = element.parentNode) {
-    if (element.nodeType === 1 && element.getAttribute('role') === 'treeitem') {
-      return element;
-    }
-  }
-  return null;
-}
-
 function treeMakeCurrent(item, focus) {
   if (treeCurrentItem && treeCurrentItem !== item) {
-    treeCurrentItem.tabIndex = -1;
+    treeCurrentItem.removeAttribute('tabindex');
   }
   treeCurrentItem = item;
   item.tabIndex = 0;
@@ -469,74 +569,42 @@ function treeMakeCurrent(item, focus) {
 }
 
 function treeOnClick(event) {
-  for (var element = event.target; element && element !== treeArea; element = element.parentNode) {
-    if (element.nodeType !== 1) {
-      continue;
+  var item = treeItemAround(event.target);
+  if (!item) {
+    return;
+  }
+  var node = treeNodeOf(item);
+  var row = treeRowElement(item);
+  if (event.target === row) {
+    // The connector is drawn in the row's first 16 x 22 pixels.
+    var box = row.getBoundingClientRect();
+    var x = event.clientX - box.left;
+    var y = event.clientY - box.top;
+    if (treeHasChildren(node) && node !== treeRoot && x >= 0 && x < 16 && y >= 0 && y < 22) {
+      treeSetOpen(node, !node.isOpen);
     }
-    if (/(^| )cvToggle( |$)/.test(element.className)) {
-      var folder = treeNodeOf(treeItemAround(element));
-      treeSetOpen(folder, !folder.isOpen);
-      return;
+    return;
+  }
+  var caption = row.lastElementChild;
+  if (!caption || caption.tagName !== 'A' || !caption.contains(event.target)) {
+    return;
+  }
+  // A click on a caption.
+  treeMakeCurrent(item, false);
+  if (treeOptions.highlight) {
+    if (treeHighlighted) {
+      treeHighlighted.className = '';
     }
-    if (element.id && element.id.indexOf('cvCap') === 0) {
-      var node = treeNodes[parseInt(element.id.substring(5), 10)];
-      var item = treeItemOf(node);
-      if (item) {
-        treeMakeCurrent(item, false);
-      }
-      if (treeOptions.highlight) {
-        if (treeHighlighted) {
-          treeHighlighted.className = '';
-        }
-        treeHighlighted = element;
-        element.className = 'cvHighlight';
-      }
-      if (node.isFolder) {
-        treeSetOpen(node, true);
-        // The form for a caption without a destination: nothing to follow.
-        if (node.hreference === 'javascript:undefined') {
-          event.preventDefault();
-        }
-      }
-      return;
+    treeHighlighted = caption;
+    caption.className = 'cvHighlight';
+  }
+  if (node.isFolder) {
+    treeSetOpen(node, true);
+    // The form for a caption without a destination: nothing to follow.
+    if (node.hreference === 'javascript:undefined') {
+      event.preventDefault();
     }
   }
-}
-
-function treeNextItem(item) {
-  var group = treeGroupOf(item);
-  if (group && group.style.display !== 'none' && group.firstElementChild) {
-    return group.firstElementChild;
-  }
-  while (item) {
-    if (item.nextElementSibling) {
-      return item.nextElementSibling;
-    }
-    var parentGroup = item.parentNode;
-    if (!parentGroup || parentGroup === treeArea) {
-      return null;
-    }
-    item = parentGroup.parentNode;
-  }
-  return null;
-}
-
-function treeLastVisible(item) {
-  for (;;) {
-    var group = treeGroupOf(item);
-    if (!group || group.style.display === 'none' || !group.lastElementChild) {
-      return item;
-    }
-    item = group.lastElementChild;
-  }
-}
-
-function treePreviousItem(item) {
-  if (item.previousElementSibling) {
-    return treeLastVisible(item.previousElementSibling);
-  }
-  var parentGroup = item.parentNode;
-  return parentGroup && parentGroup !== treeArea ? parentGroup.parentNode : null;
 }
 
 function treeOnKey(event) {
@@ -548,7 +616,7 @@ function treeOnKey(event) {
     return;
   }
   var node = treeNodeOf(item);
-  var expandable = node.isFolder && node.children.length > 0 && node !== treeRoot;
+  var expandable = treeHasChildren(node) && node !== treeRoot;
   var next = null;
   switch (event.key) {
     case 'ArrowDown':
@@ -566,15 +634,15 @@ function treeOnKey(event) {
     case 'ArrowRight':
       if (expandable && !node.isOpen) {
         treeSetOpen(node, true);
-      } else if (node.isFolder && node.isOpen) {
+      } else if (treeHasChildren(node)) {
         next = treeNextItem(item);
       }
       break;
     case 'ArrowLeft':
       if (expandable && node.isOpen) {
         treeSetOpen(node, false);
-      } else if (node !== treeRoot) {
-        next = item.parentNode.parentNode;
+      } else {
+        next = treeParentItem(item);
       }
       break;
     case 'Enter':
@@ -582,7 +650,7 @@ function treeOnKey(event) {
       if (event.target.tagName === 'A') {
         return;
       }
-      var caption = document.getElementById('cvCap' + node.id);
+      var caption = treeRowElement(item).lastElementChild;
       if (caption && caption.tagName === 'A') {
         caption.click();
       } else if (expandable) {
@@ -626,8 +694,8 @@ function initializeDocument() {
   treeSetStartState();
 
   var out = [];
-  treeItemHtml(treeRoot, '', out);
-  var className = 'cvTree' + (treeOptions.wrapText ? '' : ' cvNoWrap');
+  treeItemHtml(treeRoot, out);
+  var className = 'cvTree' + (treeOptions.wrapText ? '' : ' cvNoWrap') + (treeOptions.useIcons ? ' cvIcons' : '');
 
   if (!treeOptions.interactive) {
     // Without a way to add markup later the whole tree is written open, now.
@@ -642,7 +710,7 @@ function initializeDocument() {
   treeArea = document.createElement('div');
   treeArea.className = className;
   treeArea.setAttribute('role', 'tree');
-  treeArea.setAttribute('aria-labelledby', 'cvCap0');
+  treeArea.setAttribute('aria-labelledby', 'cvC0');
   treeArea.insertAdjacentHTML('beforeend', out.join(''));
   treeArea.addEventListener('click', treeOnClick, false);
   treeArea.addEventListener('keydown', treeOnKey, false);

@@ -7,6 +7,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const http = require('node:http');
 const os = require('node:os');
+const zlib = require('node:zlib');
+const { pathToFileURL } = require('node:url');
 const { spawnSync, execFileSync } = require('node:child_process');
 
 const resources = path.join(__dirname, '..', '..', 'resources');
@@ -135,11 +137,14 @@ function temporaryFolder(prefix = 'corvasel-browser-') {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
-// Serves folder on 127.0.0.1 at a free port. Resolves to { origin, close }.
+// Serves folder on 127.0.0.1 at a free port. Resolves to
+// { origin, requests, close }; requests lists the paths asked for.
 function serve(folder) {
   const types = { '.html': 'text/html', '.bmp': 'image/bmp', '.txt': 'text/plain', '.png': 'image/png' };
+  const requests = [];
   const server = http.createServer((request, response) => {
     const wanted = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    requests.push(wanted);
     const file = path.join(folder, path.normalize(wanted));
     if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
@@ -155,6 +160,7 @@ function serve(folder) {
       const { port } = server.address();
       resolve({
         origin: `http://127.0.0.1:${port}`,
+        requests,
         close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
       });
     });
@@ -182,7 +188,108 @@ function launchChromium() {
   });
 }
 
+// The two ways the tests load a page: from disk and from a loopback server.
+// Each gives the address of a file below the scratch folder `root`.
+function transports(root, server) {
+  return [
+    { name: 'file://', address: (file) => pathToFileURL(path.join(root, file)).href },
+    { name: 'http', address: (file) => `${server.origin}/${file.split(path.sep).join('/')}` },
+  ];
+}
+
+// A fresh browser context (own cookies and storage) and page. Dialogs are
+// recorded and dismissed, script errors recorded, new windows recorded.
+async function openSession(browser, address, { javaScriptEnabled = true, initScript, viewport } = {}) {
+  const context = await browser.newContext({ javaScriptEnabled, viewport: viewport || { width: 1000, height: 700 } });
+  const page = await context.newPage();
+  const session = { context, page, dialogs: [], errors: [] };
+  page.on('dialog', (dialog) => { session.dialogs.push(dialog.message()); dialog.dismiss().catch(() => {}); });
+  page.on('pageerror', (error) => session.errors.push(String(error)));
+  if (initScript) await page.addInitScript(initScript);
+  if (address) await page.goto(address, { waitUntil: 'load' });
+  return session;
+}
+
+// Decodes an 8-bit RGB or RGBA PNG (as Chromium's screenshots are) into
+// { width, height, at(x, y) -> [r, g, b] }.
+function readPng(buffer) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let colourType = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString('ascii', offset + 4, offset + 8);
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('unsupported PNG');
+      colourType = body[9];
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4 }[colourType];
+  if (!channels) throw new Error('unsupported PNG colour type ' + colourType);
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const upLeft = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = left;
+      else if (filter === 2) predictor = up;
+      else if (filter === 3) predictor = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - upLeft);
+        predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + i] = (line[i] + predictor) & 0xff;
+    }
+  }
+  return {
+    width,
+    height,
+    at: (x, y) => {
+      const i = y * stride + x * channels;
+      return [pixels[i], pixels[i + 1], pixels[i + 2]];
+    },
+  };
+}
+
+// The 16 x 22 block of the picture at (x, y) as rows of 'g', 'k', '.', or
+// '?' for any other colour.
+function glyphAt(picture, x, y) {
+  const rows = [];
+  for (let dy = 0; dy < 22; dy++) {
+    let row = '';
+    for (let dx = 0; dx < 16; dx++) {
+      const [r, g, b] = picture.at(x + dx, y + dy);
+      const key = `${r},${g},${b}`;
+      row += key === '255,255,255' ? '.' : key === '128,128,128' ? 'g' : key === '0,0,0' ? 'k' : '?';
+    }
+    rows.push(row);
+  }
+  return rows.join('\n');
+}
+
+function glyph(name) {
+  return glyphPixels(name).map((row) => row.join('')).join('\n');
+}
+
 module.exports = {
+  transports, openSession, readPng, glyphAt, glyph,
   pageText, toBig5, writePage, writeGlyphs, glyphPixels, temporaryFolder, serve,
   findChromium, launchChromium, resourceLines, rootStatement,
 };

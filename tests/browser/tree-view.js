@@ -1,0 +1,91 @@
+// Reads and works the drawn tree the way a user meets it: rows found by
+// their accessibility roles, clicks at the places where the glyphs and
+// captions are drawn, glyphs read from the screen.
+'use strict';
+
+const { readPng, glyphAt } = require('./page.js');
+
+// The rows in view, in order: caption, number of ancestor groups (depth),
+// aria-expanded, and geometry of the row and of its caption.
+async function visibleRows(page) {
+  return page.evaluate(() => {
+    const tree = document.querySelector('[role=tree]');
+    const treeLeft = tree.getBoundingClientRect().left;
+    const rows = [];
+    for (const item of document.querySelectorAll('[role=treeitem]')) {
+      if (!item.getClientRects().length) continue;
+      const labelId = item.getAttribute('aria-labelledby');
+      const caption = labelId ? document.getElementById(labelId) : item.querySelector('a, span');
+      let depth = 0;
+      for (let e = item.parentElement; e && e !== tree; e = e.parentElement) if (e.getAttribute('role') === 'group') depth++;
+      const box = item.getBoundingClientRect();
+      const captionBox = caption.getBoundingClientRect();
+      rows.push({
+        caption: caption.textContent,
+        depth,
+        expanded: item.getAttribute('aria-expanded'),
+        top: Math.round(box.top),
+        treeLeft: Math.round(treeLeft),
+        captionLeft: Math.round(captionBox.left),
+        captionTag: caption.tagName,
+      });
+    }
+    return rows;
+  });
+}
+
+// Waits until the browser has painted what the last action changed: a user
+// clicks on what is on the screen.
+async function painted(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+async function rowOf(page, caption) {
+  await painted(page);
+  const row = (await visibleRows(page)).find((r) => r.caption === caption);
+  if (!row) throw new Error(`no row "${caption}" in view`);
+  return row;
+}
+
+// A mouse click on the middle of a row's own connector glyph.
+async function clickConnector(page, caption) {
+  const row = await rowOf(page, caption);
+  await page.mouse.click(row.treeLeft + 16 * (row.depth - 1) + 8, row.top + 11);
+}
+
+async function clickCaption(page, caption) {
+  const row = await rowOf(page, caption);
+  await page.mouse.click(row.captionLeft + 3, row.top + 11);
+}
+
+// Row heights from the tops of consecutive rows (the last one from its box).
+async function rowHeights(page) {
+  return page.evaluate(() => {
+    const items = [...document.querySelectorAll('[role=treeitem]')].filter((i) => i.getClientRects().length);
+    return items.map((item, i) => {
+      const top = item.getBoundingClientRect().top;
+      const next = items[i + 1];
+      if (next && item.contains(next)) return next.getBoundingClientRect().top - top;
+      if (next) return next.getBoundingClientRect().top - top;
+      return item.getBoundingClientRect().height;
+    });
+  });
+}
+
+async function screen(page) {
+  return readPng(await page.screenshot());
+}
+
+// The glyph names ('node', 'blank', ...) drawn left of a row's caption, read
+// from the screen and matched against the glyph files the page uses.
+function columnsOnScreen(picture, row, glyphs, y = row.top) {
+  const names = [];
+  for (let column = 0; column < row.depth; column++) {
+    const seen = glyphAt(picture, row.treeLeft + 16 * column, y);
+    const match = Object.keys(glyphs).find((name) => glyphs[name] === seen);
+    names.push(match || `unknown:\n${seen}`);
+  }
+  return names;
+}
+
+module.exports = { painted, visibleRows, rowOf, clickConnector, clickCaption, rowHeights, screen, columnsOnScreen };
