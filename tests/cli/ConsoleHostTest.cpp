@@ -1,0 +1,169 @@
+// The console host under real runs of the core, in-process.
+
+#include "ConsoleHost.h"
+#include "ProgressLine.h"
+#include "StopSignals.h"
+#include "conversion/Conversion.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+namespace corvasel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Exists;
+using test::TempTree;
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ConsoleHostTest : public testing::Test {
+protected:
+    ConsoleHostTest()
+    {
+        m_tree.file("T/a.txt");
+        m_tree.file("T/.hidden.txt");
+        m_tree.file("T/s/b.png");
+        m_request.folder = m_tree.path("T");
+        m_request.name = m_tree.path("out/page");
+    }
+
+    TempTree m_tree;
+    ConvertRequest m_request;
+};
+
+TEST_F(ConsoleHostTest, RequestSetsTheFileViewsPatternAndSwitches)
+{
+    m_request.pattern = "*.txt";
+    m_request.system = true;
+    m_request.hidden = true;
+    const StopSignals stop;
+    ConsoleHost host(m_request, nullptr, stop);
+    host.openTopFolder();
+    EXPECT_EQ(host.fileView().pattern(), "*.txt");
+    const FileSwitches& switches = host.fileView().switches();
+    EXPECT_TRUE(switches.system);
+    EXPECT_FALSE(switches.readOnly);
+    EXPECT_FALSE(switches.protectedFiles);
+    EXPECT_TRUE(switches.hidden);
+    EXPECT_TRUE(switches.normal);
+    EXPECT_EQ(host.folderView().listIndex(), -1);
+    EXPECT_EQ(host.folderView().list(-1), m_tree.path("T"));
+}
+
+TEST_F(ConsoleHostTest, OpeningAMissingFolderThrows)
+{
+    m_request.folder = m_tree.path("missing");
+    const StopSignals stop;
+    ConsoleHost host(m_request, nullptr, stop);
+    EXPECT_THROW(host.openTopFolder(), std::system_error);
+}
+
+TEST_F(ConsoleHostTest, FinishedRunLeavesTheCountAsStatus)
+{
+    const StopSignals stop;
+    ConsoleHost host(m_request, nullptr, stop);
+    host.openTopFolder();
+    Conversion conversion(host);
+    const RunOutcome outcome = conversion.RunConversion();
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::Finished) << outcome.cause;
+    EXPECT_EQ(host.statusText(), "一共有2個檔案!");
+    EXPECT_EQ(host.progressValue(), 2);
+    EXPECT_TRUE(host.messages().empty());
+}
+
+TEST_F(ConsoleHostTest, FailedRunKeepsTheMessageWithItsCause)
+{
+    m_request.depth = "abc";
+    const StopSignals stop;
+    ConsoleHost host(m_request, nullptr, stop);
+    host.openTopFolder();
+    Conversion conversion(host);
+    ASSERT_EQ(conversion.RunConversion().kind, RunOutcome::Kind::Failed);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].text, "此路徑無法寫入!!");
+    EXPECT_NE(host.messages()[0].detail.find("abc"), std::string::npos);
+}
+
+// The walks drive the line: a counting frame, the bar from the first file
+// on, and the line gone before the run reports.
+TEST_F(ConsoleHostTest, WalksDriveTheProgressLine)
+{
+    std::vector<std::string> writes;
+    ProgressLine line([&](std::string_view bytes) { writes.emplace_back(bytes); }, [] { return 80; });
+    const StopSignals stop;
+    ConsoleHost host(m_request, &line, stop);
+    host.openTopFolder();
+    Conversion conversion(host);
+    ASSERT_EQ(conversion.RunConversion().kind, RunOutcome::Kind::Finished);
+
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(writes.front(), "\r檔案計算中...... 1 folder\x1b[K");
+    const auto bar = std::find(writes.begin(), writes.end(), "\r[###############---------------]   50%  1/2  b.png\x1b[K");
+    EXPECT_NE(bar, writes.end());
+    EXPECT_EQ(writes.back(), "\r\x1b[K");
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), "\r\x1b[K"), 1);
+}
+
+// An interrupt during the run stops it at the next yield, and the page being
+// written is removed; the glyphs written before stay, as after any failure.
+TEST_F(ConsoleHostTest, InterruptStopsTheRunAndLeavesNoPage)
+{
+    const StopSignals stop;
+    ProgressLine line([](std::string_view) { std::raise(SIGINT); }, [] { return 80; });
+    ConsoleHost host(m_request, &line, stop);
+    host.openTopFolder();
+    Conversion conversion(host);
+    EXPECT_EQ(conversion.RunConversion().kind, RunOutcome::Kind::Stopped);
+    EXPECT_TRUE(stop.requested());
+    EXPECT_EQ(stop.signal(), SIGINT);
+    EXPECT_FALSE(Exists(m_tree.path("out/page.html")));
+    const std::vector<std::string> left = Entries(m_tree.path("out"));
+    EXPECT_EQ(left.size(), 8u);
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](const std::string& name) { return name.ends_with(".bmp"); }));
+}
+
+TEST(StopSignalsTest, RestoresTheHandlersItReplaced)
+{
+    struct sigaction before {};
+    ::sigaction(SIGTERM, nullptr, &before);
+    {
+        const StopSignals stop;
+        struct sigaction during {};
+        ::sigaction(SIGTERM, nullptr, &during);
+        EXPECT_NE(during.sa_handler, before.sa_handler);
+        EXPECT_FALSE(stop.requested());
+    }
+    struct sigaction after {};
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(StopSignalsTest, IgnoredSignalStaysIgnored)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction previous {};
+    ::sigaction(SIGHUP, &ignore, &previous);
+    {
+        const StopSignals stop;
+        std::raise(SIGHUP);
+        EXPECT_FALSE(stop.requested());
+    }
+    ::sigaction(SIGHUP, &previous, nullptr);
+}
+
+} // namespace
+} // namespace corvasel

@@ -1,0 +1,88 @@
+#include "ProgramFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace corvasel::test {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> GlyphFileNames{
+    "ftv2mlastnode.bmp", "ftv2blank.bmp", "ftv2lastnode.bmp", "ftv2mnode.bmp",
+    "ftv2node.bmp", "ftv2plastnode.bmp", "ftv2pnode.bmp", "ftv2vertline.bmp",
+};
+
+ProgramFixture::ProgramFixture()
+    : m_program(CORVASEL_PROGRAM)
+{
+    m_tree.folder("tree");
+    m_tree.folder("work");
+}
+
+void ProgramFixture::makeSmallTree() const
+{
+    m_tree.file("tree/a.txt", "a");
+    m_tree.file("tree/sub/b.png", "b");
+    m_tree.file("tree/sub/deeper/c.md", "c");
+}
+
+ProgramResult ProgramFixture::convert(const std::vector<std::string>& options, const std::string& name) const
+{
+    std::vector<std::string> arguments{"convert"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(tree());
+    arguments.push_back(name);
+    return run(arguments);
+}
+
+ProgramResult ProgramFixture::run(const std::vector<std::string>& arguments) const
+{
+    return m_program.run(arguments, work());
+}
+
+std::vector<std::string> DocumentStatements(const std::string& page)
+{
+    std::vector<std::string> statements;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("insDoc("))
+            statements.push_back(line);
+    }
+    return statements;
+}
+
+std::vector<std::string> ListedNames(const std::string& page)
+{
+    // insDoc(auxN, gLnk("B", "NAME", "LINK"))
+    static const std::string before = "gLnk(\"B\", \"";
+    std::vector<std::string> names;
+    for (const std::string& statement : DocumentStatements(page)) {
+        const auto start = statement.find(before);
+        const auto end = statement.find("\", \"", start + before.size());
+        if (start != std::string::npos && end != std::string::npos)
+            names.push_back(statement.substr(start + before.size(), end - start - before.size()));
+    }
+    return names;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> GlyphsAnd(std::vector<std::string> names)
+{
+    names.insert(names.end(), GlyphFileNames.begin(), GlyphFileNames.end());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace corvasel::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Program.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corvasel::test {
+
+extern const std::vector<std::string> GlyphFileNames;
+
+// End-to-end tests of build/corvasel: a real temporary folder holding the
+// tree to convert ("tree") and a working folder ("work") to run it in.
+class ProgramFixture : public testing::Test {
+protected:
+    ProgramFixture();
+
+    // tree/a.txt, tree/sub/b.png, tree/sub/deeper/c.md: three files on three levels.
+    void makeSmallTree() const;
+
+    ProgramResult convert(const std::vector<std::string>& options, const std::string& name) const;
+    ProgramResult run(const std::vector<std::string>& arguments) const;
+
+    std::string tree() const { return m_tree.path("tree"); }
+    std::string work() const { return m_tree.path("work"); }
+
+    TempTree m_tree;
+    Program m_program;
+};
+
+// The document statements of a page: one per listed file, in order.
+// The glyph file names and the given names, sorted.
+std::vector<std::string> GlyphsAnd(std::vector<std::string> names);
+
+std::vector<std::string> DocumentStatements(const std::string& page);
+// The file names of a page's document statements, in order.
+std::vector<std::string> ListedNames(const std::string& page);
+// Names in a folder (hidden ones too), sorted; empty when it does not exist.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
+} // namespace corvasel::test

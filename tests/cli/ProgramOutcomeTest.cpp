@@ -1,0 +1,202 @@
+// Exit statuses and what build/corvasel prints and writes, run as a child
+// process on real folders.
+
+#include "ProgramFixture.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvasel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const FailureText = "此路徑無法寫入!!\n";
+
+class ProgramOutcomeTest : public ProgramFixture {};
+
+TEST_F(ProgramOutcomeTest, SuccessPrintsTheCountAndWritesPageAndGlyphs)
+{
+    makeSmallTree();
+    const ProgramResult result = convert({}, "out/page");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "一共有3個檔案!\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
+
+    const std::string page = ReadFile(m_tree.path("work/out/page.html"));
+    EXPECT_TRUE(page.ends_with("\r\n"));
+    EXPECT_EQ(DocumentStatements(page), (std::vector<std::string>{
+        "insDoc(aux3, gLnk(\"B\", \"c.md\", \"" + tree() + "/sub/deeper/c.md\"))",
+        "insDoc(aux2, gLnk(\"B\", \"b.png\", \"" + tree() + "/sub/b.png\"))",
+        "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"" + tree() + "/a.txt\"))",
+    }));
+    EXPECT_NE(page.find("aux1 = insFld(level0, gFld(\"{tree}\", \"javascript:undefined\"))"), std::string::npos);
+}
+
+TEST_F(ProgramOutcomeTest, NameWithoutFolderPartPutsThePageIntoTheTopFolder)
+{
+    m_tree.file("tree/a.txt");
+    const ProgramResult result = convert({}, "index");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(FolderEntries(tree()), GlyphsAnd({"a.txt", "index.html"}));
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
+}
+
+TEST_F(ProgramOutcomeTest, FolderPartIsTakenFromTheCurrentFolderAndCreatedOneLevel)
+{
+    m_tree.file("tree/a.txt");
+    const ProgramResult result = convert({}, "made/page");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FolderEntries(m_tree.path("work/made")), GlyphsAnd({"page.html"}));
+    EXPECT_EQ(FolderEntries(tree()), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(ProgramOutcomeTest, RelativeTopFolderIsTakenFromTheCurrentFolder)
+{
+    m_tree.file("work/here/a.txt");
+    const ProgramResult result = run({"convert", "here", "../out/page"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string page = ReadFile(m_tree.path("out/page.html"));
+    EXPECT_EQ(DocumentStatements(page), std::vector<std::string>{
+        "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"" + m_tree.path("work/here") + "/a.txt\"))"});
+}
+
+TEST_F(ProgramOutcomeTest, EmptyTreeCompletesWithNoFiles)
+{
+    const ProgramResult result = convert({}, "out/page");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "一共有0個檔案!\n");
+}
+
+TEST_F(ProgramOutcomeTest, EmptyNameIsRefusedAsWrongUsageAndWritesNothing)
+{
+    m_tree.file("tree/a.txt");
+    const ProgramResult result = convert({}, "");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "請輸入檔名!!\n");
+    EXPECT_EQ(FolderEntries(tree()), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
+}
+
+TEST_F(ProgramOutcomeTest, NameOfBlanksIsNotEmpty)
+{
+    m_tree.file("tree/a.txt");
+    const ProgramResult result = convert({}, "out/  ");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"  .html"}));
+}
+
+struct FailureCase {
+    const char* title;
+    std::vector<std::string> options;
+    std::string name;         // relative names are taken in the working folder
+    std::string causeHolds;   // a piece of the real cause
+    std::vector<std::string> workAfter; // what the working folder holds afterwards
+};
+
+class ProgramFailureTest : public ProgramFixture, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ProgramFailureTest, FailurePrintsTheMessageAndTheCauseAndLeavesNoPage)
+{
+    const FailureCase& failure = GetParam();
+    makeSmallTree();
+    m_tree.file("work/plain-file", "not a folder");
+    const ProgramResult result = convert(failure.options, failure.name);
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    ASSERT_TRUE(result.err.starts_with(FailureText)) << result.err;
+    const std::string cause = result.err.substr(std::string(FailureText).size());
+    EXPECT_TRUE(cause.starts_with("corvasel: ")) << cause;
+    EXPECT_NE(cause.find(failure.causeHolds), std::string::npos) << cause;
+    EXPECT_TRUE(cause.ends_with("\n"));
+    EXPECT_EQ(cause.find('\n'), cause.size() - 1) << "one line of cause";
+
+    EXPECT_FALSE(Exists(m_tree.path("work/" + failure.name + ".html")));
+    EXPECT_EQ(FolderEntries(work()), failure.workAfter);
+    EXPECT_EQ(FolderEntries(tree()), (std::vector<std::string>{"a.txt", "sub"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ProgramFailureTest, testing::Values(
+    FailureCase{"MissingParentOfTheFolderPart", {}, "missing/deeper/page", "missing/deeper/", {"plain-file"}},
+    FailureCase{"FolderPartUnderARegularFile", {}, "plain-file/inner/page", "plain-file/inner/", {"plain-file"}},
+    FailureCase{"DepthThatIsNoNumber", {"-d", "abc"}, "out/page", "abc", {"out", "plain-file"}},
+    FailureCase{"DepthOutOfRange", {"--depth", "40000"}, "out/page", "40000", {"out", "plain-file"}}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.title; });
+
+TEST_F(ProgramOutcomeTest, BadDepthFailsBeforeCountingAndLeavesTheEarlierPageIntact)
+{
+    makeSmallTree();
+    m_tree.file("work/out/page.html", "earlier page");
+    const ProgramResult result = convert({"-d", "abc"}, "out/page");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(ReadFile(m_tree.path("work/out/page.html")), "earlier page");
+    // The glyphs come first, as in the window; no temporary page is left.
+    EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
+}
+
+TEST_F(ProgramOutcomeTest, MissingTopFolderFails)
+{
+    const ProgramResult result = run({"convert", m_tree.path("no-such-folder"), "out/page"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string(FailureText) + "corvasel: cannot open folder " + m_tree.path("no-such-folder")
+                              + ": No such file or directory\n");
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
+}
+
+TEST_F(ProgramOutcomeTest, TopFolderThatIsAFileFails)
+{
+    const std::string file = m_tree.file("work/a.txt");
+    const ProgramResult result = run({"convert", file, "out/page"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.starts_with(FailureText)) << result.err;
+    EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+}
+
+// Permission bits do not stop root, so this case needs another user.
+TEST_F(ProgramOutcomeTest, FolderWithoutWritePermissionFails)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes regardless of permission bits; see the /proc case";
+    makeSmallTree();
+    const std::string locked = m_tree.folder("work/locked");
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    const ProgramResult result = convert({}, "locked/page");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.starts_with(FailureText)) << result.err;
+    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(FolderEntries(locked), std::vector<std::string>{});
+}
+
+// A folder that exists and that nobody, root included, can create files in.
+TEST_F(ProgramOutcomeTest, FolderThatNobodyCanWriteFails)
+{
+    if (!fs::is_directory("/proc/self"))
+        GTEST_SKIP() << "no /proc here";
+    makeSmallTree();
+    const ProgramResult result = convert({}, "/proc/corvasel-test-page");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.starts_with(FailureText)) << result.err;
+    EXPECT_NE(result.err.find("/proc/"), std::string::npos) << result.err;
+    EXPECT_FALSE(Exists("/proc/corvasel-test-page.html"));
+    EXPECT_FALSE(Exists("/proc/ftv2blank.bmp"));
+}
+
+TEST_F(ProgramOutcomeTest, ConvertingAgainReplacesThePage)
+{
+    m_tree.file("tree/a.txt");
+    ASSERT_EQ(convert({}, "out/page").exitCode, 0);
+    m_tree.file("tree/b.txt");
+    const ProgramResult again = convert({}, "out/page");
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, "一共有2個檔案!\n");
+    EXPECT_EQ(ListedNames(ReadFile(m_tree.path("work/out/page.html"))), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
+}
+
+} // namespace
+} // namespace corvasel::test
