@@ -318,6 +318,10 @@ function treeSetStartState() {
     }
   }
   treeRoot.isOpen = true;
+  if (stored !== null) {
+    // Both places hold the same again, whichever the state came from.
+    treeSaveState();
+  }
 }
 
 

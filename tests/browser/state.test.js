@@ -1,0 +1,140 @@
+// The remembered set of open folders: the "clickedFolder" cookie and its
+// copy in localStorage under the page's own address, kept across reloads.
+'use strict';
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { writePage, temporaryFolder, serve, launchChromium, transports, openSession } = require('./page.js');
+const { sampleStatements, sampleRows } = require('./fixtures.js');
+const { visibleRows, clickConnector } = require('./tree-view.js');
+
+const rootCaption = sampleRows[0][1];
+const captions = async (page) => (await visibleRows(page)).map((r) => r.caption);
+const workOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt'];
+const workAndArcOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Y2020}', '{Y2021}', '{Tmp}', 'a.txt', 'z.txt'];
+const stored = (page) => page.evaluate(() => {
+  const key = Object.keys(localStorage).find((k) => k.startsWith('clickedFolder'));
+  return key === undefined ? null : { key, value: localStorage.getItem(key) };
+});
+
+describe('remembered state', () => {
+  let root;
+  let server;
+  let browser;
+  before(async () => {
+    root = temporaryFolder();
+    writePage(path.join(root, 'sample'), 'tree.html', sampleStatements);
+    writePage(path.join(root, 'sample'), 'other.html', sampleStatements);
+    writePage(path.join(root, 'unkept'), 'tree.html', sampleStatements, { settings: { PRESERVESTATE: 0 } });
+    writePage(path.join(root, 'all-open'), 'tree.html', sampleStatements, { settings: { STARTALLOPEN: 1 } });
+    server = await serve(root);
+    browser = await launchChromium();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    fs.rmSync(root, { recursive: true, force: true });
+  });
+
+  for (const transport of [0, 1]) {
+    it(`keeps the open folders across a reload (${['file://', 'http'][transport]})`, async () => {
+      const { page, context, errors } = await openSession(browser, transports(root, server)[transport].address('sample/tree.html'));
+      await clickConnector(page, '{Work}');
+      await clickConnector(page, '{Arc}');
+      await page.reload();
+      assert.deepEqual(await captions(page), workAndArcOpen);
+      await clickConnector(page, '{Arc}');
+      await page.reload();
+      assert.deepEqual(await captions(page), workOpen);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  it('writes the cookie with node numbers in tree order, each followed by "^", for path "/"', async () => {
+    const { page, context } = await openSession(browser, transports(root, server)[1].address('sample/tree.html'));
+    const cookie = async () => (await context.cookies()).filter((c) => c.name === 'clickedFolder');
+    assert.deepEqual(await cookie(), []);
+    // Work is node 1, Arc 6, Y2021 9; the root (0) is always open.
+    const steps = [
+      ['{Work}', '0^1^'],
+      ['{Arc}', '0^1^6^'],
+      ['{Y2021}', '0^1^6^9^'],
+      // Closing Arc leaves Y2021 open inside it.
+      ['{Arc}', '0^1^9^'],
+    ];
+    for (const [caption, value] of steps) {
+      await clickConnector(page, caption);
+      const [only, ...rest] = await cookie();
+      assert.deepEqual(rest, []);
+      assert.equal(only.value, value, caption);
+      assert.equal(only.path, '/');
+      assert.deepEqual(await stored(page), { key: `clickedFolder ${page.url()}`, value });
+    }
+    await context.close();
+  });
+
+  it('restores from the cookie alone and from localStorage alone, and copies one into the other', async () => {
+    const { page, context } = await openSession(browser, transports(root, server)[1].address('sample/tree.html'));
+    await clickConnector(page, '{Work}');
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    assert.deepEqual(await captions(page), workOpen);
+    assert.equal((await stored(page)).value, '0^1^');
+    await context.clearCookies();
+    await page.reload();
+    assert.deepEqual(await captions(page), workOpen);
+    assert.deepEqual((await context.cookies()).map((c) => [c.name, c.value]), [['clickedFolder', '0^1^']]);
+    await context.clearCookies();
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
+    await context.close();
+  });
+
+  it('keeps state over file:// where Chromium keeps no cookie, and apart for each page', async () => {
+    const { address } = transports(root, server)[0];
+    const { page, context } = await openSession(browser, address('sample/tree.html'));
+    await clickConnector(page, '{Work}');
+    assert.equal(await page.evaluate(() => document.cookie), '');
+    assert.equal((await stored(page)).value, '0^1^');
+    await page.goto(address('sample/other.html'));
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
+    await page.goto(address('sample/tree.html'));
+    assert.deepEqual(await captions(page), workOpen);
+    await context.close();
+  });
+
+  it('ignores stored numbers that name documents or nothing', async () => {
+    const { page, context, errors } = await openSession(browser, transports(root, server)[1].address('sample/tree.html'));
+    await context.addCookies([{ name: 'clickedFolder', value: '0^4^99^x^6^', url: server.origin }]);
+    await page.reload();
+    // 4 is b.png and 99 does not exist; Arc (6) opens, though Work stays closed around it.
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
+    await clickConnector(page, '{Work}');
+    assert.deepEqual(await captions(page), workAndArcOpen);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('lets the remembered state win over STARTALLOPEN 1', async () => {
+    const { page, context } = await openSession(browser, transports(root, server)[0].address('all-open/tree.html'));
+    assert.equal((await captions(page)).length, sampleRows.length);
+    await clickConnector(page, '{Work}');
+    await page.reload();
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
+    await context.close();
+  });
+
+  it('keeps nothing with PRESERVESTATE 0', async () => {
+    const { page, context } = await openSession(browser, transports(root, server)[1].address('unkept/tree.html'));
+    await clickConnector(page, '{Work}');
+    assert.deepEqual(await context.cookies(), []);
+    assert.equal(await stored(page), null);
+    await page.reload();
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
+    await context.close();
+  });
+});
