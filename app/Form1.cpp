@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "CompactLabel.h"
 #include "DriveList.h"
 #include "FileListModel.h"
 #include "FolderListModel.h"
@@ -196,8 +197,12 @@ void Form1::createMiddleColumn()
         m_Combo1->addItem(QString::number(depth));
     m_Combo1->setGeometry(TwipsRect(3720, 2040, 1575, 300));
 
-    m_Label4 = addLabel(this, "Label4", Prompt, TwipsRect(3720, 2520, 1695, 375));
+    m_Label4 = new CompactLabel(Prompt, this);
+    m_Label4->setObjectName(QStringLiteral("Label4"));
+    m_Label4->setTextFormat(Qt::PlainText);
+    m_Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_Label4->setWordWrap(true);
+    m_Label4->setGeometry(TwipsRect(3720, 2520, 1695, 375));
     QPalette promptPalette = m_Label4->palette();
     promptPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     m_Label4->setPalette(promptPalette);

@@ -6,6 +6,7 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
 add_library(corvasel_window STATIC
+    CompactLabel.cpp
     DriveList.cpp
     FileListModel.cpp
     FolderItemDelegate.cpp

@@ -1,0 +1,94 @@
+#include "WindowTestSupport.h"
+
+#include "Form1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QtTest>
+
+void PrepareWindowTestApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setApplicationName(QStringLiteral("Corvasel"));
+}
+
+MessageCatcher::MessageCatcher()
+{
+    m_poll.setInterval(10);
+    connect(&m_poll, &QTimer::timeout, this, &MessageCatcher::closeShownBox);
+    m_poll.start();
+}
+
+void MessageCatcher::closeShownBox()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    Caught caught;
+    caught.title = box->windowTitle();
+    caught.text = box->text();
+    caught.detail = box->detailedText();
+    caught.icon = box->icon();
+    for (QAbstractButton* button : box->buttons())
+        caught.buttons.append(button->text());
+    m_messages.append(caught);
+    box->button(QMessageBox::Ok)->click();
+}
+
+WorkingFolder::WorkingFolder(const QString& path)
+    : m_previous(QDir::currentPath())
+{
+    if (!QDir::setCurrent(path))
+        qFatal("cannot enter %s", qPrintable(path));
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    QDir::setCurrent(m_previous);
+}
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void MakeFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        qFatal("cannot make %s", qPrintable(path));
+}
+
+QStringList EntriesOf(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+namespace {
+
+QStringList ShownRows(const QListView& list)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = list.model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(model->index(row, 0).data().toString());
+    return rows;
+}
+
+} // namespace
+
+QStringList File1Names(Form1& window)
+{
+    return ShownRows(*ControlOf<QListView>(window, "File1"));
+}
+
+QStringList Dir1Labels(Form1& window)
+{
+    return ShownRows(*ControlOf<QListView>(window, "Dir1"));
+}

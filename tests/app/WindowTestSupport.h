@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class Form1;
+
+// Sets up what every window test needs before its QApplication exists.
+void PrepareWindowTestApplication();
+
+// Closes every message box the window shows and remembers what it said.
+class MessageCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    struct Caught {
+        QString title;
+        QString text;
+        QString detail;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+    };
+
+    MessageCatcher();
+    const QList<Caught>& messages() const { return m_messages; }
+
+private:
+    void closeShownBox();
+
+    QTimer m_poll;
+    QList<Caught> m_messages;
+};
+
+// The process's working folder, changed for the lifetime of the scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& path);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    QString m_previous;
+};
+
+void WriteFile(const QString& path, const QByteArray& content = QByteArray("x"));
+void MakeFolder(const QString& path);
+// Names in the folder, sorted, without "." and "..", hidden ones included.
+QStringList EntriesOf(const QString& folder);
+
+// A control of the window by its name; the test fails when it is missing.
+template <typename T> T* ControlOf(QWidget& window, const char* name)
+{
+    T* control = window.findChild<T*>(QLatin1String(name));
+    if (!control)
+        qFatal("no control %s", name);
+    return control;
+}
+
+// The names File1 shows, and the labels Dir1 shows, in order.
+QStringList File1Names(Form1& window);
+QStringList Dir1Labels(Form1& window);
