@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace corvasel {
@@ -43,6 +45,8 @@ struct Accepted {
     const char* title;
     std::vector<std::string> arguments;
     std::function<bool(const ConvertRequest&)> holds;
+
+    friend void PrintTo(const Accepted& value, std::ostream* out) { *out << value.title; }
 };
 
 class CommandLineAcceptsTest : public testing::TestWithParam<Accepted> {};
@@ -92,6 +96,8 @@ struct Refused {
     const char* title;
     std::vector<std::string> arguments;
     std::string problem;
+
+    friend void PrintTo(const Refused& value, std::ostream* out) { *out << value.title; }
 };
 
 class CommandLineRefusesTest : public testing::TestWithParam<Refused> {};

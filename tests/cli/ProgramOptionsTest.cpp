@@ -3,6 +3,8 @@
 // through another host for the same inputs.
 
 #include "ProgramFixture.h"
+
+#include <ostream>
 #include "conversion/Conversion.h"
 #include "support/RecordingHost.h"
 
@@ -33,6 +35,8 @@ struct DepthCase {
     std::vector<std::string> options;
     std::vector<std::string> listed;
     std::size_t folders;
+
+    friend void PrintTo(const DepthCase& value, std::ostream* out) { *out << value.title; }
 };
 
 class ProgramDepthTest : public ProgramFixture, public testing::WithParamInterface<DepthCase> {};
@@ -68,6 +72,8 @@ struct LinkCase {
     const char* title;
     std::vector<std::string> options;
     bool relative;
+
+    friend void PrintTo(const LinkCase& value, std::ostream* out) { *out << value.title; }
 };
 
 class ProgramLinkTest : public ProgramFixture, public testing::WithParamInterface<LinkCase> {};
@@ -96,6 +102,8 @@ struct PatternCase {
     const char* title;
     std::vector<std::string> options;
     std::vector<std::string> listed;
+
+    friend void PrintTo(const PatternCase& value, std::ostream* out) { *out << value.title; }
 };
 
 class ProgramPatternTest : public ProgramFixture, public testing::WithParamInterface<PatternCase> {};
@@ -124,6 +132,8 @@ struct AttributeCase {
     std::vector<std::string> options;
     std::vector<std::string> listed; // besides plain.txt
     bool needsOtherUserThanRoot;
+
+    friend void PrintTo(const AttributeCase& value, std::ostream* out) { *out << value.title; }
 };
 
 class ProgramAttributeTest : public ProgramFixture, public testing::WithParamInterface<AttributeCase> {
@@ -171,6 +181,8 @@ struct SameInputs {
     const char* title;
     std::vector<std::string> options;
     std::function<void(RecordingHost&)> setUp;
+
+    friend void PrintTo(const SameInputs& value, std::ostream* out) { *out << value.title; }
 };
 
 class ProgramSameAsCoreTest : public ProgramFixture, public testing::WithParamInterface<SameInputs> {

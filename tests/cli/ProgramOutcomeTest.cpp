@@ -3,6 +3,8 @@
 
 #include "ProgramFixture.h"
 
+#include <ostream>
+
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +97,8 @@ struct FailureCase {
     std::string name;         // relative names are taken in the working folder
     std::string causeHolds;   // a piece of the real cause
     std::vector<std::string> workAfter; // what the working folder holds afterwards
+
+    friend void PrintTo(const FailureCase& value, std::ostream* out) { *out << value.title; }
 };
 
 class ProgramFailureTest : public ProgramFixture, public testing::WithParamInterface<FailureCase> {};

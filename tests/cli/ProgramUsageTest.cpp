@@ -3,6 +3,8 @@
 
 #include "ProgramFixture.h"
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +58,8 @@ struct WrongUsage {
     const char* title;
     std::vector<std::string> arguments; // "TREE" stands for the fixture's tree
     std::string problem;
+
+    friend void PrintTo(const WrongUsage& value, std::ostream* out) { *out << value.title; }
 };
 
 class ProgramWrongUsageTest : public ProgramFixture, public testing::WithParamInterface<WrongUsage> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace corvasel {
 namespace {
 
@@ -9,6 +11,8 @@ struct PrintableCase {
     const char* title;
     std::string text;
     std::string printable;
+
+    friend void PrintTo(const PrintableCase& value, std::ostream* out) { *out << value.title; }
 };
 
 class PrintableTextTest : public testing::TestWithParam<PrintableCase> {};
