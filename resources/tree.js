@@ -346,7 +346,8 @@ function treeStyleText() {
       ' background-image: ' + blank + '; background-repeat: no-repeat; background-position: 16px 10px; background-size: 2px 2px; }',
     '.cvTree .cvDoc { padding-left: 19px; background-size: 3px 2px; }',
     '.cvTree .cvRoot { padding-left: 2px; background-position: 0 10px; }',
-    '.cvTree .cvIcons .cvRow, .cvTree.cvIcons .cvRow { padding-left: 16px; background-image: none; }',
+    '.cvTree.cvIcons .cvRow { padding-left: 16px; background-image: none; }',
+    '.cvTree.cvIcons .cvRoot { padding-left: 0; }',
     '.cvTree .cvIcon { vertical-align: top; margin: -3px 0; border: 0; }',
     '.cvTree .cvGnode, .cvTree .cvGpnode, .cvTree .cvGmnode { background-image: ' + blank + ', ' + line + ';' +
       ' background-repeat: no-repeat, repeat-y; background-position: 16px 10px, 0 0; background-size: 2px 2px, 16px 22px; }',

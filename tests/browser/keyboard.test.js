@@ -1,0 +1,137 @@
+// The tree from the keyboard and for screen readers: roles, names, states,
+// arrow keys, Enter; and a mouse user sees nothing of it.
+'use strict';
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { writePage, temporaryFolder, serve, launchChromium, transports, openSession } = require('./page.js');
+const { sampleStatements, sampleRows } = require('./fixtures.js');
+const { visibleRows, clickConnector, painted } = require('./tree-view.js');
+
+const rootCaption = sampleRows[0][1];
+const captions = async (page) => (await visibleRows(page)).map((r) => r.caption);
+
+// The accessible name and state of the focused element.
+const focused = (page) => page.evaluate(() => {
+  const item = document.activeElement;
+  const label = item.getAttribute('aria-labelledby');
+  return [item.getAttribute('role'), (label ? document.getElementById(label) : item).textContent, item.getAttribute('aria-expanded')];
+});
+
+describe('keyboard and screen readers', () => {
+  let root;
+  let server;
+  let browser;
+  before(async () => {
+    root = temporaryFolder();
+    const folder = path.join(root, 'sample');
+    writePage(folder, 'tree.html', sampleStatements);
+    fs.writeFileSync(path.join(folder, 'a.txt'), 'contents of a.txt\n');
+    server = await serve(root);
+    browser = await launchChromium();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    fs.rmSync(root, { recursive: true, force: true });
+  });
+  const open = () => openSession(browser, transports(root, server)[0].address('sample/tree.html'));
+
+  it('gives the tree, its items and groups their roles, names and states', async () => {
+    const { page, context } = await open();
+    assert.equal(await page.getByRole('tree', { name: rootCaption }).count(), 1);
+    assert.equal(await page.getByRole('treeitem', { name: rootCaption, exact: true, expanded: true }).count(), 1);
+    assert.equal(await page.getByRole('treeitem', { name: '{Work}', exact: true, expanded: false }).count(), 1);
+    await clickConnector(page, '{Work}');
+    assert.equal(await page.getByRole('treeitem', { name: '{Work}', exact: true, expanded: true }).count(), 1);
+    // Work's own group holds its five entries.
+    const work = page.getByRole('treeitem', { name: '{Work}', exact: true });
+    assert.equal(await work.getByRole('group').first().locator(':scope > * > [role=treeitem]').count(), 5);
+    assert.equal(await page.getByRole('treeitem', { name: '{Img}', exact: true, expanded: false }).count(), 1);
+    // Folders without entries and documents are leaves: no expanded state.
+    for (const name of ['{Tmp}', 'a.txt']) {
+      assert.equal(await page.getByRole('treeitem', { name, exact: true }).getAttribute('aria-expanded'), null, name);
+    }
+    assert.equal(await page.getByRole('group').count(), 2);
+    await context.close();
+  });
+
+  it('moves with the arrow keys, Home and End, and opens and closes with Right and Left', async () => {
+    const { page, context, errors } = await open();
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await focused(page), ['treeitem', rootCaption, 'true']);
+    const steps = [
+      ['ArrowDown', ['treeitem', '{Work}', 'false']],
+      ['ArrowRight', ['treeitem', '{Work}', 'true']],
+      ['ArrowRight', ['treeitem', '{Img}', 'false']],
+      ['ArrowDown', ['treeitem', '{Arc}', 'false']],
+      ['ArrowRight', ['treeitem', '{Arc}', 'true']],
+      ['ArrowDown', ['treeitem', '{Y2020}', 'false']],
+      ['ArrowDown', ['treeitem', '{Y2021}', 'false']],
+      ['ArrowDown', ['treeitem', '{Tmp}', null]],
+      ['ArrowRight', ['treeitem', '{Tmp}', null]],
+      ['ArrowUp', ['treeitem', '{Y2021}', 'false']],
+      ['ArrowLeft', ['treeitem', '{Arc}', 'true']],
+      ['ArrowLeft', ['treeitem', '{Arc}', 'false']],
+      ['End', ['treeitem', 'z.txt', null]],
+      ['ArrowDown', ['treeitem', 'z.txt', null]],
+      ['ArrowLeft', ['treeitem', '{Work}', 'true']],
+      ['Home', ['treeitem', rootCaption, 'true']],
+      ['ArrowUp', ['treeitem', rootCaption, 'true']],
+      ['ArrowLeft', ['treeitem', rootCaption, 'true']],
+      ['ArrowDown', ['treeitem', '{Work}', 'true']],
+      ['ArrowLeft', ['treeitem', '{Work}', 'false']],
+    ];
+    for (const [key, expected] of steps) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await focused(page), expected, `after ${key}`);
+    }
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
+    // Tab leaves the tree: one stop for the whole tree, none per link.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.closest('[role=tree]')), null);
+    await page.keyboard.press('Shift+Tab');
+    assert.deepEqual(await focused(page), ['treeitem', '{Work}', 'false']);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('follows a link with Enter and opens a folder with Enter', async () => {
+    const { page, context } = await open();
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await focused(page), ['treeitem', '{Work}', 'true']);
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await focused(page), ['treeitem', '{Work}', 'true']);
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowUp');
+    assert.deepEqual(await focused(page), ['treeitem', 'a.txt', null]);
+    const [popup] = await Promise.all([page.waitForEvent('popup'), page.keyboard.press('Enter')]);
+    await popup.waitForLoadState();
+    assert.equal((await popup.textContent('body')).trim(), 'contents of a.txt');
+    assert.equal(context.pages().length, 2);
+    await context.close();
+  });
+
+  it('shows a focus mark for the keyboard only', async () => {
+    const { page, context } = await open();
+    const tree = page.getByRole('tree');
+    const untouched = await tree.screenshot();
+    // A mouse user opens, clicks a caption, closes again: the tree looks as before.
+    await clickConnector(page, '{Work}');
+    await page.getByRole('link', { name: '{Img}' }).click();
+    await clickConnector(page, '{Img}');
+    await clickConnector(page, '{Work}');
+    await page.mouse.move(900, 650);
+    await painted(page);
+    assert.ok(untouched.equals(await tree.screenshot()), 'the mouse left a mark');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await focused(page), ['treeitem', '{Work}', 'false']);
+    await painted(page);
+    assert.ok(!untouched.equals(await tree.screenshot()), 'the keyboard focus is not shown');
+    await context.close();
+  });
+});
