@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace corvasel {
 namespace {
@@ -163,6 +165,24 @@ TEST(StopSignalsTest, IgnoredSignalStaysIgnored)
         EXPECT_FALSE(stop.requested());
     }
     ::sigaction(SIGHUP, &previous, nullptr);
+}
+
+// The program ends by the signal that stopped it, as an interrupted program does.
+TEST(StopSignalsTest, EndsTheProcessByTheSignalThatAsked)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const StopSignals stop;
+        std::raise(SIGTERM);
+        if (!stop.requested())
+            ::_exit(3);
+        stop.endProcess();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 } // namespace
