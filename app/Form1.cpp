@@ -247,9 +247,12 @@ void Form1::createSwitchFrame()
     m_Check5 = addSwitch("Check5", QStringLiteral("轉相對路徑"), TwipsRect(120, 1200, 135, 255));
     m_Label15 = addCaption("Label15", QStringLiteral("轉相對路徑"), TwipsRect(360, 1260, 1095, 255));
 
+    // Red while usable; greyed with the other captions while the frame is shut.
     QPalette red = m_Label15->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    red.setColor(QPalette::ButtonText, QColor(255, 0, 0));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        red.setColor(group, QPalette::WindowText, QColor(255, 0, 0));
+        red.setColor(group, QPalette::ButtonText, QColor(255, 0, 0));
+    }
     m_Label15->setPalette(red);
     m_Check5->setPalette(red);
 
