@@ -1,0 +1,79 @@
+// The tree script's text survives being put into the page: every line is
+// followed by an empty line, inside a script element of a Big5 page.
+'use strict';
+
+const { describe, it } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+const { pageText, resourceLines, rootStatement } = require('./page.js');
+
+const scriptFile = path.join(__dirname, '..', '..', 'resources', 'tree.js');
+const text = fs.readFileSync(scriptFile, 'utf8');
+const lines = resourceLines('tree.js');
+
+describe('tree script text', () => {
+  it('is ASCII with LF line ends only', () => {
+    assert.match(text, /^[\x09\x0a\x20-\x7e]*$/);
+    assert.doesNotMatch(text, /\r/);
+  });
+
+  it('holds nothing the HTML parser would take for markup inside a script element', () => {
+    const forbidden = [
+      [/<\/script/i, 'would end the script element'],
+      [/<script/i, 'would keep a later "</script>" from ending it after a comment opener'],
+      [/<!--/, 'opens an escaped section, or is a one-line comment at the start of a line'],
+      [/^\s*-->/, 'is a one-line comment at the start of a line'],
+    ];
+    for (const [index, line] of lines.entries()) {
+      for (const [pattern, why] of forbidden) {
+        assert.doesNotMatch(line, pattern, `line ${index + 1} ${why}: ${line}`);
+      }
+    }
+  });
+
+  it('never continues a literal over a line break', () => {
+    for (const [index, line] of lines.entries()) {
+      assert.doesNotMatch(line, /`/, `line ${index + 1} has a template literal`);
+      assert.doesNotMatch(line, /\\$/, `line ${index + 1} continues onto the next`);
+    }
+    // And it still compiles in the page's line form.
+    assert.doesNotThrow(() => new vm.Script(lines.join('\r\n\r\n'), { filename: 'tree.js in line form' }));
+  });
+
+  it('declares the interface with its defaults and calls the detection routine once', () => {
+    const context = {};
+    // Just enough of a browser for the script's top level to run.
+    context.window = context;
+    context.navigator = { userAgent: '' };
+    context.document = { documentElement: { style: {} } };
+    context.alert = (message) => { context.alerted = message; };
+    vm.createContext(context);
+    vm.runInContext(lines.join('\r\n\r\n'), context);
+    const settings = ['USETEXTLINKS', 'STARTALLOPEN', 'USEFRAMES', 'USEICONS', 'WRAPTEXT', 'PRESERVESTATE', 'ICONPATH', 'HIGHLIGHT'];
+    assert.deepEqual(settings.map((name) => context[name]), [0, 0, 1, 1, 0, 0, '', 0]);
+    for (const name of ['xbDetectBrowser', 'gFld', 'insFld', 'insDoc', 'gLnk', 'setItemLink', 'initializeDocument']) {
+      assert.equal(typeof context[name], 'function', name);
+    }
+    assert.equal(context.xbBrowser.canInsertHTML, false);
+    assert.equal(text.match(/xbDetectBrowser\(\)/g).length, 2, 'the routine and the one statement that calls it');
+    // insFld hands back the child for the next statements to name.
+    const top = vm.runInContext('level0 = gFld("<b>r</b>", "javascript:undefined"); aux1 = insFld(level0, gFld("{W}", "javascript:undefined")); insDoc(aux1, gLnk("B", "a", "a")); insDoc(aux1, gLnk("", "b", "b")); aux1', context);
+    assert.equal(top, vm.runInContext('level0.children[0]', context));
+    assert.equal(vm.runInContext('aux1.children.length', context), 1);
+    assert.match(context.alerted, /gLnk/);
+  });
+});
+
+describe('test page assembly', () => {
+  it('follows the page format: line form, settings block, root statement, trailer', () => {
+    const page = pageText(['aux1 = insFld(level0, gFld("{Work}", "javascript:undefined"))']);
+    assert.ok(page.startsWith('<html>\r\n\r\n<head>\r\n\r\n'));
+    assert.ok(page.includes(`\r\n\r\n${lines[0]}\r\n\r\n${lines[1]}\r\n\r\n`));
+    assert.ok(page.includes('<script language="JavaScript">\r\n\r\n USETEXTLINKS = 1\r\nSTARTALLOPEN = 0\r\nUSEFRAMES = 0\r\nUSEICONS = 0\r\nWRAPTEXT = 1\r\nPRESERVESTATE = 1\r\n\r\n'
+      + rootStatement + '\r\naux1 = insFld(level0, gFld("{Work}", "javascript:undefined"))\r\n<!-- tmp123.gc '));
+    assert.ok(page.endsWith('</span>\r\n</body>\r\n</html>\r\n\r\n'));
+    assert.doesNotMatch(page.replace(/\r\n/g, ''), /[\r\n]/);
+  });
+});
