@@ -435,9 +435,11 @@ function treeGroupHtml(folder, out) {
     for (var i = start; i < end; i++) {
       treeItemHtml(children[i], out);
     }
-    // The height that a section not yet laid out stands in with.
+    // The height that a section out of view stands in with. (Remembering
+    // the drawn height with "auto" makes older Chromium, such as Qt's,
+    // report a ResizeObserver error to the page.)
     var height = (treeRowsWritten - rowsBefore) * 22;
-    out[opening] = '<div role="none" class="cvSection" style="contain-intrinsic-size: ' + height + 'px; contain-intrinsic-size: auto ' + height + 'px">';
+    out[opening] = '<div role="none" class="cvSection" style="contain-intrinsic-size: ' + height + 'px">';
     out.push('</div>');
   }
   out.push('</div>');

@@ -23,11 +23,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 
-const helper = path.join(__dirname, '..', '..', 'tests', 'browser', 'page.js');
-const { writePage, temporaryFolder } = require(helper);
-// playwright-core is installed in tests/browser.
-module.paths.unshift(path.join(__dirname, '..', '..', 'tests', 'browser', 'node_modules'));
-const { launchChromium } = require(helper);
+// The browser tests' page assembly; it loads playwright-core from tests/browser.
+const { writePage, temporaryFolder, launchChromium } = require('../../tests/browser/page.js');
 
 const runs = Math.max(1, parseInt(process.argv[2] || '5', 10));
 const totalDocuments = 100000;
