@@ -1,0 +1,148 @@
+// A conversion run of 100,000 files in 1,000 folders in the window, against
+// the same run through the core without a window, on the same tree with a
+// warm cache. The window may take at most twice as long.
+//   bench_window [RUNS]
+// Prints both medians and their ratio; exits 1 when the ratio is above 2.
+#include "BenchHost.h"
+#include "Form1.h"
+#include "conversion/Conversion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Folders = 1000;
+constexpr int FilesPerFolder = 100;
+constexpr int FoldersPerGroup = 50;
+constexpr double AllowedRatio = 2.0;
+
+using Clock = std::chrono::steady_clock;
+
+void PrepareEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0 && !qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox --disable-gpu");
+}
+
+QString Numbered(const char* prefix, int n, int width)
+{
+    return QString::fromLatin1(prefix) + QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+}
+
+bool MakeTree(const QString& top)
+{
+    for (int f = 0; f < Folders; ++f) {
+        const QString folder = top + '/' + Numbered("group", f / FoldersPerGroup, 3) + '/'
+                             + Numbered("folder", f % FoldersPerGroup, 3);
+        if (!QDir().mkpath(folder))
+            return false;
+        for (int i = 0; i < FilesPerFolder; ++i) {
+            QFile file(folder + '/' + Numbered("document-", i, 4) + ".txt");
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+        }
+    }
+    return true;
+}
+
+double Seconds(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double HeadlessRun(const QString& top, const QString& out)
+{
+    corvasel::bench::BenchHost host(top.toStdString(), (out + "/headless").toStdString());
+    corvasel::Conversion conversion(host);
+    const Clock::time_point start = Clock::now();
+    const corvasel::RunOutcome outcome = conversion.RunConversion();
+    const Clock::time_point end = Clock::now();
+    if (outcome.kind != corvasel::RunOutcome::Kind::Finished || outcome.files != Folders * FilesPerFolder)
+        qFatal("headless run failed: %s", outcome.cause.c_str());
+    return Seconds(start, end);
+}
+
+double WindowRun(Form1& window, const QString& top, const QString& out)
+{
+    window.host().folderView().setPath(top.toStdString());
+    window.findChild<QLineEdit*>("Text2")->setText(out + "/window");
+    auto* preview = window.findChild<QWebEngineView*>("WebBrowser1");
+    QEventLoop previewLoaded;
+    QObject::connect(preview->page(), &QWebEnginePage::loadFinished, &previewLoaded, &QEventLoop::quit);
+    QTimer::singleShot(60000, &previewLoaded, &QEventLoop::quit);
+
+    const Clock::time_point start = Clock::now();
+    window.findChild<QPushButton*>("Command1")->click();
+    const Clock::time_point end = Clock::now();
+
+    if (window.host().progressValue() != Folders * FilesPerFolder || !window.findChild<QWidget*>("WebBrowser1")->isVisible())
+        qFatal("window run failed: %s", qPrintable(window.findChild<QLineEdit*>("Text4")->text()));
+    // The preview parses the page in the background; let it finish before
+    // the next run so that it does not weigh on that one.
+    previewLoaded.exec();
+    window.findChild<QPushButton*>("Command3")->click();
+    return Seconds(start, end);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    PrepareEnvironment();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Corvasel"));
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    QTemporaryDir work;
+    const QString top = work.path() + "/top";
+    const QString out = work.path() + "/out";
+    if (!work.isValid() || !MakeTree(top) || !QDir().mkpath(out)) {
+        std::fprintf(stderr, "cannot make the tree in %s\n", qPrintable(work.path()));
+        return 2;
+    }
+
+    Form1 window;
+    window.show();
+    QCoreApplication::processEvents();
+
+    HeadlessRun(top, out); // warms the cache for both
+    std::vector<double> headless;
+    std::vector<double> windowed;
+    for (int run = 0; run < runs; ++run) {
+        headless.push_back(HeadlessRun(top, out));
+        windowed.push_back(WindowRun(window, top, out));
+    }
+
+    const double headlessMedian = Median(headless);
+    const double windowMedian = Median(windowed);
+    const double ratio = windowMedian / headlessMedian;
+    std::printf("tree of %d files in %d folders, %d runs each, medians (platform %s)\n", Folders * FilesPerFolder,
+                Folders, runs, qPrintable(QGuiApplication::platformName()));
+    std::printf("  core without a window   %8.4f s\n", headlessMedian);
+    std::printf("  run in the window       %8.4f s\n", windowMedian);
+    std::printf("  ratio window / core     %8.2f   (target <= %.1f)\n", ratio, AllowedRatio);
+    return ratio <= AllowedRatio ? 0 : 1;
+}
