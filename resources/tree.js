@@ -24,19 +24,24 @@ function xbDetectBrowser() {
 
   // Each engine keeps its own prefixed properties; Gecko also knows the
   // WebKit ones, so it is asked first.
-  if ('MozAppearance' in style) {
+  if ('mozInnerScreenX' in window || 'MozAppearance' in style) {
     info.family = 'gecko';
   } else if ('webkitAppearance' in style || 'WebkitAppearance' in style) {
     info.family = ('webkitRequestFileSystem' in window || 'userAgentData' in nav) ? 'chromium' : 'webkit';
   }
+  // The major version, from the first of the family's tokens that the user
+  // agent text carries; an unknown engine's stays 0.
   var versionPatterns = {
-    gecko: /(?:Firefox|rv:)\/?(\d+)/,
-    chromium: /(?:Chrome|Chromium)\/(\d+)/,
-    webkit: /(?:Version|AppleWebKit)\/(\d+)/,
-    other: /\/(\d+)/
+    gecko: [/Firefox\/(\d+)/, /rv:(\d+)/],
+    chromium: [/Chrome\/(\d+)/, /Chromium\/(\d+)/],
+    webkit: [/Version\/(\d+)/, /AppleWebKit\/(\d+)/],
+    other: []
   };
-  var found = versionPatterns[info.family].exec(ua);
-  info.version = found ? parseInt(found[1], 10) : 0;
+  var patterns = versionPatterns[info.family];
+  for (var i = 0; i < patterns.length && !info.version; i++) {
+    var found = patterns[i].exec(ua);
+    info.version = found ? parseInt(found[1], 10) : 0;
+  }
 
   var platform = String((nav.userAgentData && nav.userAgentData.platform) || nav.platform || ua);
   if (/win/i.test(platform)) {

@@ -66,6 +66,40 @@ describe('tree script text', () => {
   });
 });
 
+describe('browser detection', () => {
+  // Stand-ins for engines this machine has no browser of: what each engine
+  // offers, and its user agent text, which decides nothing but the version.
+  const chromiumUa = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) QtWebEngine/6.4.2 Chrome/102.0.5005.177 Safari/537.36';
+  const cases = [
+    ['Gecko', { mozInnerScreenX: 0 }, { webkitAppearance: '' }, 'Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0', 'Linux x86_64',
+      { family: 'gecko', version: 128, os: 'unix' }],
+    ['Chromium (Qt WebEngine)', { webkitRequestFileSystem() {} }, { webkitAppearance: '' }, chromiumUa, 'Linux x86_64',
+      { family: 'chromium', version: 102, os: 'unix' }],
+    ['WebKit', {}, { webkitAppearance: '' }, 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 Safari/605.1.15', 'MacIntel',
+      { family: 'webkit', version: 17, os: 'mac' }],
+    ['an engine named like Chromium but without its features', {}, {}, chromiumUa, 'Win32',
+      { family: 'other', version: 0, os: 'windows' }],
+  ];
+  for (const [name, windowFeatures, styleFeatures, userAgent, platform, expected] of cases) {
+    it(`sorts ${name} by what it offers`, () => {
+      const context = { ...windowFeatures, navigator: { userAgent, platform }, alert() {}, addEventListener() {} };
+      context.window = context;
+      const root = { style: styleFeatures, insertAdjacentHTML() {} };
+      context.document = { documentElement: root, getElementById() {}, createElement() {} };
+      const store = new Map();
+      context.localStorage = { setItem: (k, v) => store.set(k, v), removeItem: (k) => store.delete(k) };
+      vm.createContext(context);
+      vm.runInContext(lines.join('\r\n\r\n'), context);
+      const info = context.xbBrowser;
+      assert.deepEqual({ family: info.family, version: info.version, os: info.os }, expected);
+      // Every one of them can take markup after loading, so all get the lazy tree.
+      assert.equal(info.canInsertHTML, true);
+      assert.equal(info.canStore, true);
+      assert.equal(store.size, 0, 'the storage probe leaves nothing behind');
+    });
+  }
+});
+
 describe('test page assembly', () => {
   it('follows the page format: line form, settings block, root statement, trailer', () => {
     const page = pageText(['aux1 = insFld(level0, gFld("{Work}", "javascript:undefined"))']);
