@@ -1,55 +1,13 @@
 #include "TerminalText.h"
 
+#include "output/Utf8.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace corvasel {
 
 namespace {
-
-constexpr char32_t Invalid = 0xFFFFFFFF;
-
-// Decodes one code point at pos and moves pos past it; an invalid sequence
-// gives Invalid and moves past its first byte only.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++pos;
-        return Invalid;
-    }
-    if (pos + length > text.size()) {
-        ++pos;
-        return Invalid;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            ++pos;
-            return Invalid;
-        }
-        value = (value << 6) | (byte(pos + i) & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        ++pos;
-        return Invalid;
-    }
-    pos += length;
-    return value;
-}
 
 // C0, DEL, C1, and the line and direction controls that reorder a line.
 bool IsControl(char32_t c)
@@ -90,7 +48,7 @@ std::vector<Piece> PiecesOf(std::string_view text)
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t offset = pos;
         const char32_t c = NextCodePoint(text, pos);
-        pieces.push_back({offset, c == Invalid ? 1 : CodePointWidth(c)});
+        pieces.push_back({offset, c == InvalidCodePoint ? 1 : CodePointWidth(c)});
     }
     return pieces;
 }
@@ -104,7 +62,7 @@ std::string PrintableText(std::string_view text)
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t start = pos;
         const char32_t c = NextCodePoint(text, pos);
-        if (c == Invalid || IsControl(c))
+        if (c == InvalidCodePoint || IsControl(c))
             printable += '?';
         else
             printable.append(text.substr(start, pos - start));

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace corvasel {
+
+// What NextCodePoint gives for a byte that starts no character.
+constexpr char32_t InvalidCodePoint = 0xFFFFFFFF;
+
+// Decodes the UTF-8 character at text[pos] and moves pos past it. A byte that
+// starts no well-formed character (overlong forms and surrogates included)
+// gives InvalidCodePoint and moves pos by that one byte, so every byte of a
+// name is accounted for.
+char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+
+} // namespace corvasel
