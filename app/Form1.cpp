@@ -228,6 +228,11 @@ void Form1::createSwitchFrame()
     m_Frame1 = new QGroupBox(QStringLiteral("屬性設定"), this);
     m_Frame1->setObjectName(QStringLiteral("Frame1"));
     m_Frame1->setGeometry(TwipsRect(3720, 4800, 1575, 1575));
+    // The caption sits on the top border, so the switches laid out below it clear the line.
+    m_Frame1->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+        " padding: 0 2px; background-color: palette(window); }"));
 
     const QFont captionFont = TraditionalChineseFont(8.25);
     const auto addCaption = [&](const char* name, const QString& text, const QRect& geometry) {

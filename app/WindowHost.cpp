@@ -22,6 +22,17 @@
 
 using corvasel::Control;
 
+namespace {
+
+// A text longer than its box shows its beginning, not its end.
+void ShowFromTheStart(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
+} // namespace
+
 WindowHost::WindowHost(const WindowControls& controls, corvasel::FolderView& folders, corvasel::FileView& files)
     : m_controls(controls)
     , m_folders(folders)
@@ -102,7 +113,7 @@ void WindowHost::applyText(Control control, const QString& text)
 {
     QWidget* widget = widgetOf(control);
     if (auto* box = qobject_cast<QLineEdit*>(widget))
-        box->setText(text);
+        ShowFromTheStart(box, text);
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(text);
     else if (auto* button = qobject_cast<QPushButton*>(widget))
@@ -216,7 +227,7 @@ void WindowHost::showFiles()
 void WindowHost::showPendingChanges()
 {
     if (m_pendingText4) {
-        m_controls.Text4->setText(QString::fromStdString(*m_pendingText4));
+        ShowFromTheStart(m_controls.Text4, QString::fromStdString(*m_pendingText4));
         m_pendingText4.reset();
     }
     if (m_pendingLabel8) {
