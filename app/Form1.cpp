@@ -233,6 +233,8 @@ void Form1::createSwitchFrame()
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
         " padding: 0 2px; background-color: palette(window); }"));
+    // Under a style sheet the frame and what it holds no longer inherit the window's font.
+    m_Frame1->setFont(WindowDefaultFont());
 
     const QFont captionFont = TraditionalChineseFont(8.25);
     const auto addCaption = [&](const char* name, const QString& text, const QRect& geometry) {
@@ -263,6 +265,7 @@ void Form1::createSwitchFrame()
 
     // Far below the frame's edge, so it never shows.
     m_Label13 = addLabel(m_Frame1, "Label13", QStringLiteral("顯示保護檔"), TwipsRect(360, 78590, 1095, 135));
+    m_Label13->setFont(WindowDefaultFont());
     m_Label13->hide();
 }
 
