@@ -576,7 +576,10 @@ function treeMakeCurrent(item, focus) {
   treeCurrentItem = item;
   item.tabIndex = 0;
   if (focus) {
-    item.focus();
+    // A folder's element holds all of its open contents, so the browser
+    // would count it as in view while its own row is far off.
+    item.focus({preventScroll: true});
+    treeRowElement(item).scrollIntoView({block: 'nearest', inline: 'nearest'});
   }
 }
 

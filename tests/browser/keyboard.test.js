@@ -29,6 +29,9 @@ describe('keyboard and screen readers', () => {
     const folder = path.join(root, 'sample');
     writePage(folder, 'tree.html', sampleStatements);
     fs.writeFileSync(path.join(folder, 'a.txt'), 'contents of a.txt\n');
+    const many = ['aux1 = insFld(level0, gFld("{Many}", "javascript:undefined"))'];
+    for (let i = 1; i <= 250; i++) many.push(`insDoc(aux1, gLnk("B", "doc${i}", "doc${i}.txt"))`);
+    writePage(path.join(root, 'many'), 'tree.html', many);
     server = await serve(root);
     browser = await launchChromium();
   });
@@ -113,6 +116,32 @@ describe('keyboard and screen readers', () => {
     await popup.waitForLoadState();
     assert.equal((await popup.textContent('body')).trim(), 'contents of a.txt');
     assert.equal(context.pages().length, 2);
+    await context.close();
+  });
+
+  it('moves through a folder of many documents, far out of view', async () => {
+    const { page, context } = await openSession(browser, transports(root, server)[0].address('many/tree.html'));
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('End');
+    assert.deepEqual(await focused(page), ['treeitem', 'doc250', null]);
+    const inView = () => page.evaluate(() => {
+      // A folder's element holds its contents too: its own row is the top 22 pixels.
+      const box = document.activeElement.getBoundingClientRect();
+      return [box.top >= 0 && box.top + 22 <= innerHeight, box.top];
+    });
+    assert.equal((await inView())[0], true, `row top at ${(await inView())[1]}`);
+    for (let i = 0; i < 51; i++) await page.keyboard.press('ArrowUp');
+    assert.deepEqual(await focused(page), ['treeitem', 'doc199', null]);
+    assert.equal((await inView())[0], true, `row top at ${(await inView())[1]}`);
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual(await focused(page), ['treeitem', 'doc200', null]);
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual(await focused(page), ['treeitem', 'doc201', null]);
+    await page.keyboard.press('ArrowLeft');
+    assert.deepEqual(await focused(page), ['treeitem', '{Many}', 'true']);
+    assert.equal((await inView())[0], true, `row top at ${(await inView())[1]}`);
     await context.close();
   });
 
