@@ -429,6 +429,9 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::Command1_Click()
 {
+    // A second press can arrive in the run's first yield, before Convert is shut.
+    if (m_host->isRunning())
+        return;
     m_host->beginRun();
     m_conversion->RunConversion();
     m_host->endRun();

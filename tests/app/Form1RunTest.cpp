@@ -51,6 +51,7 @@ private slots:
     void failedRun();
     void highlightedFolderIsConverted();
     void windowMovesWhileARunWorks();
+    void secondPressOnConvertStartsNoSecondRun();
     void driveChangeDuringARunOnlyRestoresTheDrive();
     void leavingDuringARun_data();
     void leavingDuringARun();
@@ -367,6 +368,29 @@ void Form1RunTest::windowMovesWhileARunWorks()
     QVERIFY(progress.last() > progress.first());
     QVERIFY(highlighted.contains(top() + "/wide003"));
     QVERIFY(highlighted.contains(top() + "/Sub/Deeper"));
+}
+
+void Form1RunTest::secondPressOnConvertStartsNoSecondRun()
+{
+    openTop();
+    typeName("out/page");
+    int presses = 0;
+    duringTheRun([&] {
+        // The run's first yield comes before it shuts Convert.
+        auto* convertButton = control<QPushButton>("Command1");
+        if (convertButton->isEnabled()) {
+            ++presses;
+            QTest::mouseClick(convertButton, Qt::LeftButton);
+        }
+    });
+    MessageCatcher messages;
+    convert();
+    QCOMPARE(presses, 1);
+    QVERIFY(messages.messages().isEmpty());
+    checkState(State::Finished);
+    QCOMPARE(m_window->conversion().FileTotal(), 4);
+    QCOMPARE(control<QLineEdit>("Text4")->text(), QStringLiteral("一共有4個檔案!"));
+    QCOMPARE(control<QLabel>("Label8")->text(), QStringLiteral("100"));
 }
 
 void Form1RunTest::driveChangeDuringARunOnlyRestoresTheDrive()
