@@ -83,13 +83,25 @@ function median(values) {
 
 const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
-// Milliseconds from navigation start until the frame after the load event.
-async function loadTime(browser, url) {
+// Milliseconds from navigation start until the frame after the load event;
+// with watchTree also until the tree was put into the page.
+async function loadTime(browser, url, watchTree) {
   const context = await browser.newContext();
   const page = await context.newPage();
+  if (watchTree) {
+    await page.addInitScript(() => {
+      new MutationObserver((records, observer) => {
+        if (document.querySelector('[role=tree]')) {
+          window.treeInPageAt = performance.now();
+          observer.disconnect();
+        }
+      }).observe(document, { childList: true, subtree: true });
+    });
+  }
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
   const time = await page.evaluate(`(${nextFrame})().then(() => performance.now())`);
-  return { context, page, time };
+  const treeAt = watchTree ? await page.evaluate(() => window.treeInPageAt) : undefined;
+  return { context, page, time, treeAt };
 }
 
 async function main() {
@@ -107,10 +119,12 @@ async function main() {
     const ourLoad = [];
     const theirLoad = [];
     const open = [];
+    const treeIn = [];
     try {
       for (let run = 0; run < runs; run++) {
-        const mine = await loadTime(browser, 'file://' + ours);
+        const mine = await loadTime(browser, 'file://' + ours, true);
         ourLoad.push(mine.time);
+        treeIn.push(mine.treeAt);
         // Open Work (its ten folders), then time the 10,000-document folder.
         await mine.page.click('#cvI1 > .cvRow', { position: { x: 8, y: 11 } });
         const bigId = await mine.page.evaluate(() => level0.children[0].children[0].id);
@@ -130,7 +144,7 @@ async function main() {
         const other = await loadTime(browser, 'file://' + theirs);
         theirLoad.push(other.time);
         await other.context.close();
-        console.log(`run ${run + 1}: our page ${mine.time.toFixed(0)} ms, open 10,000 ${openTime.toFixed(0)} ms, tree's page ${other.time.toFixed(0)} ms`);
+        console.log(`run ${run + 1}: our page ${mine.time.toFixed(0)} ms (tree in the page at ${mine.treeAt.toFixed(0)} ms), open 10,000 ${openTime.toFixed(0)} ms, tree's page ${other.time.toFixed(0)} ms`);
       }
     } finally {
       await browser.close();
@@ -139,6 +153,7 @@ async function main() {
     const theirMedian = median(theirLoad);
     const openMedian = median(open);
     console.log(`median: our page drawn ${ourMedian.toFixed(0)} ms; tree -H page ${theirMedian.toFixed(0)} ms; ratio ${(ourMedian / theirMedian).toFixed(3)} (target <= 0.25)`);
+    console.log(`median: tree put into the page ${median(treeIn).toFixed(0)} ms after navigation start`);
     console.log(`median: open a folder of 10,000 documents ${openMedian.toFixed(0)} ms (target < 300 ms)`);
   } finally {
     fs.rmSync(scratch, { recursive: true, force: true });
