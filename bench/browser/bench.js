@@ -8,7 +8,7 @@
 // holding 10,000 documents) in the program's page format, and the same
 // folder tree as real empty files on disk, from which Debian's `tree -H`
 // writes its own HTML listing. In one Chromium it then measures, per run
-// in a fresh browser context:
+// in a fresh browser context (all runs of our page first, then tree's):
 //   - our page: from navigation start until the frame after the load event
 //     (the tree is drawn during loading, so this is "until drawn");
 //   - opening the folder of 10,000 documents by its connector, until the
@@ -120,6 +120,8 @@ async function main() {
     const theirLoad = [];
     const open = [];
     const treeIn = [];
+    // All runs of one page, then all of the other: a run right after the
+    // other page's 100,000 rows pays for its clean-up in the same renderer.
     try {
       for (let run = 0; run < runs; run++) {
         const mine = await loadTime(browser, 'file://' + ours, true);
@@ -140,11 +142,13 @@ async function main() {
         })()`);
         open.push(openTime);
         await mine.context.close();
-
+        console.log(`our page, run ${run + 1}: drawn ${mine.time.toFixed(0)} ms (tree in the page at ${mine.treeAt.toFixed(0)} ms), open 10,000 ${openTime.toFixed(0)} ms`);
+      }
+      for (let run = 0; run < runs; run++) {
         const other = await loadTime(browser, 'file://' + theirs);
         theirLoad.push(other.time);
         await other.context.close();
-        console.log(`run ${run + 1}: our page ${mine.time.toFixed(0)} ms (tree in the page at ${mine.treeAt.toFixed(0)} ms), open 10,000 ${openTime.toFixed(0)} ms, tree's page ${other.time.toFixed(0)} ms`);
+        console.log(`tree's page, run ${run + 1}: ${other.time.toFixed(0)} ms`);
       }
     } finally {
       await browser.close();
