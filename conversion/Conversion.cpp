@@ -65,11 +65,12 @@ std::string AbsoluteLink(const std::string& folder, const std::string& name)
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-// Shortest decimal form, as the completion text shows the count.
+// Shortest decimal form without an exponent, so that a count of any size
+// shows as plain digits.
 std::string ShortestDecimal(double value)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
 }
 

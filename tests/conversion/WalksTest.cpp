@@ -126,6 +126,19 @@ TEST_F(WalksTest, PercentagesAndStatusFollowEachFile)
     EXPECT_EQ(host.progressValue(), 3);
 }
 
+TEST_F(WalksTest, LargeCountsShowAsPlainDigits)
+{
+    m_tree.file("T/a");
+    m_tree.file("T/b");
+    m_tree.file("T/c");
+    RecordingHost host(m_tree.path("T"));
+    host.startProgressAt(99997); // the run goes on from the bar's value
+    Conversion conversion(host);
+    ASSERT_EQ(convert(m_tree.path("T"), host, conversion).kind, RunOutcome::Kind::Finished);
+    EXPECT_EQ(host.texts(Control::Label8), (std::vector<std::string>{"3333266", "3333300", "3333333"}));
+    EXPECT_EQ(host.lastText(Control::Text4), "一共有100000個檔案!");
+}
+
 TEST_F(WalksTest, AfterTheRunTheViewsStandAtTheTopFolder)
 {
     m_tree.file("T/a/b/c.txt");

@@ -50,6 +50,8 @@ public:
     std::vector<std::string> texts(Control control) const;
     std::string lastText(Control control) const;
     double progressMax = 100, progressMin = 0;
+    // The bar's value when the run starts (0 after load or Reconvert).
+    void startProgressAt(double value) { m_progress = value; }
     int yields = 0;
 
 private:
