@@ -100,20 +100,11 @@ RunOutcome Conversion::RunConversion()
             return outcome;
         }
 
-        m_host.setVisible(Control::Text3, true);
-        yieldOrStop();
-        m_host.setLocked(Control::Text5, true);
-        m_host.setLocked(Control::Text2, true);
-        for (const Control control : {Control::Command1, Control::Combo1, Control::Dir1, Control::File1, Control::Frame1})
-            m_host.setEnabled(control, false);
-
+        showWaitNoticeAndLockInputs();
         FolderView& folders = m_host.folderView();
         const std::string topFolder = folders.list(folders.listIndex());
         const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
-        m_host.setText(Control::Text9, location.glyphFolder());
-        if (!location.OutputDirPart.empty())
-            EnsureOutputFolder(location.OutputDirPart);
-        WriteGlyphFiles(location.glyphFolder());
+        prepareOutputFolder(location);
 
         m_PageText.clear();
         PageFile page(location.PagePath);
@@ -122,26 +113,11 @@ RunOutcome Conversion::RunConversion()
         m_PageText += RootStatement();
         m_RootPathSlash = topFolder + "/";
         m_RootPath = topFolder;
-
-        {
-            // Both walks see one state of the tree, and read each folder once.
-            DirectorySnapshot snapshot(folders.reader());
-            CountFolder(m_RootPath, 1);
-            m_host.setProgressMax(static_cast<double>(m_FileTotal));
-            m_host.setProgressMin(0);
-            ListFolder(m_RootPath, 1);
-        }
+        walkTheTree();
         m_PageText += PageTrailer();
         page.commit(EncodeBig5(m_PageText, "\r\n"));
 
-        m_host.setVisible(Control::Text3, false);
-        yieldOrStop();
-        m_host.setText(Control::Label4, CompletionCaption);
-        m_host.setText(Control::Text4, "一共有" + ShortestDecimal(m_host.progressValue()) + "個檔案!");
-        m_host.loadPreview(location.PagePath);
-        m_host.setVisible(Control::WebBrowser1, true);
-        m_host.setEnabled(Control::Command3, true);
-
+        showFinished(location.PagePath);
         outcome.kind = RunOutcome::Kind::Finished;
         outcome.pagePath = location.PagePath;
         outcome.files = static_cast<std::int64_t>(m_host.progressValue());
@@ -159,6 +135,45 @@ RunOutcome Conversion::RunConversion()
         m_host.showMessage({FailureMessage, {}, outcome.cause});
     }
     return outcome;
+}
+
+void Conversion::showWaitNoticeAndLockInputs()
+{
+    m_host.setVisible(Control::Text3, true);
+    yieldOrStop();
+    m_host.setLocked(Control::Text5, true);
+    m_host.setLocked(Control::Text2, true);
+    for (const Control control : {Control::Command1, Control::Combo1, Control::Dir1, Control::File1, Control::Frame1})
+        m_host.setEnabled(control, false);
+}
+
+void Conversion::prepareOutputFolder(const OutputLocation& location)
+{
+    m_host.setText(Control::Text9, location.glyphFolder());
+    if (!location.OutputDirPart.empty())
+        EnsureOutputFolder(location.OutputDirPart);
+    WriteGlyphFiles(location.glyphFolder());
+}
+
+void Conversion::walkTheTree()
+{
+    // Both walks see one state of the tree, and read each folder once.
+    DirectorySnapshot snapshot(m_host.folderView().reader());
+    CountFolder(m_RootPath, 1);
+    m_host.setProgressMax(static_cast<double>(m_FileTotal));
+    m_host.setProgressMin(0);
+    ListFolder(m_RootPath, 1);
+}
+
+void Conversion::showFinished(const std::string& pagePath)
+{
+    m_host.setVisible(Control::Text3, false);
+    yieldOrStop();
+    m_host.setText(Control::Label4, CompletionCaption);
+    m_host.setText(Control::Text4, "一共有" + ShortestDecimal(m_host.progressValue()) + "個檔案!");
+    m_host.loadPreview(pagePath);
+    m_host.setVisible(Control::WebBrowser1, true);
+    m_host.setEnabled(Control::Command3, true);
 }
 
 void Conversion::CountFolder(const std::string& path, std::int64_t level)

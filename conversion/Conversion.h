@@ -9,6 +9,8 @@
 
 namespace corvasel {
 
+struct OutputLocation;
+
 // The conversion run behind the Convert button, and the window-level
 // variables it keeps between runs.
 class Conversion {
@@ -28,6 +30,10 @@ public:
     std::int64_t FileTotal() const { return m_FileTotal; }
 
 private:
+    void showWaitNoticeAndLockInputs();
+    void prepareOutputFolder(const OutputLocation& location);
+    void walkTheTree();
+    void showFinished(const std::string& pagePath);
     void CountFolder(const std::string& path, std::int64_t level);
     void ListFolder(const std::string& path, std::int64_t level);
     std::string RelativeFolderPart(const std::string& path) const;
