@@ -2,23 +2,15 @@
 // the screen, spacers, row heights, the root, wrapping.
 'use strict';
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
 const path = require('node:path');
-const { writePage, temporaryFolder, serve, launchChromium, transports, openSession, glyph, glyphAt } = require('./page.js');
+const { writePage, useBrowserRig, transportNames, glyphAt } = require('./page.js');
 const { sampleStatements, sampleRows, sampleOpenable } = require('./fixtures.js');
-const { visibleRows, clickConnector, rowHeights, screen, columnsOnScreen, rowOf } = require('./tree-view.js');
-
-const glyphs = Object.fromEntries(['blank', 'vertline', 'node', 'lastnode', 'pnode', 'plastnode', 'mnode', 'mlastnode']
-  .map((name) => [name, glyph(`ftv2${name}.bmp`)]));
+const { visibleRows, clickConnector, rowHeights, screen, glyphs, columnsOnScreen, rowOf } = require('./tree-view.js');
 
 describe('drawing', () => {
-  let root;
-  let server;
-  let browser;
-  before(async () => {
-    root = temporaryFolder();
+  const rig = useBrowserRig((root) => {
     writePage(path.join(root, 'sample'), 'tree.html', sampleStatements);
     writePage(path.join(root, 'sample-open'), 'tree.html', sampleStatements, { settings: { STARTALLOPEN: 1 } });
     const long = 'A caption long enough to wrap onto several lines in a narrow window';
@@ -32,19 +24,11 @@ describe('drawing', () => {
     for (const wrap of [0, 1]) {
       writePage(path.join(root, `wrap${wrap}`), 'tree.html', wrapStatements, { settings: { WRAPTEXT: wrap, STARTALLOPEN: 1 } });
     }
-    server = await serve(root);
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    fs.rmSync(root, { recursive: true, force: true });
   });
 
   for (const transport of [0, 1]) {
-    it(`starts with the root open and the rest closed (${['file://', 'http'][transport]})`, async () => {
-      const { address } = transports(root, server)[transport];
-      const { page, context, errors } = await openSession(browser, address('sample/tree.html'));
+    it(`starts with the root open and the rest closed (${transportNames[transport]})`, async () => {
+      const { page, context, errors } = await rig.open(transport, 'sample/tree.html');
       const rows = await visibleRows(page);
       assert.deepEqual(rows.map((r) => [r.caption, r.expanded]), [[sampleRows[0][1], 'true'], ['{Work}', 'false']]);
       const picture = await screen(page);
@@ -53,9 +37,8 @@ describe('drawing', () => {
       await context.close();
     });
 
-    it(`draws every row and the exact glyph of every column (${['file://', 'http'][transport]})`, async () => {
-      const { address } = transports(root, server)[transport];
-      const { page, context, errors } = await openSession(browser, address('sample/tree.html'));
+    it(`draws every row and the exact glyph of every column (${transportNames[transport]})`, async () => {
+      const { page, context, errors } = await rig.open(transport, 'sample/tree.html');
       // Open every folder that has entries, outermost first, by its connector.
       for (const caption of sampleOpenable) await clickConnector(page, caption);
       const rows = await visibleRows(page);
@@ -80,8 +63,7 @@ describe('drawing', () => {
   }
 
   it('draws the same tree with STARTALLOPEN 1 without any click', async () => {
-    const { address } = transports(root, server)[0];
-    const { page, context } = await openSession(browser, address('sample-open/tree.html'));
+    const { page, context } = await rig.open(0, 'sample-open/tree.html');
     const rows = await visibleRows(page);
     const picture = await screen(page);
     assert.deepEqual(rows.map((r) => [r.caption, columnsOnScreen(picture, r, glyphs)]),
@@ -90,11 +72,10 @@ describe('drawing', () => {
   });
 
   it('loads every glyph, the three icon names once each, from the page\'s own folder', async () => {
-    const { address } = transports(root, server)[1];
-    server.requests.length = 0;
-    const { page, context } = await openSession(browser, address('sample/tree.html'));
+    rig.server.requests.length = 0;
+    const { page, context } = await rig.open(1, 'sample/tree.html');
     await page.waitForLoadState('networkidle');
-    const asked = server.requests.filter((p) => /ftv2/.test(p)).sort();
+    const asked = rig.server.requests.filter((p) => /ftv2/.test(p)).sort();
     const names = ['blank.bmp', 'doc.gif', 'folderclosed.gif', 'folderopen.gif', 'lastnode.bmp', 'mlastnode.bmp',
       'mnode.bmp', 'node.bmp', 'plastnode.bmp', 'pnode.bmp', 'vertline.bmp'];
     assert.deepEqual(asked, names.map((n) => `/sample/ftv2${n}`));
@@ -104,8 +85,7 @@ describe('drawing', () => {
   });
 
   it('cannot close the root', async () => {
-    const { address } = transports(root, server)[0];
-    const { page, context } = await openSession(browser, address('sample/tree.html'));
+    const { page, context } = await rig.open(0, 'sample/tree.html');
     const rootRow = await rowOf(page, sampleRows[0][1]);
     await page.mouse.click(rootRow.treeLeft + 1, rootRow.top + 11);
     await page.mouse.click(rootRow.captionLeft + 3, rootRow.top + 11);
@@ -116,8 +96,7 @@ describe('drawing', () => {
   });
 
   it('wraps a long caption within its row with WRAPTEXT 1 and keeps the lines going', async () => {
-    const { address } = transports(root, server)[0];
-    const { page, context } = await openSession(browser, address('wrap1/tree.html'), { viewport: { width: 260, height: 600 } });
+    const { page, context } = await rig.open(0, 'wrap1/tree.html', { viewport: { width: 260, height: 600 } });
     const rows = await visibleRows(page);
     const heights = await rowHeights(page);
     const picture = await screen(page);
@@ -137,8 +116,7 @@ describe('drawing', () => {
   });
 
   it('keeps a long caption on one line with WRAPTEXT 0', async () => {
-    const { address } = transports(root, server)[0];
-    const { page, context } = await openSession(browser, address('wrap0/tree.html'), { viewport: { width: 260, height: 600 } });
+    const { page, context } = await rig.open(0, 'wrap0/tree.html', { viewport: { width: 260, height: 600 } });
     assert.deepEqual(await rowHeights(page), [22, 22, 22, 22, 22, 22]);
     await context.close();
   });

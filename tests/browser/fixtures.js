@@ -26,11 +26,14 @@ const sampleStatements = [
 // The files that the document links name, relative to the page.
 const sampleFiles = ['Img/b.png', 'Img/c.png', 'Arc/Y2020/x.txt', 'a.txt', 'z.txt'];
 
+// The root's caption, as every test page's root statement gives it.
+const rootCaption = 'Vandrel\u4e4b\u6a94\u6848\u6a39\u72c0\u8d85\u9023\u7d50';
+
 // Node number (tree order, root 0), caption, whether a folder, and the
 // glyph of each column left of the caption with every folder open:
 // ancestor columns outermost first, then the node's own connector.
 const sampleRows = [
-  [0, 'Vandrel\u4e4b\u6a94\u6848\u6a39\u72c0\u8d85\u9023\u7d50', true, []],
+  [0, rootCaption, true, []],
   [1, '{Work}', true, ['mlastnode']],
   [2, '{Img}', true, ['blank', 'mnode']],
   [3, '{Old}', true, ['blank', 'vertline', 'node']],
@@ -49,4 +52,4 @@ const sampleRows = [
 // Folders that have entries, in tree order: the ones a click can open.
 const sampleOpenable = ['{Work}', '{Img}', '{Arc}', '{Y2020}', '{Y2021}'];
 
-module.exports = { sampleStatements, sampleFiles, sampleRows, sampleOpenable };
+module.exports = { rootCaption, sampleStatements, sampleFiles, sampleRows, sampleOpenable };

@@ -2,16 +2,14 @@
 // and drawing a folder's rows only when it first opens.
 'use strict';
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { writePage, temporaryFolder, serve, launchChromium, transports, openSession } = require('./page.js');
-const { sampleStatements, sampleFiles, sampleRows } = require('./fixtures.js');
-const { visibleRows, clickConnector, clickCaption, rowOf, painted } = require('./tree-view.js');
+const { writePage, useBrowserRig, transportNames } = require('./page.js');
+const { rootCaption, sampleStatements, sampleFiles } = require('./fixtures.js');
+const { captions, clickConnector, clickCaption, rowOf, painted } = require('./tree-view.js');
 
-const rootCaption = sampleRows[0][1];
-const captions = async (page) => (await visibleRows(page)).map((r) => r.caption);
 // Rows in the page, shown or not.
 const rowsInPage = (page) => page.evaluate(() => [...document.querySelectorAll('[role=treeitem]')].map((item) => {
   const label = item.getAttribute('aria-labelledby');
@@ -19,31 +17,20 @@ const rowsInPage = (page) => page.evaluate(() => [...document.querySelectorAll('
 }));
 
 describe('interaction', () => {
-  let root;
-  let server;
-  let browser;
-  before(async () => {
-    root = temporaryFolder();
+  const rig = useBrowserRig((root) => {
     const folder = path.join(root, 'sample');
     writePage(folder, 'tree.html', sampleStatements);
     for (const file of sampleFiles) {
       fs.mkdirSync(path.dirname(path.join(folder, file)), { recursive: true });
       fs.writeFileSync(path.join(folder, file), `contents of ${file}\n`);
     }
-    server = await serve(root);
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    fs.rmSync(root, { recursive: true, force: true });
   });
 
   for (const transport of [0, 1]) {
-    const name = ['file://', 'http'][transport];
+    const name = transportNames[transport];
 
     it(`opens and closes a folder by its connector (${name})`, async () => {
-      const { page, context, errors } = await openSession(browser, transports(root, server)[transport].address('sample/tree.html'));
+      const { page, context, errors } = await rig.open(transport, 'sample/tree.html');
       await clickConnector(page, '{Work}');
       assert.deepEqual(await captions(page), [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt']);
       assert.equal((await rowOf(page, '{Work}')).expanded, 'true');
@@ -65,7 +52,7 @@ describe('interaction', () => {
     });
 
     it(`opens a folder by its caption and leaves an open one open (${name})`, async () => {
-      const { page, context, errors } = await openSession(browser, transports(root, server)[transport].address('sample/tree.html'));
+      const { page, context, errors } = await rig.open(transport, 'sample/tree.html');
       const address = page.url();
       await clickCaption(page, '{Work}');
       assert.deepEqual(await captions(page), [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt']);
@@ -81,7 +68,7 @@ describe('interaction', () => {
     });
 
     it(`opens a document's link in a new window and stays (${name})`, async () => {
-      const { page, context, errors } = await openSession(browser, transports(root, server)[transport].address('sample/tree.html'));
+      const { page, context, errors } = await rig.open(transport, 'sample/tree.html');
       const address = page.url();
       await clickConnector(page, '{Work}');
       await clickConnector(page, '{Arc}');
@@ -101,7 +88,7 @@ describe('interaction', () => {
   }
 
   it('puts a closed folder\'s rows into the page only when it first opens', async () => {
-    const { page, context } = await openSession(browser, transports(root, server)[0].address('sample/tree.html'));
+    const { page, context } = await rig.open(0, 'sample/tree.html');
     assert.deepEqual(await rowsInPage(page), [rootCaption, '{Work}']);
     await clickConnector(page, '{Work}');
     assert.deepEqual(await rowsInPage(page), [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt']);
@@ -120,7 +107,7 @@ describe('interaction', () => {
   });
 
   it('draws an open folder inside a closed one when its parent opens', async () => {
-    const { page, context } = await openSession(browser, transports(root, server)[0].address('sample/tree.html'));
+    const { page, context } = await rig.open(0, 'sample/tree.html');
     await clickConnector(page, '{Work}');
     await clickConnector(page, '{Arc}');
     await clickConnector(page, '{Y2021}');

@@ -2,16 +2,13 @@
 // arrow keys, Enter; and a mouse user sees nothing of it.
 'use strict';
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { writePage, temporaryFolder, serve, launchChromium, transports, openSession } = require('./page.js');
-const { sampleStatements, sampleRows } = require('./fixtures.js');
-const { visibleRows, clickConnector, painted } = require('./tree-view.js');
-
-const rootCaption = sampleRows[0][1];
-const captions = async (page) => (await visibleRows(page)).map((r) => r.caption);
+const { writePage, useBrowserRig } = require('./page.js');
+const { rootCaption, sampleStatements } = require('./fixtures.js');
+const { captions, clickConnector, painted } = require('./tree-view.js');
 
 // The accessible name and state of the focused element.
 const focused = (page) => page.evaluate(() => {
@@ -21,26 +18,15 @@ const focused = (page) => page.evaluate(() => {
 });
 
 describe('keyboard and screen readers', () => {
-  let root;
-  let server;
-  let browser;
-  before(async () => {
-    root = temporaryFolder();
+  const rig = useBrowserRig((root) => {
     const folder = path.join(root, 'sample');
     writePage(folder, 'tree.html', sampleStatements);
     fs.writeFileSync(path.join(folder, 'a.txt'), 'contents of a.txt\n');
     const many = ['aux1 = insFld(level0, gFld("{Many}", "javascript:undefined"))'];
     for (let i = 1; i <= 250; i++) many.push(`insDoc(aux1, gLnk("B", "doc${i}", "doc${i}.txt"))`);
     writePage(path.join(root, 'many'), 'tree.html', many);
-    server = await serve(root);
-    browser = await launchChromium();
   });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    fs.rmSync(root, { recursive: true, force: true });
-  });
-  const open = () => openSession(browser, transports(root, server)[0].address('sample/tree.html'));
+  const open = () => rig.open(0, 'sample/tree.html');
 
   it('gives the tree, its items and groups their roles, names and states', async () => {
     const { page, context } = await open();
@@ -120,7 +106,7 @@ describe('keyboard and screen readers', () => {
   });
 
   it('moves through a folder of many documents, far out of view', async () => {
-    const { page, context } = await openSession(browser, transports(root, server)[0].address('many/tree.html'));
+    const { page, context } = await rig.open(0, 'many/tree.html');
     await page.keyboard.press('Tab');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowRight');

@@ -190,11 +190,14 @@ function launchChromium() {
 }
 
 // The two ways the tests load a page: from disk and from a loopback server.
-// Each gives the address of a file below the scratch folder `root`.
+// Each gives the address of a file below the scratch folder `root`. The
+// names stand alone so that test titles can use them before any server runs.
+const transportNames = ['file://', 'http'];
+
 function transports(root, server) {
   return [
-    { name: 'file://', address: (file) => pathToFileURL(path.join(root, file)).href },
-    { name: 'http', address: (file) => `${server.origin}/${file.split(path.sep).join('/')}` },
+    { name: transportNames[0], address: (file) => pathToFileURL(path.join(root, file)).href },
+    { name: transportNames[1], address: (file) => `${server.origin}/${file.split(path.sep).join('/')}` },
   ];
 }
 
@@ -209,6 +212,35 @@ async function openSession(browser, address, { javaScriptEnabled = true, initScr
   if (initScript) await page.addInitScript(initScript);
   if (address) await page.goto(address, { waitUntil: 'load' });
   return session;
+}
+
+// Registers before/after hooks on the current describe: a scratch folder
+// that `prepare(root)` fills, a loopback server of it and a Chromium, all
+// removed afterwards. Its root, server and browser are set only when the
+// before hook runs, so tests read them from the returned object. `address`
+// and `open` take a transport index (0 file://, 1 http) and a file below root.
+function useBrowserRig(prepare) {
+  // Required here: the benchmark loads this module outside the test runner.
+  const { before, after } = require('node:test');
+  const rig = {
+    root: undefined,
+    server: undefined,
+    browser: undefined,
+    address: (transport, file) => transports(rig.root, rig.server)[transport].address(file),
+    open: (transport, file, options) => openSession(rig.browser, rig.address(transport, file), options),
+  };
+  before(async () => {
+    rig.root = temporaryFolder();
+    if (prepare) await prepare(rig.root);
+    rig.server = await serve(rig.root);
+    rig.browser = await launchChromium();
+  });
+  after(async () => {
+    await rig.browser?.close();
+    await rig.server?.close();
+    if (rig.root) fs.rmSync(rig.root, { recursive: true, force: true });
+  });
+  return rig;
 }
 
 // Decodes an 8-bit RGB or RGBA PNG (as Chromium's screenshots are) into
@@ -290,7 +322,7 @@ function glyph(name) {
 }
 
 module.exports = {
-  transports, openSession, readPng, glyphAt, glyph,
+  transportNames, transports, openSession, useBrowserRig, readPng, glyphAt, glyph,
   pageText, toBig5, writePage, writeGlyphs, glyphPixels, temporaryFolder, serve,
   findChromium, launchChromium, resourceLines, rootStatement,
 };

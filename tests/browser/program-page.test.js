@@ -3,26 +3,20 @@
 // which ctest sets to the built build/corvasel.
 'use strict';
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { temporaryFolder, serve, launchChromium, transports, openSession, glyph } = require('./page.js');
-const { visibleRows, clickConnector, clickCaption, screen, columnsOnScreen } = require('./tree-view.js');
+const { useBrowserRig, transportNames } = require('./page.js');
+const { visibleRows, clickConnector, clickCaption, screen, glyphs, columnsOnScreen } = require('./tree-view.js');
 
 const program = process.env.CORVASEL_PROGRAM;
-const glyphs = Object.fromEntries(['blank', 'vertline', 'node', 'lastnode', 'pnode', 'plastnode', 'mnode', 'mlastnode']
-  .map((name) => [name, glyph(`ftv2${name}.bmp`)]));
 const hostileFile = '"><img src=x onerror=alert(1)>.txt';
 const hostileFolder = '\'><svg onload=alert(2)>';
 
 describe('the page the program writes', { skip: program ? false : 'CORVASEL_PROGRAM names no program (ctest sets it)' }, () => {
-  let root;
-  let server;
-  let browser;
-  before(async () => {
-    root = temporaryFolder();
+  const rig = useBrowserRig((root) => {
     const work = path.join(root, 'Work');
     fs.mkdirSync(path.join(work, 'Img'), { recursive: true });
     fs.mkdirSync(path.join(work, hostileFolder));
@@ -30,18 +24,11 @@ describe('the page the program writes', { skip: program ? false : 'CORVASEL_PROG
     fs.writeFileSync(path.join(work, 'a.txt'), 'contents of a.txt\n');
     fs.writeFileSync(path.join(work, hostileFile), 'hostile\n');
     execFileSync(program, ['convert', '--quiet', '--relative', work, 'tree'], { cwd: root, stdio: 'pipe' });
-    server = await serve(root);
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    if (root) fs.rmSync(root, { recursive: true, force: true });
   });
 
   for (const transport of [0, 1]) {
-    it(`draws, opens and links the tree with the program's own glyphs (${['file://', 'http'][transport]})`, async () => {
-      const { page, context, dialogs, errors } = await openSession(browser, transports(root, server)[transport].address('Work/tree.html'));
+    it(`draws, opens and links the tree with the program's own glyphs (${transportNames[transport]})`, async () => {
+      const { page, context, dialogs, errors } = await rig.open(transport, 'Work/tree.html');
       await clickConnector(page, '{Work}');
       const rows = await visibleRows(page);
       const names = rows.map((r) => r.caption);

@@ -2,11 +2,11 @@
 // flags of gLnk, refused ones included.
 'use strict';
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { writePage, temporaryFolder, serve, launchChromium, transports, openSession } = require('./page.js');
+const { writePage, useBrowserRig, transportNames } = require('./page.js');
 const { sampleStatements } = require('./fixtures.js');
 const { visibleRows, clickConnector, clickCaption } = require('./tree-view.js');
 
@@ -44,11 +44,7 @@ const flagCases = [
 ];
 
 describe('safety and option flags', () => {
-  let root;
-  let server;
-  let browser;
-  before(async () => {
-    root = temporaryFolder();
+  const rig = useBrowserRig((root) => {
     writePage(path.join(root, 'sample'), 'tree.html', sampleStatements);
     writePage(path.join(root, 'hostile'), 'tree.html', hostileStatements);
     writePage(path.join(root, 'hostile-open'), 'tree.html', hostileStatements, { settings: { STARTALLOPEN: 1 } });
@@ -60,19 +56,11 @@ describe('safety and option flags', () => {
       'insDoc(aux1, gLnk(5, "number.txt", "number.txt"))',
       'insDoc(aux1, gLnk(0, "zero.txt", "zero.txt"))',
     ], { settings: { STARTALLOPEN: 1 } });
-    server = await serve(root);
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    fs.rmSync(root, { recursive: true, force: true });
   });
 
   for (const [transport, folder] of [[0, 'hostile'], [1, 'hostile'], [0, 'hostile-open']]) {
-    it(`shows names that look like markup as text and runs nothing (${folder}, ${['file://', 'http'][transport]})`, async () => {
-      const { address } = transports(root, server)[transport];
-      const { page, context, dialogs, errors } = await openSession(browser, address(`${folder}/tree.html`));
+    it(`shows names that look like markup as text and runs nothing (${folder}, ${transportNames[transport]})`, async () => {
+      const { page, context, dialogs, errors } = await rig.open(transport, `${folder}/tree.html`);
       if (folder === 'hostile') {
         await clickConnector(page, `{${hostileFolder}}`);
         await clickConnector(page, `{${hostileSubfolder}}`);
@@ -98,9 +86,8 @@ describe('safety and option flags', () => {
   }
 
   for (const transport of [0, 1]) {
-    it(`shows only the noscript sentence with JavaScript off (${['file://', 'http'][transport]})`, async () => {
-      const { address } = transports(root, server)[transport];
-      const { page, context } = await openSession(browser, address('sample/tree.html'), { javaScriptEnabled: false });
+    it(`shows only the noscript sentence with JavaScript off (${transportNames[transport]})`, async () => {
+      const { page, context } = await rig.open(transport, 'sample/tree.html', { javaScriptEnabled: false });
       assert.equal((await page.innerText('body')).trim(), noscriptSentence);
       assert.equal(await page.locator('[role=tree]').count(), 0);
       await context.close();
@@ -108,8 +95,7 @@ describe('safety and option flags', () => {
   }
 
   it('refuses empty or number option flags with an alert and makes no node; honours the letters', async () => {
-    const { address } = transports(root, server)[0];
-    const { page, context, dialogs, errors } = await openSession(browser, address('flags/tree.html'));
+    const { page, context, dialogs, errors } = await rig.open(0, 'flags/tree.html');
     assert.equal(dialogs.length, 3);
     for (const message of dialogs) assert.match(message, /gLnk/);
     const rows = await visibleRows(page);

@@ -2,27 +2,19 @@
 // detection that decides between the interactive tree and the drawn-open one.
 'use strict';
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { writePage, writeGlyphs, temporaryFolder, serve, launchChromium, transports, openSession, glyph } = require('./page.js');
-const { sampleStatements, sampleRows } = require('./fixtures.js');
-const { visibleRows, clickConnector, clickCaption, screen, columnsOnScreen, painted } = require('./tree-view.js');
+const { writePage, writeGlyphs, useBrowserRig } = require('./page.js');
+const { rootCaption, sampleStatements, sampleRows } = require('./fixtures.js');
+const { visibleRows, captions, clickConnector, clickCaption, screen, glyphs, columnsOnScreen, painted } = require('./tree-view.js');
 
-const rootCaption = sampleRows[0][1];
-const captions = async (page) => (await visibleRows(page)).map((r) => r.caption);
 const workOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt'];
-const glyphs = Object.fromEntries(['blank', 'vertline', 'node', 'lastnode', 'pnode', 'plastnode', 'mnode', 'mlastnode']
-  .map((name) => [name, glyph(`ftv2${name}.bmp`)]));
 
 describe('settings and detection', () => {
-  let root;
-  let server;
-  let browser;
-  const page = (name, options) => writePage(path.join(root, name), 'tree.html', sampleStatements, options);
-  before(async () => {
-    root = temporaryFolder();
+  const rig = useBrowserRig((root) => {
+    const page = (name, options) => writePage(path.join(root, name), 'tree.html', sampleStatements, options);
     page('sample');
     page('icons', { settings: { USEICONS: 1 } });
     page('plain', { settings: { USETEXTLINKS: 0 } });
@@ -37,15 +29,8 @@ describe('settings and detection', () => {
     for (const name of fs.readdirSync(path.join(root, 'iconpath'))) {
       if (name.endsWith('.bmp')) fs.unlinkSync(path.join(root, 'iconpath', name));
     }
-    server = await serve(root);
-    browser = await launchChromium();
   });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    fs.rmSync(root, { recursive: true, force: true });
-  });
-  const open = (name, options) => openSession(browser, transports(root, server)[0].address(`${name}/tree.html`), options);
+  const open = (name, options) => rig.open(0, `${name}/tree.html`, options);
 
   it('shows icons instead of spacers with USEICONS 1, following the folder state', async () => {
     const { page: p, context } = await open('icons');

@@ -2,16 +2,13 @@
 // copy in localStorage under the page's own address, kept across reloads.
 'use strict';
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
 const path = require('node:path');
-const { writePage, temporaryFolder, serve, launchChromium, transports, openSession } = require('./page.js');
-const { sampleStatements, sampleRows } = require('./fixtures.js');
-const { visibleRows, clickConnector } = require('./tree-view.js');
+const { writePage, useBrowserRig, transportNames } = require('./page.js');
+const { rootCaption, sampleStatements, sampleRows } = require('./fixtures.js');
+const { captions, clickConnector } = require('./tree-view.js');
 
-const rootCaption = sampleRows[0][1];
-const captions = async (page) => (await visibleRows(page)).map((r) => r.caption);
 const workOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt'];
 const workAndArcOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Y2020}', '{Y2021}', '{Tmp}', 'a.txt', 'z.txt'];
 const stored = (page) => page.evaluate(() => {
@@ -20,27 +17,16 @@ const stored = (page) => page.evaluate(() => {
 });
 
 describe('remembered state', () => {
-  let root;
-  let server;
-  let browser;
-  before(async () => {
-    root = temporaryFolder();
+  const rig = useBrowserRig((root) => {
     writePage(path.join(root, 'sample'), 'tree.html', sampleStatements);
     writePage(path.join(root, 'sample'), 'other.html', sampleStatements);
     writePage(path.join(root, 'unkept'), 'tree.html', sampleStatements, { settings: { PRESERVESTATE: 0 } });
     writePage(path.join(root, 'all-open'), 'tree.html', sampleStatements, { settings: { STARTALLOPEN: 1 } });
-    server = await serve(root);
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    fs.rmSync(root, { recursive: true, force: true });
   });
 
   for (const transport of [0, 1]) {
-    it(`keeps the open folders across a reload (${['file://', 'http'][transport]})`, async () => {
-      const { page, context, errors } = await openSession(browser, transports(root, server)[transport].address('sample/tree.html'));
+    it(`keeps the open folders across a reload (${transportNames[transport]})`, async () => {
+      const { page, context, errors } = await rig.open(transport, 'sample/tree.html');
       await clickConnector(page, '{Work}');
       await clickConnector(page, '{Arc}');
       await page.reload();
@@ -54,7 +40,7 @@ describe('remembered state', () => {
   }
 
   it('writes the cookie with node numbers in tree order, each followed by "^", for path "/"', async () => {
-    const { page, context } = await openSession(browser, transports(root, server)[1].address('sample/tree.html'));
+    const { page, context } = await rig.open(1, 'sample/tree.html');
     const cookie = async () => (await context.cookies()).filter((c) => c.name === 'clickedFolder');
     assert.deepEqual(await cookie(), []);
     // Work is node 1, Arc 6, Y2021 9; the root (0) is always open.
@@ -77,7 +63,7 @@ describe('remembered state', () => {
   });
 
   it('restores from the cookie alone and from localStorage alone, and copies one into the other', async () => {
-    const { page, context } = await openSession(browser, transports(root, server)[1].address('sample/tree.html'));
+    const { page, context } = await rig.open(1, 'sample/tree.html');
     await clickConnector(page, '{Work}');
     await page.evaluate(() => localStorage.clear());
     await page.reload();
@@ -95,8 +81,8 @@ describe('remembered state', () => {
   });
 
   it('keeps state over file:// where Chromium keeps no cookie, and apart for each page', async () => {
-    const { address } = transports(root, server)[0];
-    const { page, context } = await openSession(browser, address('sample/tree.html'));
+    const address = (file) => rig.address(0, file);
+    const { page, context } = await rig.open(0, 'sample/tree.html');
     await clickConnector(page, '{Work}');
     assert.equal(await page.evaluate(() => document.cookie), '');
     assert.equal((await stored(page)).value, '0^1^');
@@ -108,8 +94,8 @@ describe('remembered state', () => {
   });
 
   it('ignores stored numbers that name documents or nothing', async () => {
-    const { page, context, errors } = await openSession(browser, transports(root, server)[1].address('sample/tree.html'));
-    await context.addCookies([{ name: 'clickedFolder', value: '0^4^99^x^6^', url: server.origin }]);
+    const { page, context, errors } = await rig.open(1, 'sample/tree.html');
+    await context.addCookies([{ name: 'clickedFolder', value: '0^4^99^x^6^', url: rig.server.origin }]);
     await page.reload();
     // 4 is b.png and 99 does not exist; Arc (6) opens, though Work stays closed around it.
     assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
@@ -120,7 +106,7 @@ describe('remembered state', () => {
   });
 
   it('lets the remembered state win over STARTALLOPEN 1', async () => {
-    const { page, context } = await openSession(browser, transports(root, server)[0].address('all-open/tree.html'));
+    const { page, context } = await rig.open(0, 'all-open/tree.html');
     assert.equal((await captions(page)).length, sampleRows.length);
     await clickConnector(page, '{Work}');
     await page.reload();
@@ -129,7 +115,7 @@ describe('remembered state', () => {
   });
 
   it('keeps nothing with PRESERVESTATE 0', async () => {
-    const { page, context } = await openSession(browser, transports(root, server)[1].address('unkept/tree.html'));
+    const { page, context } = await rig.open(1, 'unkept/tree.html');
     await clickConnector(page, '{Work}');
     assert.deepEqual(await context.cookies(), []);
     assert.equal(await stored(page), null);

@@ -3,7 +3,7 @@
 // captions are drawn, glyphs read from the screen.
 'use strict';
 
-const { readPng, glyphAt } = require('./page.js');
+const { readPng, glyphAt, glyph } = require('./page.js');
 
 // The rows in view, in order: caption, number of ancestor groups (depth),
 // aria-expanded, and geometry of the row and of its caption.
@@ -72,9 +72,18 @@ async function rowHeights(page) {
   });
 }
 
+// The captions of the rows in view, in order.
+async function captions(page) {
+  return (await visibleRows(page)).map((r) => r.caption);
+}
+
 async function screen(page) {
   return readPng(await page.screenshot());
 }
+
+// The picture of each glyph the tree draws, by name, for columnsOnScreen.
+const glyphs = Object.fromEntries(['blank', 'vertline', 'node', 'lastnode', 'pnode', 'plastnode', 'mnode', 'mlastnode']
+  .map((name) => [name, glyph(`ftv2${name}.bmp`)]));
 
 // The glyph names ('node', 'blank', ...) drawn left of a row's caption, read
 // from the screen and matched against the glyph files the page uses.
@@ -88,4 +97,4 @@ function columnsOnScreen(picture, row, glyphs, y = row.top) {
   return names;
 }
 
-module.exports = { painted, visibleRows, rowOf, clickConnector, clickCaption, rowHeights, screen, columnsOnScreen };
+module.exports = { painted, visibleRows, captions, rowOf, clickConnector, clickCaption, rowHeights, screen, glyphs, columnsOnScreen };
