@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-class Form1BrowsingTest : public QObject {
+class Form1BrowsingTest : public WindowTestCase {
     Q_OBJECT
 
 public:
@@ -47,15 +47,11 @@ private:
         QTest::mouseDClick(dir1()->viewport(), Qt::LeftButton, {}, rowCentre(row));
     }
 
-    std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<WorkingFolder> m_working;
-    std::unique_ptr<Form1> m_window;
 };
 
 void Form1BrowsingTest::init()
 {
-    m_temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_temp->isValid());
+    QVERIFY(makeTemporaryFolder());
     MakeFolder(top() + "/Sub/Deeper");
     MakeFolder(top() + "/Other");
     WriteFile(top() + "/a.txt");
@@ -67,17 +63,13 @@ void Form1BrowsingTest::init()
     QVERIFY(::mkfifo(qPrintable(top() + "/pipe"), 0644) == 0);
     WriteFile(top() + "/Sub/b.png");
     WriteFile(top() + "/Sub/Deeper/c.txt");
-    m_working = std::make_unique<WorkingFolder>(top());
-    m_window = std::make_unique<Form1>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindowIn(top());
+    QVERIFY(showWindow());
 }
 
 void Form1BrowsingTest::cleanup()
 {
-    m_window.reset();
-    m_working.reset();
-    m_temp.reset();
+    closeWindow();
 }
 
 void Form1BrowsingTest::startsInTheWorkingFolder()

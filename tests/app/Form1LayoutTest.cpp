@@ -49,7 +49,7 @@ QList<char32_t> Characters(const QString& text)
 
 } // namespace
 
-class Form1LayoutTest : public QObject {
+class Form1LayoutTest : public WindowTestCase {
     Q_OBJECT
 
 public:
@@ -79,27 +79,19 @@ private slots:
     void waitNoticeCoversThePrompt();
     void tabOrder();
 
-private:
-    std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<WorkingFolder> m_working;
-    std::unique_ptr<Form1> m_window;
 };
 
 void Form1LayoutTest::init()
 {
-    m_temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_temp->isValid());
+    QVERIFY(makeTemporaryFolder());
     MakeFolder(m_temp->path() + "/top/sub");
     WriteFile(m_temp->path() + "/top/a.txt");
-    m_working = std::make_unique<WorkingFolder>(m_temp->path() + "/top");
-    m_window = std::make_unique<Form1>();
+    openWindowIn(m_temp->path() + "/top");
 }
 
 void Form1LayoutTest::cleanup()
 {
-    m_window.reset();
-    m_working.reset();
-    m_temp.reset();
+    closeWindow();
 }
 
 void Form1LayoutTest::theWindow()

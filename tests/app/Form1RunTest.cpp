@@ -34,7 +34,7 @@ const QString FailureText = QStringLiteral("此路徑無法寫入!!");
 
 } // namespace
 
-class Form1RunTest : public QObject {
+class Form1RunTest : public WindowTestCase {
     Q_OBJECT
 
 public:
@@ -70,34 +70,26 @@ private:
     void checkState(State state, bool waitNoticeShown = false);
     QString pageText(const QString& path) const;
 
-    std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<WorkingFolder> m_working;
-    std::unique_ptr<Form1> m_window;
     std::unique_ptr<QTimer> m_tick;
 };
 
 void Form1RunTest::init()
 {
-    m_temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_temp->isValid());
+    QVERIFY(makeTemporaryFolder());
     MakeFolder(top() + "/Sub/Deeper");
     WriteFile(top() + "/a.txt");
     WriteFile(top() + "/notes.md");
     WriteFile(top() + "/Sub/b.png");
     WriteFile(top() + "/Sub/Deeper/c.txt");
     // Relative typed names resolve against the working folder, beside the tree.
-    m_working = std::make_unique<WorkingFolder>(m_temp->path());
-    m_window = std::make_unique<Form1>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindowIn(m_temp->path());
+    QVERIFY(showWindow());
 }
 
 void Form1RunTest::cleanup()
 {
     m_tick.reset();
-    m_window.reset();
-    m_working.reset();
-    m_temp.reset();
+    closeWindow();
 }
 
 void Form1RunTest::openTop()

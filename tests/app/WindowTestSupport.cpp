@@ -7,12 +7,41 @@
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 void PrepareWindowTestApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setApplicationName(QStringLiteral("Corvasel"));
+}
+
+WindowTestCase::WindowTestCase() = default;
+WindowTestCase::~WindowTestCase() = default;
+
+bool WindowTestCase::makeTemporaryFolder()
+{
+    m_temp = std::make_unique<QTemporaryDir>();
+    return m_temp->isValid();
+}
+
+void WindowTestCase::openWindowIn(const QString& folder)
+{
+    m_working = std::make_unique<WorkingFolder>(folder);
+    m_window = std::make_unique<Form1>();
+}
+
+bool WindowTestCase::showWindow()
+{
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+void WindowTestCase::closeWindow()
+{
+    m_window.reset();
+    m_working.reset();
+    m_temp.reset();
 }
 
 MessageCatcher::MessageCatcher()

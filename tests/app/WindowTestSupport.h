@@ -8,6 +8,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
+class QTemporaryDir;
+
 class Form1;
 
 // Sets up what every window test needs before its QApplication exists.
@@ -46,6 +50,29 @@ public:
 
 private:
     QString m_previous;
+};
+
+// What each Form1 test runs with: a temporary folder, the working folder and
+// the window, taken down window first after the test.
+class WindowTestCase : public QObject {
+    Q_OBJECT
+
+public:
+    WindowTestCase();
+    ~WindowTestCase() override;
+
+protected:
+    // A fresh temporary folder; false when none can be made.
+    bool makeTemporaryFolder();
+    // Makes folder the process's working folder and creates the window there.
+    void openWindowIn(const QString& folder);
+    // Shows the window; false when it never gets on screen.
+    bool showWindow();
+    void closeWindow();
+
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<WorkingFolder> m_working;
+    std::unique_ptr<Form1> m_window;
 };
 
 void WriteFile(const QString& path, const QByteArray& content = QByteArray("x"));
