@@ -18,9 +18,6 @@
 class Form1BrowsingTest : public WindowTestCase {
     Q_OBJECT
 
-public:
-    static void initMain() { PrepareWindowTestApplication(); }
-
 private slots:
     void init();
     void cleanup();

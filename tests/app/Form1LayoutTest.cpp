@@ -52,9 +52,6 @@ QList<char32_t> Characters(const QString& text)
 class Form1LayoutTest : public WindowTestCase {
     Q_OBJECT
 
-public:
-    static void initMain() { PrepareWindowTestApplication(); }
-
 private slots:
     void init();
     void cleanup();

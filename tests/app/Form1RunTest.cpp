@@ -37,9 +37,6 @@ const QString FailureText = QStringLiteral("此路徑無法寫入!!");
 class Form1RunTest : public WindowTestCase {
     Q_OBJECT
 
-public:
-    static void initMain() { PrepareWindowTestApplication(); }
-
 private slots:
     void init();
     void cleanup();

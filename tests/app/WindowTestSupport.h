@@ -60,6 +60,7 @@ class WindowTestCase : public QObject {
 public:
     WindowTestCase();
     ~WindowTestCase() override;
+    static void initMain() { PrepareWindowTestApplication(); }
 
 protected:
     // A fresh temporary folder; false when none can be made.
