@@ -42,10 +42,7 @@ const Option* FindShort(char name)
     return nullptr;
 }
 
-bool IsOption(const std::string& argument)
-{
-    return argument.size() > 1 && argument[0] == '-';
-}
+bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
 } // namespace
 
@@ -103,8 +100,7 @@ void CommandLine::parseConvert(const std::vector<std::string>& arguments)
             ++next;
             continue;
         }
-        const bool parsed = argument.starts_with("--") ? parseLongOption(arguments, next)
-                                                       : parseShortOptions(arguments, next);
+        const bool parsed = argument.starts_with("--") ? parseLongOption(arguments, next) : parseShortOptions(arguments, next);
         if (!parsed || m_action == Action::Help)
             return;
     }

@@ -34,7 +34,7 @@ void WriteToStandardError(std::string_view bytes)
 
 int TerminalColumns()
 {
-    winsize size {};
+    winsize size{};
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     if (const char* columns = std::getenv("COLUMNS")) {
@@ -45,10 +45,7 @@ int TerminalColumns()
     return 80;
 }
 
-void PrintError(const std::string& line)
-{
-    WriteToStandardError(line + "\n");
-}
+void PrintError(const std::string& line) { WriteToStandardError(line + "\n"); }
 
 } // namespace
 
@@ -57,15 +54,9 @@ ConvertCommand::ConvertCommand(ConvertRequest request)
 {
 }
 
-bool ConvertCommand::WantsProgressLine(const ConvertRequest& request)
-{
-    return !request.quiet && ::isatty(STDERR_FILENO) == 1;
-}
+bool ConvertCommand::WantsProgressLine(const ConvertRequest& request) { return !request.quiet && ::isatty(STDERR_FILENO) == 1; }
 
-std::unique_ptr<ProgressLine> ConvertCommand::MakeProgressLine()
-{
-    return std::make_unique<ProgressLine>(WriteToStandardError, TerminalColumns);
-}
+std::unique_ptr<ProgressLine> ConvertCommand::MakeProgressLine() { return std::make_unique<ProgressLine>(WriteToStandardError, TerminalColumns); }
 
 int ConvertCommand::run()
 {
@@ -90,13 +81,10 @@ int ConvertCommand::run()
 int ConvertCommand::report(const RunOutcome& outcome, const ConsoleHost& host) const
 {
     switch (outcome.kind) {
-    case RunOutcome::Kind::Finished:
-        return reportFinished(host);
-    case RunOutcome::Kind::Refused:
-        return reportMessages(host, ExitWrongUsage);
+    case RunOutcome::Kind::Finished: return reportFinished(host);
+    case RunOutcome::Kind::Refused: return reportMessages(host, ExitWrongUsage);
     case RunOutcome::Kind::Failed:
-    case RunOutcome::Kind::Stopped:
-        break;
+    case RunOutcome::Kind::Stopped: break;
     }
     if (host.messages().empty())
         return reportFailure(outcome.cause.empty() ? "the run stopped" : outcome.cause);

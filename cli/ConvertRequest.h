@@ -16,7 +16,7 @@ struct ConvertRequest {
     bool readOnly = false;
     bool protectedFiles = false;
     bool hidden = false;
-    bool quiet = false;          // no progress line
+    bool quiet = false; // no progress line
 };
 
 } // namespace corvasel

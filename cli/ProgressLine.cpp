@@ -32,10 +32,7 @@ ProgressLine::ProgressLine(Sink sink, ColumnsSource columns)
 {
 }
 
-ProgressLine::~ProgressLine()
-{
-    clear();
-}
+ProgressLine::~ProgressLine() { clear(); }
 
 void ProgressLine::countFolder(std::string_view status)
 {

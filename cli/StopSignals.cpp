@@ -10,10 +10,7 @@ constexpr int Signals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t g_requested = 0;
 
-void NoteSignal(int number)
-{
-    g_requested = number;
-}
+void NoteSignal(int number) { g_requested = number; }
 
 } // namespace
 
@@ -38,15 +35,9 @@ StopSignals::~StopSignals()
         ::sigaction(Signals[i], &m_previous[i], nullptr);
 }
 
-bool StopSignals::requested() const
-{
-    return g_requested != 0;
-}
+bool StopSignals::requested() const { return g_requested != 0; }
 
-int StopSignals::signal() const
-{
-    return g_requested;
-}
+int StopSignals::signal() const { return g_requested; }
 
 void StopSignals::endProcess() const
 {

@@ -23,7 +23,7 @@ public:
     [[noreturn]] void endProcess() const;
 
 private:
-    struct sigaction m_previous[3] {};
+    struct sigaction m_previous[3]{};
 };
 
 } // namespace corvasel

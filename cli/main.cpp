@@ -48,18 +48,11 @@ int main(int argc, char* argv[])
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const corvasel::CommandLine line = corvasel::CommandLine::Parse(arguments);
     switch (line.action()) {
-    case corvasel::CommandLine::Action::OpenWindow:
-        return OpenWindow(argv);
-    case corvasel::CommandLine::Action::Help:
-        std::fputs(corvasel::UsageText(), stdout);
-        return corvasel::ExitSuccess;
-    case corvasel::CommandLine::Action::Version:
-        std::puts("corvasel " CORVASEL_VERSION);
-        return corvasel::ExitSuccess;
-    case corvasel::CommandLine::Action::Convert:
-        return corvasel::ConvertCommand(line.request()).run();
-    case corvasel::CommandLine::Action::Wrong:
-        break;
+    case corvasel::CommandLine::Action::OpenWindow: return OpenWindow(argv);
+    case corvasel::CommandLine::Action::Help: std::fputs(corvasel::UsageText(), stdout); return corvasel::ExitSuccess;
+    case corvasel::CommandLine::Action::Version: std::puts("corvasel " CORVASEL_VERSION); return corvasel::ExitSuccess;
+    case corvasel::CommandLine::Action::Convert: return corvasel::ConvertCommand(line.request()).run();
+    case corvasel::CommandLine::Action::Wrong: break;
     }
     return PrintUsageError(line.problem());
 }

@@ -60,10 +60,7 @@ std::string LeafName(const std::string& path, const std::string& parent)
     return path;
 }
 
-std::string AbsoluteLink(const std::string& folder, const std::string& name)
-{
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
+std::string AbsoluteLink(const std::string& folder, const std::string& name) { return folder.ends_with('/') ? folder + name : folder + "/" + name; }
 
 // Shortest decimal form without an exponent, so that a count of any size
 // shows as plain digits.
@@ -216,9 +213,7 @@ void Conversion::ListFolder(const std::string& path, std::int64_t level)
     const std::int64_t m = files.listCount();
     for (std::int64_t i = 0; i < m; ++i) {
         const std::string name = files.list(i);
-        const std::string link = !relative ? AbsoluteLink(folders.path(), name)
-                               : folderPart.empty() ? name
-                                                    : folderPart + "/" + name;
+        const std::string link = !relative ? AbsoluteLink(folders.path(), name) : folderPart.empty() ? name : folderPart + "/" + name;
         statement.clear();
         AppendDocumentStatement(statement, level, name, link);
         m_PageText += statement;

@@ -38,11 +38,11 @@ class ConversionHost {
 public:
     virtual ~ConversionHost() = default;
 
-    virtual std::string typedName() const = 0;   // Text2
-    virtual std::string depthText() const = 0;   // Combo1
-    virtual bool relativeLinks() const = 0;      // Check5
-    virtual FolderView& folderView() = 0;        // Dir1
-    virtual FileView& fileView() = 0;            // File1
+    virtual std::string typedName() const = 0; // Text2
+    virtual std::string depthText() const = 0; // Combo1
+    virtual bool relativeLinks() const = 0;    // Check5
+    virtual FolderView& folderView() = 0;      // Dir1
+    virtual FileView& fileView() = 0;          // File1
 
     virtual void setVisible(Control control, bool visible) = 0;
     virtual void setEnabled(Control control, bool enabled) = 0;

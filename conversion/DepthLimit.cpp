@@ -35,10 +35,7 @@ bool IsPlainDecimal(std::string_view text)
     return digits > 0;
 }
 
-[[noreturn]] void Refuse(std::string_view text, const char* why)
-{
-    throw std::runtime_error("depth limit \"" + std::string(text) + "\": " + why);
-}
+[[noreturn]] void Refuse(std::string_view text, const char* why) { throw std::runtime_error("depth limit \"" + std::string(text) + "\": " + why); }
 
 } // namespace
 

@@ -11,10 +11,10 @@ namespace corvasel {
 struct FileEntry {
     std::uint32_t nameOffset = 0; // into DirectoryListing::fileNames
     std::uint32_t nameLength = 0;
-    bool hidden = false;          // name begins with "."
-    bool readOnly = false;        // nobody may write it
-    bool system = false;          // not a regular file: device, FIFO, socket
-    bool protectedFile = false;   // the current user may not read it
+    bool hidden = false;        // name begins with "."
+    bool readOnly = false;      // nobody may write it
+    bool system = false;        // not a regular file: device, FIFO, socket
+    bool protectedFile = false; // the current user may not read it
 };
 
 // One folder as the two views see it: its subfolders (names, natural order)
@@ -25,10 +25,7 @@ struct DirectoryListing {
     std::vector<FileEntry> files;
     std::string fileNames;
 
-    std::string_view nameOf(const FileEntry& entry) const
-    {
-        return std::string_view(fileNames).substr(entry.nameOffset, entry.nameLength);
-    }
+    std::string_view nameOf(const FileEntry& entry) const { return std::string_view(fileNames).substr(entry.nameOffset, entry.nameLength); }
 };
 
 using ListingPtr = std::shared_ptr<const DirectoryListing>;

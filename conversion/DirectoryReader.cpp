@@ -47,10 +47,7 @@ struct FolderContext {
     uid_t euid;
 };
 
-bool IsDotOrDotDot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
+bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
 
 // Root may read any file; the owner's bits decide for the owner; for everyone
 // else the kernel decides (groups, access lists).
@@ -129,8 +126,7 @@ DirectoryListing ReadDirectoryListing(const std::string& path)
             AddEntry(listing, context, *dirEntry);
     }
 
-    std::sort(listing.subfolders.begin(), listing.subfolders.end(),
-              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    std::sort(listing.subfolders.begin(), listing.subfolders.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
     std::sort(listing.files.begin(), listing.files.end(),
               [&listing](const FileEntry& a, const FileEntry& b) { return NaturalLess(listing.nameOf(a), listing.nameOf(b)); });
     return listing;
@@ -147,10 +143,7 @@ ListingPtr DirectoryReader::read(const std::string& path)
     return listing;
 }
 
-void DirectoryReader::beginSnapshot()
-{
-    ++m_snapshotDepth;
-}
+void DirectoryReader::beginSnapshot() { ++m_snapshotDepth; }
 
 void DirectoryReader::endSnapshot()
 {

@@ -28,7 +28,11 @@ private:
 // Keeps the reader in a snapshot for the lifetime of the scope.
 class DirectorySnapshot {
 public:
-    explicit DirectorySnapshot(DirectoryReader& reader) : m_reader(reader) { m_reader.beginSnapshot(); }
+    explicit DirectorySnapshot(DirectoryReader& reader)
+        : m_reader(reader)
+    {
+        m_reader.beginSnapshot();
+    }
     ~DirectorySnapshot() { m_reader.endSnapshot(); }
     DirectorySnapshot(const DirectorySnapshot&) = delete;
     DirectorySnapshot& operator=(const DirectorySnapshot&) = delete;

@@ -69,8 +69,7 @@ bool FilePattern::matches(std::string_view name) const
 {
     if (m_matchesAll)
         return true;
-    return std::any_of(m_pieces.begin(), m_pieces.end(),
-                       [name](const std::string& piece) { return WildcardMatch(piece, name); });
+    return std::any_of(m_pieces.begin(), m_pieces.end(), [name](const std::string& piece) { return WildcardMatch(piece, name); });
 }
 
 } // namespace corvasel

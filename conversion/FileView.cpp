@@ -10,10 +10,7 @@ FileView::FileView(DirectoryReader& reader)
 {
 }
 
-void FileView::setPath(const std::string& path)
-{
-    setPath(path, m_reader.read(path));
-}
+void FileView::setPath(const std::string& path) { setPath(path, m_reader.read(path)); }
 
 void FileView::setPath(const std::string& path, ListingPtr listing)
 {
@@ -71,8 +68,8 @@ bool FileView::passes(const FileEntry& entry) const
     const bool carriesNone = !entry.hidden && !entry.readOnly && !entry.system && !entry.protectedFile;
     if (carriesNone)
         return m_switches.normal;
-    return (!entry.hidden || m_switches.hidden) && (!entry.readOnly || m_switches.readOnly)
-        && (!entry.system || m_switches.system) && (!entry.protectedFile || m_switches.protectedFiles);
+    return (!entry.hidden || m_switches.hidden) && (!entry.readOnly || m_switches.readOnly) && (!entry.system || m_switches.system)
+        && (!entry.protectedFile || m_switches.protectedFiles);
 }
 
 void FileView::refilter()

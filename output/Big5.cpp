@@ -19,8 +19,7 @@ public:
         : m_handle(::iconv_open(to, from))
     {
         if (m_handle == reinterpret_cast<iconv_t>(-1))
-            throw std::system_error(errno, std::generic_category(),
-                                    std::string("no conversion from ") + from + " to " + to);
+            throw std::system_error(errno, std::generic_category(), std::string("no conversion from ") + from + " to " + to);
     }
     ~Converter() { ::iconv_close(m_handle); }
     Converter(const Converter&) = delete;
@@ -141,8 +140,7 @@ std::string EncodeBig5(const TextBuffer& utf8, std::string_view suffix)
                 return;
             }
             const std::size_t offset = static_cast<std::size_t>(in - piece.data());
-            throw std::runtime_error("the page text cannot be written in Big5 at byte "
-                                     + std::to_string(offset) + " of a chunk");
+            throw std::runtime_error("the page text cannot be written in Big5 at byte " + std::to_string(offset) + " of a chunk");
         }
     };
     for (const std::string& chunk : utf8.chunks())

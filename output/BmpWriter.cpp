@@ -34,13 +34,13 @@ std::string EncodeBmp(const Picture& picture)
     PutLittleEndian(bmp, 40, 4);          // BITMAPINFOHEADER
     PutLittleEndian(bmp, static_cast<std::uint32_t>(picture.width), 4);
     PutLittleEndian(bmp, static_cast<std::uint32_t>(picture.height), 4); // positive: bottom row first
-    PutLittleEndian(bmp, 1, 2);           // planes
-    PutLittleEndian(bmp, 24, 2);          // bits per pixel
-    PutLittleEndian(bmp, 0, 4);           // no compression
+    PutLittleEndian(bmp, 1, 2);                                          // planes
+    PutLittleEndian(bmp, 24, 2);                                         // bits per pixel
+    PutLittleEndian(bmp, 0, 4);                                          // no compression
     PutLittleEndian(bmp, imageSize, 4);
-    PutLittleEndian(bmp, 2835, 4);        // 72 dpi
+    PutLittleEndian(bmp, 2835, 4); // 72 dpi
     PutLittleEndian(bmp, 2835, 4);
-    PutLittleEndian(bmp, 0, 4);           // no palette
+    PutLittleEndian(bmp, 0, 4); // no palette
     PutLittleEndian(bmp, 0, 4);
 
     for (int y = picture.height - 1; y >= 0; --y) {

@@ -67,9 +67,11 @@ void AppendLinkCharacter(std::string& out, char32_t c, std::string_view utf8)
     switch (c) {
     // These would end the path or start a query or fragment, a backslash
     // would become "/", and a ":" could make a relative link a scheme.
-    case '%': case '#': case '?': case '\\': case ':':
-        AppendPercentEncoded(out, utf8);
-        return;
+    case '%':
+    case '#':
+    case '?':
+    case '\\':
+    case ':': AppendPercentEncoded(out, utf8); return;
     case '"': out += "\\\""; return;
     case '\'': out += "\\'"; return;
     case '<': out += "\\x3C"; return;
@@ -81,8 +83,7 @@ void AppendLinkCharacter(std::string& out, char32_t c, std::string_view utf8)
         out += utf8;
 }
 
-template<typename AppendCharacter>
-void AppendEach(std::string& out, std::string_view raw, AppendCharacter append)
+template<typename AppendCharacter> void AppendEach(std::string& out, std::string_view raw, AppendCharacter append)
 {
     std::size_t i = 0;
     while (i < raw.size()) {
@@ -94,14 +95,8 @@ void AppendEach(std::string& out, std::string_view raw, AppendCharacter append)
 
 } // namespace
 
-void AppendCaptionLiteral(std::string& out, std::string_view rawName)
-{
-    AppendEach(out, rawName, AppendCaptionCharacter);
-}
+void AppendCaptionLiteral(std::string& out, std::string_view rawName) { AppendEach(out, rawName, AppendCaptionCharacter); }
 
-void AppendLinkLiteral(std::string& out, std::string_view rawPath)
-{
-    AppendEach(out, rawPath, AppendLinkCharacter);
-}
+void AppendLinkLiteral(std::string& out, std::string_view rawPath) { AppendEach(out, rawPath, AppendLinkCharacter); }
 
 } // namespace corvasel

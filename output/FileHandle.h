@@ -8,11 +8,18 @@ namespace corvasel {
 // Owns a file descriptor; closes it unless it was closed on purpose.
 class FileHandle {
 public:
-    explicit FileHandle(int fd = -1) : m_fd(fd) {}
+    explicit FileHandle(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~FileHandle();
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle(FileHandle&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    FileHandle(FileHandle&& other) noexcept
+        : m_fd(other.m_fd)
+    {
+        other.m_fd = -1;
+    }
     FileHandle& operator=(FileHandle&& other) noexcept;
 
     int get() const { return m_fd; }

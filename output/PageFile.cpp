@@ -28,10 +28,7 @@ std::string RandomSuffix()
     return suffix;
 }
 
-[[noreturn]] void Fail(int error, const std::string& what)
-{
-    throw std::system_error(error, std::generic_category(), what);
-}
+[[noreturn]] void Fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
 
 // A short hidden name beside the page, created exclusively. Gives -1 and
 // leaves errno when the folder refuses it.

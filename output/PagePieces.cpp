@@ -13,8 +13,7 @@ namespace {
 
 // Calls visit for each line of a resource text (LF or CR LF ends, the final
 // line end optional).
-template<typename Visit>
-void ForEachLine(std::string_view text, Visit visit)
+template<typename Visit> void ForEachLine(std::string_view text, Visit visit)
 {
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -82,10 +81,7 @@ std::string_view SettingsBlock()
            "\r\n";
 }
 
-std::string_view RootStatement()
-{
-    return "level0 = gFld(\"<b>Vandrel之檔案樹狀超連結</b>\", \"javascript:undefined\")\r\n";
-}
+std::string_view RootStatement() { return "level0 = gFld(\"<b>Vandrel之檔案樹狀超連結</b>\", \"javascript:undefined\")\r\n"; }
 
 const std::string& PageTrailer()
 {

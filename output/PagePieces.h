@@ -6,7 +6,7 @@
 namespace corvasel {
 
 // The fixed texts of every page, in UTF-8 with CR LF line ends.
-const std::string& PageTemplate();   // ends in a blank without line end
+const std::string& PageTemplate(); // ends in a blank without line end
 std::string_view SettingsBlock();
 std::string_view RootStatement();
 const std::string& PageTrailer();

@@ -20,8 +20,7 @@ void AppendFolderStatement(std::string& out, std::int64_t level, std::string_vie
     out += "}\", \"javascript:undefined\"))\r\n";
 }
 
-void AppendDocumentStatement(std::string& out, std::int64_t level, std::string_view fileName,
-                             std::string_view link)
+void AppendDocumentStatement(std::string& out, std::int64_t level, std::string_view fileName, std::string_view link)
 {
     out += "insDoc(aux";
     out += std::to_string(level);

@@ -13,7 +13,11 @@ class TextBuffer {
 public:
     void clear();
     void append(std::string_view text);
-    TextBuffer& operator+=(std::string_view text) { append(text); return *this; }
+    TextBuffer& operator+=(std::string_view text)
+    {
+        append(text);
+        return *this;
+    }
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }

@@ -4,10 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-int CompactLabel::linePitch() const
-{
-    return QFontInfo(font()).pixelSize() + 1;
-}
+int CompactLabel::linePitch() const { return QFontInfo(font()).pixelSize() + 1; }
 
 int CompactLabel::layOut(QTextLayout& layout, int width) const
 {
@@ -37,15 +34,9 @@ int CompactLabel::heightForWidth(int width) const
     return layOut(layout, width);
 }
 
-QSize CompactLabel::sizeHint() const
-{
-    return QSize(width(), heightForWidth(width()));
-}
+QSize CompactLabel::sizeHint() const { return QSize(width(), heightForWidth(width())); }
 
-QSize CompactLabel::minimumSizeHint() const
-{
-    return sizeHint();
-}
+QSize CompactLabel::minimumSizeHint() const { return sizeHint(); }
 
 void CompactLabel::paintEvent(QPaintEvent*)
 {

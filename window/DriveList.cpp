@@ -13,8 +13,7 @@ DriveList::DriveList(QWidget* parent)
 
 bool DriveList::IsMediaMount(const QString& root)
 {
-    return root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))
-        || root.startsWith(QLatin1String("/mnt/"));
+    return root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")) || root.startsWith(QLatin1String("/mnt/"));
 }
 
 QStringList DriveList::BrowsableDrives(const QString& workingFolder)
@@ -25,8 +24,7 @@ QStringList DriveList::BrowsableDrives(const QString& workingFolder)
         roots.append(workingRoot);
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = volume.rootPath();
-        if (volume.isValid() && volume.isReady() && IsMediaMount(root) && QFileInfo(root).isDir()
-            && !roots.contains(root))
+        if (volume.isValid() && volume.isReady() && IsMediaMount(root) && QFileInfo(root).isDir() && !roots.contains(root))
             roots.append(root);
     }
     std::sort(roots.begin() + 1, roots.end());
@@ -67,10 +65,7 @@ QStringList DriveList::drives() const
     return roots;
 }
 
-QString DriveList::currentRoot() const
-{
-    return currentData().toString();
-}
+QString DriveList::currentRoot() const { return currentData().toString(); }
 
 void DriveList::showDriveHolding(const QString& path)
 {

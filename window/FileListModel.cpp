@@ -9,10 +9,7 @@ FileListModel::FileListModel(const corvasel::FileView& view, QObject* parent)
     refresh();
 }
 
-int FileListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_names.size());
-}
+int FileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_names.size()); }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {

@@ -2,10 +2,7 @@
 
 #include "FolderListModel.h"
 
-int FolderItemDelegate::IndentOf(const QModelIndex& index)
-{
-    return index.data(FolderListModel::IndentRole).toInt() * StepWidth;
-}
+int FolderItemDelegate::IndentOf(const QModelIndex& index) { return index.data(FolderListModel::IndentRole).toInt() * StepWidth; }
 
 void FolderItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

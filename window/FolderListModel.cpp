@@ -14,10 +14,7 @@ FolderListModel::FolderListModel(const corvasel::FolderView& view, QObject* pare
     refresh();
 }
 
-int FolderListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
+int FolderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_rows.size()); }
 
 QVariant FolderListModel::data(const QModelIndex& index, int role) const
 {
@@ -25,19 +22,13 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = m_rows[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
-        return row.label;
+    case Qt::DisplayRole: return row.label;
     case Qt::ToolTipRole:
-    case PathRole:
-        return row.path;
-    case Qt::DecorationRole:
-        return row.open ? m_openIcon : m_closedIcon;
-    case IndentRole:
-        return row.indent;
-    case EntryIndexRole:
-        return QVariant::fromValue<qint64>(entryIndexOfRow(index.row()));
-    default:
-        return {};
+    case PathRole: return row.path;
+    case Qt::DecorationRole: return row.open ? m_openIcon : m_closedIcon;
+    case IndentRole: return row.indent;
+    case EntryIndexRole: return QVariant::fromValue<qint64>(entryIndexOfRow(index.row()));
+    default: return {};
     }
 }
 

@@ -19,8 +19,7 @@ void FolderListView::setFolderModel(FolderListModel* model)
 {
     m_model = model;
     setModel(model);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { highlightChanged(current); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) { highlightChanged(current); });
     showHighlight();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QListView>
 
-
 class FolderListModel;
 
 // The folder list: a click or the arrow keys highlight an entry, a double

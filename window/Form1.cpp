@@ -99,8 +99,8 @@ void Form1::setUpWindow()
 {
     setWindowTitle(QStringLiteral("Corvasel"));
     setWindowIcon(WindowIcon());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowDefaultFont());
     setFixedSize(ClientSize);
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -229,10 +229,9 @@ void Form1::createSwitchFrame()
     m_Frame1->setObjectName(QStringLiteral("Frame1"));
     m_Frame1->setGeometry(TwipsRect(3720, 4800, 1575, 1575));
     // The caption sits on the top border, so the switches laid out below it clear the line.
-    m_Frame1->setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
-        " padding: 0 2px; background-color: palette(window); }"));
+    m_Frame1->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
+                                           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+                                           " padding: 0 2px; background-color: palette(window); }"));
     // Under a style sheet the frame and what it holds no longer inherit the window's font.
     m_Frame1->setFont(WindowDefaultFont());
 
@@ -322,8 +321,7 @@ void Form1::createPageCarriers()
     int left = 6600;
     int number = 1;
     for (const corvasel::Glyph& glyph : corvasel::GlyphFiles()) {
-        QLabel* image = addLabel(this, QStringLiteral("Image%1").arg(number).toLatin1().constData(), {},
-                                 TwipsRect(left, 1200, 240, 330));
+        QLabel* image = addLabel(this, QStringLiteral("Image%1").arg(number).toLatin1().constData(), {}, TwipsRect(left, 1200, 240, 330));
         image->setPixmap(QPixmap::fromImage(PictureImage(glyph.picture)));
         image->setScaledContents(true);
         image->setToolTip(QString::fromLatin1(glyph.fileName.data(), static_cast<qsizetype>(glyph.fileName.size())));
@@ -352,8 +350,7 @@ void Form1::fitLabelsToTheirTexts()
         if (label->text().isEmpty() || label == m_Label13)
             continue;
         QRect box = label->geometry();
-        const QSize needed = label->wordWrap() ? QSize(box.width(), label->heightForWidth(box.width()))
-                                               : label->sizeHint();
+        const QSize needed = label->wordWrap() ? QSize(box.width(), label->heightForWidth(box.width())) : label->sizeHint();
         if (needed.width() > box.width()) {
             if (label->alignment() & Qt::AlignRight)
                 box.setLeft(box.right() + 1 - needed.width());
@@ -368,9 +365,8 @@ void Form1::fitLabelsToTheirTexts()
 
 void Form1::setUpTabOrder()
 {
-    const QList<QWidget*> order{m_Drive1, m_Dir1,   m_File1,  m_Command1, m_Text2,  m_Command2,     m_Command3,
-                                m_Check1, m_Check2, m_Check3, m_Check4,   m_Check5, m_Text3,        m_Text4,
-                                m_Text5,  m_Text9,  m_Text10, m_RichTextBox1, m_WebBrowser1, m_Combo1};
+    const QList<QWidget*> order{m_Drive1, m_Dir1,   m_File1, m_Command1, m_Text2, m_Command2, m_Command3, m_Check1,       m_Check2,      m_Check3,
+                                m_Check4, m_Check5, m_Text3, m_Text4,    m_Text5, m_Text9,    m_Text10,   m_RichTextBox1, m_WebBrowser1, m_Combo1};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -439,10 +435,7 @@ void Form1::Command1_Click()
         close();
 }
 
-void Form1::Command2_Click()
-{
-    close();
-}
+void Form1::Command2_Click() { close(); }
 
 void Form1::Command3_Click()
 {
@@ -497,10 +490,7 @@ void Form1::showDeviceError()
     box.exec();
 }
 
-void Form1::Dir1_Highlight(qint64 entryIndex)
-{
-    m_folderView.setListIndex(entryIndex);
-}
+void Form1::Dir1_Highlight(qint64 entryIndex) { m_folderView.setListIndex(entryIndex); }
 
 void Form1::Dir1_Open(qint64 entryIndex)
 {
@@ -516,7 +506,4 @@ void Form1::Dir1_Open(qint64 entryIndex)
     }
 }
 
-void Form1::Text5_Change(const QString& text)
-{
-    m_fileView.setPattern(text.toStdString());
-}
+void Form1::Text5_Change(const QString& text) { m_fileView.setPattern(text.toStdString()); }

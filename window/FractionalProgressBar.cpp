@@ -43,10 +43,7 @@ void FractionalProgressBar::setDisplayHeld(bool held)
     showValueUnlessHeld();
 }
 
-void FractionalProgressBar::showValue()
-{
-    setValue(FilledSteps(m_minimum, m_maximum, m_value));
-}
+void FractionalProgressBar::showValue() { setValue(FilledSteps(m_minimum, m_maximum, m_value)); }
 
 void FractionalProgressBar::showValueUnlessHeld()
 {

@@ -5,8 +5,8 @@
 QFont TraditionalChineseFont(qreal pointSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("PMingLiU"), QStringLiteral("新細明體"), QStringLiteral("Noto Serif CJK TC"),
-                      QStringLiteral("Noto Sans CJK TC")});
+    font.setFamilies(
+        {QStringLiteral("PMingLiU"), QStringLiteral("新細明體"), QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Sans CJK TC")});
     font.setStyleHint(QFont::Serif);
     font.setPointSizeF(pointSize);
     return font;
@@ -25,8 +25,8 @@ QFont WindowDefaultFont()
 QFont AttributionFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Monotype Corsiva"), QStringLiteral("Z003"), QStringLiteral("URW Chancery L"),
-                      QStringLiteral("TeX Gyre Chorus"), QStringLiteral("DejaVu Serif")});
+    font.setFamilies({QStringLiteral("Monotype Corsiva"), QStringLiteral("Z003"), QStringLiteral("URW Chancery L"), QStringLiteral("TeX Gyre Chorus"),
+                      QStringLiteral("DejaVu Serif")});
     font.setStyleHint(QFont::Cursive);
     font.setItalic(true);
     font.setPointSizeF(11.25);

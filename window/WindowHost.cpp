@@ -40,20 +40,11 @@ WindowHost::WindowHost(const WindowControls& controls, corvasel::FolderView& fol
 {
 }
 
-std::string WindowHost::typedName() const
-{
-    return m_controls.Text2->text().toStdString();
-}
+std::string WindowHost::typedName() const { return m_controls.Text2->text().toStdString(); }
 
-std::string WindowHost::depthText() const
-{
-    return m_controls.Combo1->currentText().toStdString();
-}
+std::string WindowHost::depthText() const { return m_controls.Combo1->currentText().toStdString(); }
 
-bool WindowHost::relativeLinks() const
-{
-    return m_controls.Check5->isChecked();
-}
+bool WindowHost::relativeLinks() const { return m_controls.Check5->isChecked(); }
 
 QWidget* WindowHost::widgetOf(Control control) const
 {
@@ -124,25 +115,13 @@ void WindowHost::applyText(Control control, const QString& text)
         frame->setTitle(text);
 }
 
-void WindowHost::setProgressMax(double max)
-{
-    m_controls.ProgressBar1->setRangeMaximum(max);
-}
+void WindowHost::setProgressMax(double max) { m_controls.ProgressBar1->setRangeMaximum(max); }
 
-void WindowHost::setProgressMin(double min)
-{
-    m_controls.ProgressBar1->setRangeMinimum(min);
-}
+void WindowHost::setProgressMin(double min) { m_controls.ProgressBar1->setRangeMinimum(min); }
 
-double WindowHost::progressValue() const
-{
-    return m_controls.ProgressBar1->fractionalValue();
-}
+double WindowHost::progressValue() const { return m_controls.ProgressBar1->fractionalValue(); }
 
-void WindowHost::setProgressValue(double value)
-{
-    m_controls.ProgressBar1->setFractionalValue(value);
-}
+void WindowHost::setProgressValue(double value) { m_controls.ProgressBar1->setFractionalValue(value); }
 
 void WindowHost::loadPreview(const std::string& pagePath)
 {
@@ -155,8 +134,7 @@ void WindowHost::showMessage(const corvasel::Message& message)
 {
     showPendingChanges();
     QMessageBox box(m_controls.window);
-    box.setWindowTitle(message.caption.empty() ? QCoreApplication::applicationName()
-                                               : QString::fromStdString(message.caption));
+    box.setWindowTitle(message.caption.empty() ? QCoreApplication::applicationName() : QString::fromStdString(message.caption));
     box.setText(QString::fromStdString(message.text));
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);

@@ -11,7 +11,7 @@
 namespace corvasel {
 class FileView;
 class FolderView;
-}
+} // namespace corvasel
 
 // A conversion run's view of Form1. While a run works, the texts that change
 // with every file (status line, percentage, bar) and the two lists reach the

@@ -80,8 +80,7 @@ int Convert(const std::string& top, const std::string& outDir, int runs)
             addedKiB = ResidentKiB("VmHWM:") - before;
     }
     std::sort(seconds.begin(), seconds.end());
-    std::printf("median_seconds %.4f\npage_bytes %ju\npeak_added_bytes %ld\n", seconds[seconds.size() / 2], pageSize,
-                addedKiB * 1024);
+    std::printf("median_seconds %.4f\npage_bytes %ju\npeak_added_bytes %ld\n", seconds[seconds.size() / 2], pageSize, addedKiB * 1024);
     return 0;
 }
 

@@ -48,8 +48,7 @@ QString Numbered(const char* prefix, int n, int width)
 bool MakeTree(const QString& top)
 {
     for (int f = 0; f < Folders; ++f) {
-        const QString folder = top + '/' + Numbered("group", f / FoldersPerGroup, 3) + '/'
-                             + Numbered("folder", f % FoldersPerGroup, 3);
+        const QString folder = top + '/' + Numbered("group", f / FoldersPerGroup, 3) + '/' + Numbered("folder", f % FoldersPerGroup, 3);
         if (!QDir().mkpath(folder))
             return false;
         for (int i = 0; i < FilesPerFolder; ++i) {
@@ -61,10 +60,7 @@ bool MakeTree(const QString& top)
     return true;
 }
 
-double Seconds(Clock::time_point start, Clock::time_point end)
-{
-    return std::chrono::duration<double>(end - start).count();
-}
+double Seconds(Clock::time_point start, Clock::time_point end) { return std::chrono::duration<double>(end - start).count(); }
 
 double HeadlessRun(const QString& top, const QString& out)
 {
@@ -139,8 +135,8 @@ int main(int argc, char* argv[])
     const double headlessMedian = Median(headless);
     const double windowMedian = Median(windowed);
     const double ratio = windowMedian / headlessMedian;
-    std::printf("tree of %d files in %d folders, %d runs each, medians (platform %s)\n", Folders * FilesPerFolder,
-                Folders, runs, qPrintable(QGuiApplication::platformName()));
+    std::printf("tree of %d files in %d folders, %d runs each, medians (platform %s)\n", Folders * FilesPerFolder, Folders, runs,
+                qPrintable(QGuiApplication::platformName()));
     std::printf("  core without a window   %8.4f s\n", headlessMedian);
     std::printf("  run in the window       %8.4f s\n", windowMedian);
     std::printf("  ratio window / core     %8.2f   (target <= %.1f)\n", ratio, AllowedRatio);

@@ -11,10 +11,7 @@ namespace {
 
 using Action = CommandLine::Action;
 
-TEST(CommandLineTest, NoArgumentsOpensTheWindow)
-{
-    EXPECT_EQ(CommandLine::Parse({}).action(), Action::OpenWindow);
-}
+TEST(CommandLineTest, NoArgumentsOpensTheWindow) { EXPECT_EQ(CommandLine::Parse({}).action(), Action::OpenWindow); }
 
 TEST(CommandLineTest, HelpAndVersion)
 {
@@ -58,38 +55,47 @@ TEST_P(CommandLineAcceptsTest, ReadsTheRequest)
     EXPECT_TRUE(GetParam().holds(line.request()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, CommandLineAcceptsTest, testing::Values(
-    Accepted{"DepthShortApart", {"convert", "-d", "2", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "2"; }},
-    Accepted{"DepthShortAttached", {"convert", "-d2.9", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "2.9"; }},
-    Accepted{"DepthLongEquals", {"convert", "--depth=不限", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "不限"; }},
-    Accepted{"DepthLongApart", {"convert", "--depth", " 3 ", "F", "N"}, [](const ConvertRequest& r) { return r.depth == " 3 "; }},
-    Accepted{"DepthNegativeValue", {"convert", "-d", "-3", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "-3"; }},
-    Accepted{"DepthEmptyValue", {"convert", "--depth=", "F", "N"}, [](const ConvertRequest& r) { return r.depth.empty(); }},
-    Accepted{"LastDepthWins", {"convert", "-d", "1", "-d", "4", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "4"; }},
-    Accepted{"PatternShort", {"convert", "-p", "*.txt;*.md", "F", "N"}, [](const ConvertRequest& r) { return r.pattern == "*.txt;*.md"; }},
-    Accepted{"PatternLongEmpty", {"convert", "--pattern", "", "F", "N"}, [](const ConvertRequest& r) { return r.pattern.empty(); }},
-    Accepted{"Relative", {"convert", "-r", "F", "N"}, [](const ConvertRequest& r) { return r.relative && !r.quiet; }},
-    Accepted{"RelativeLong", {"convert", "--relative", "F", "N"}, [](const ConvertRequest& r) { return r.relative; }},
-    Accepted{"Quiet", {"convert", "--quiet", "F", "N"}, [](const ConvertRequest& r) { return r.quiet && !r.relative; }},
-    Accepted{"Bundled", {"convert", "-rqd", "5", "F", "N"}, [](const ConvertRequest& r) { return r.relative && r.quiet && r.depth == "5"; }},
-    Accepted{"BundledAttached", {"convert", "-rp*.c", "F", "N"}, [](const ConvertRequest& r) { return r.relative && r.pattern == "*.c"; }},
-    Accepted{"System", {"convert", "--system", "F", "N"},
-             [](const ConvertRequest& r) { return r.system && !r.readOnly && !r.protectedFiles && !r.hidden; }},
-    Accepted{"ReadOnly", {"convert", "--read-only", "F", "N"},
-             [](const ConvertRequest& r) { return !r.system && r.readOnly && !r.protectedFiles && !r.hidden; }},
-    Accepted{"Protected", {"convert", "--protected", "F", "N"},
-             [](const ConvertRequest& r) { return !r.system && !r.readOnly && r.protectedFiles && !r.hidden; }},
-    Accepted{"Hidden", {"convert", "--hidden", "F", "N"},
-             [](const ConvertRequest& r) { return !r.system && !r.readOnly && !r.protectedFiles && r.hidden; }},
-    Accepted{"OptionsAfterOperands", {"convert", "F", "N", "-r", "-d", "1"},
-             [](const ConvertRequest& r) { return r.folder == "F" && r.name == "N" && r.relative && r.depth == "1"; }},
-    Accepted{"OptionsBetweenOperands", {"convert", "F", "--hidden", "N"},
-             [](const ConvertRequest& r) { return r.folder == "F" && r.name == "N" && r.hidden; }},
-    Accepted{"DashesEndOptions", {"convert", "--", "-F", "-r"},
-             [](const ConvertRequest& r) { return r.folder == "-F" && r.name == "-r" && !r.relative; }},
-    Accepted{"LoneDashIsAnOperand", {"convert", "-", "N"}, [](const ConvertRequest& r) { return r.folder == "-"; }},
-    Accepted{"EmptyNameGoesThrough", {"convert", "F", ""}, [](const ConvertRequest& r) { return r.name.empty(); }},
-    Accepted{"NameWithFolderPart", {"convert", "F", "out/sub/page"}, [](const ConvertRequest& r) { return r.name == "out/sub/page"; }}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineAcceptsTest,
+    testing::Values(
+        Accepted{"DepthShortApart", {"convert", "-d", "2", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "2"; }},
+        Accepted{"DepthShortAttached", {"convert", "-d2.9", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "2.9"; }},
+        Accepted{"DepthLongEquals", {"convert", "--depth=不限", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "不限"; }},
+        Accepted{"DepthLongApart", {"convert", "--depth", " 3 ", "F", "N"}, [](const ConvertRequest& r) { return r.depth == " 3 "; }},
+        Accepted{"DepthNegativeValue", {"convert", "-d", "-3", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "-3"; }},
+        Accepted{"DepthEmptyValue", {"convert", "--depth=", "F", "N"}, [](const ConvertRequest& r) { return r.depth.empty(); }},
+        Accepted{"LastDepthWins", {"convert", "-d", "1", "-d", "4", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "4"; }},
+        Accepted{"PatternShort", {"convert", "-p", "*.txt;*.md", "F", "N"}, [](const ConvertRequest& r) { return r.pattern == "*.txt;*.md"; }},
+        Accepted{"PatternLongEmpty", {"convert", "--pattern", "", "F", "N"}, [](const ConvertRequest& r) { return r.pattern.empty(); }},
+        Accepted{"Relative", {"convert", "-r", "F", "N"}, [](const ConvertRequest& r) { return r.relative && !r.quiet; }},
+        Accepted{"RelativeLong", {"convert", "--relative", "F", "N"}, [](const ConvertRequest& r) { return r.relative; }},
+        Accepted{"Quiet", {"convert", "--quiet", "F", "N"}, [](const ConvertRequest& r) { return r.quiet && !r.relative; }},
+        Accepted{"Bundled", {"convert", "-rqd", "5", "F", "N"}, [](const ConvertRequest& r) { return r.relative && r.quiet && r.depth == "5"; }},
+        Accepted{"BundledAttached", {"convert", "-rp*.c", "F", "N"}, [](const ConvertRequest& r) { return r.relative && r.pattern == "*.c"; }},
+        Accepted{"System",
+                 {"convert", "--system", "F", "N"},
+                 [](const ConvertRequest& r) { return r.system && !r.readOnly && !r.protectedFiles && !r.hidden; }},
+        Accepted{"ReadOnly",
+                 {"convert", "--read-only", "F", "N"},
+                 [](const ConvertRequest& r) { return !r.system && r.readOnly && !r.protectedFiles && !r.hidden; }},
+        Accepted{"Protected",
+                 {"convert", "--protected", "F", "N"},
+                 [](const ConvertRequest& r) { return !r.system && !r.readOnly && r.protectedFiles && !r.hidden; }},
+        Accepted{"Hidden",
+                 {"convert", "--hidden", "F", "N"},
+                 [](const ConvertRequest& r) { return !r.system && !r.readOnly && !r.protectedFiles && r.hidden; }},
+        Accepted{"OptionsAfterOperands",
+                 {"convert", "F", "N", "-r", "-d", "1"},
+                 [](const ConvertRequest& r) { return r.folder == "F" && r.name == "N" && r.relative && r.depth == "1"; }},
+        Accepted{"OptionsBetweenOperands",
+                 {"convert", "F", "--hidden", "N"},
+                 [](const ConvertRequest& r) { return r.folder == "F" && r.name == "N" && r.hidden; }},
+        Accepted{"DashesEndOptions",
+                 {"convert", "--", "-F", "-r"},
+                 [](const ConvertRequest& r) { return r.folder == "-F" && r.name == "-r" && !r.relative; }},
+        Accepted{"LoneDashIsAnOperand", {"convert", "-", "N"}, [](const ConvertRequest& r) { return r.folder == "-"; }},
+        Accepted{"EmptyNameGoesThrough", {"convert", "F", ""}, [](const ConvertRequest& r) { return r.name.empty(); }},
+        Accepted{"NameWithFolderPart", {"convert", "F", "out/sub/page"}, [](const ConvertRequest& r) { return r.name == "out/sub/page"; }}),
     [](const testing::TestParamInfo<Accepted>& info) { return info.param.title; });
 
 struct Refused {
@@ -109,26 +115,26 @@ TEST_P(CommandLineRefusesTest, NamesTheProblem)
     EXPECT_EQ(line.problem(), GetParam().problem);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, CommandLineRefusesTest, testing::Values(
-    Refused{"UnknownCommand", {"list"}, "unknown command 'list'"},
-    Refused{"FolderWithoutCommand", {"/data/tree", "index"}, "unknown command '/data/tree'"},
-    Refused{"UnknownTopOption", {"-d", "2"}, "unknown option '-d'"},
-    Refused{"VersionWithMore", {"--version", "x"}, "unexpected argument 'x' after --version"},
-    Refused{"NoOperands", {"convert"}, "missing FOLDER and NAME"},
-    Refused{"OneOperand", {"convert", "F"}, "missing NAME"},
-    Refused{"OneOperandAndOptions", {"convert", "-r", "F", "-q"}, "missing NAME"},
-    Refused{"ThreeOperands", {"convert", "F", "N", "X"}, "unexpected argument 'X'"},
-    Refused{"EmptyFolder", {"convert", "", "N"}, "FOLDER is empty"},
-    Refused{"UnknownLong", {"convert", "--depht", "2", "F", "N"}, "unknown option '--depht'"},
-    Refused{"UnknownLongWithValue", {"convert", "--colour=red", "F", "N"}, "unknown option '--colour'"},
-    Refused{"NoAbbreviations", {"convert", "--rel", "F", "N"}, "unknown option '--rel'"},
-    Refused{"UnknownShort", {"convert", "-x", "F", "N"}, "unknown option '-x'"},
-    Refused{"UnknownShortInBundle", {"convert", "-rx", "F", "N"}, "unknown option '-x'"},
-    Refused{"ShortDepthWithoutValue", {"convert", "F", "N", "-d"}, "option '-d' needs a value"},
-    Refused{"LongPatternWithoutValue", {"convert", "F", "N", "--pattern"}, "option '--pattern' needs a value"},
-    Refused{"SwitchWithValue", {"convert", "--hidden=1", "F", "N"}, "option '--hidden' takes no value"},
-    Refused{"HelpWithValue", {"convert", "--help=me"}, "option '--help' takes no value"}),
-    [](const testing::TestParamInfo<Refused>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineRefusesTest,
+                         testing::Values(Refused{"UnknownCommand", {"list"}, "unknown command 'list'"},
+                                         Refused{"FolderWithoutCommand", {"/data/tree", "index"}, "unknown command '/data/tree'"},
+                                         Refused{"UnknownTopOption", {"-d", "2"}, "unknown option '-d'"},
+                                         Refused{"VersionWithMore", {"--version", "x"}, "unexpected argument 'x' after --version"},
+                                         Refused{"NoOperands", {"convert"}, "missing FOLDER and NAME"},
+                                         Refused{"OneOperand", {"convert", "F"}, "missing NAME"},
+                                         Refused{"OneOperandAndOptions", {"convert", "-r", "F", "-q"}, "missing NAME"},
+                                         Refused{"ThreeOperands", {"convert", "F", "N", "X"}, "unexpected argument 'X'"},
+                                         Refused{"EmptyFolder", {"convert", "", "N"}, "FOLDER is empty"},
+                                         Refused{"UnknownLong", {"convert", "--depht", "2", "F", "N"}, "unknown option '--depht'"},
+                                         Refused{"UnknownLongWithValue", {"convert", "--colour=red", "F", "N"}, "unknown option '--colour'"},
+                                         Refused{"NoAbbreviations", {"convert", "--rel", "F", "N"}, "unknown option '--rel'"},
+                                         Refused{"UnknownShort", {"convert", "-x", "F", "N"}, "unknown option '-x'"},
+                                         Refused{"UnknownShortInBundle", {"convert", "-rx", "F", "N"}, "unknown option '-x'"},
+                                         Refused{"ShortDepthWithoutValue", {"convert", "F", "N", "-d"}, "option '-d' needs a value"},
+                                         Refused{"LongPatternWithoutValue", {"convert", "F", "N", "--pattern"}, "option '--pattern' needs a value"},
+                                         Refused{"SwitchWithValue", {"convert", "--hidden=1", "F", "N"}, "option '--hidden' takes no value"},
+                                         Refused{"HelpWithValue", {"convert", "--help=me"}, "option '--help' takes no value"}),
+                         [](const testing::TestParamInfo<Refused>& info) { return info.param.title; });
 
 } // namespace
 } // namespace corvasel

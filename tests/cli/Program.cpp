@@ -105,8 +105,7 @@ ProgramResult Program::run(const std::vector<std::string>& arguments, const std:
     return result;
 }
 
-ProgramResult Program::runInTerminal(const std::vector<std::string>& arguments, const std::string& workingFolder,
-                                     int columns) const
+ProgramResult Program::runInTerminal(const std::vector<std::string>& arguments, const std::string& workingFolder, int columns) const
 {
     TempTree streams;
     const std::string outPath = streams.path("out");
@@ -115,7 +114,7 @@ ProgramResult Program::runInTerminal(const std::vector<std::string>& arguments, 
     std::vector<char*> argv = Pointers(line);
     std::vector<char*> envp = Pointers(environment);
 
-    winsize size {};
+    winsize size{};
     size.ws_row = 24;
     size.ws_col = static_cast<unsigned short>(columns);
     int terminal = -1;

@@ -7,10 +7,10 @@ namespace corvasel::test {
 
 // What a finished child process left behind.
 struct ProgramResult {
-    int exitCode = -1;  // -1 when it ended by a signal
+    int exitCode = -1; // -1 when it ended by a signal
     int signal = 0;
-    std::string out;    // standard output
-    std::string err;    // standard error (in a terminal: what the terminal received)
+    std::string out; // standard output
+    std::string err; // standard error (in a terminal: what the terminal received)
 };
 
 // Runs a program as a child process in a working folder, with no standard
@@ -18,15 +18,17 @@ struct ProgramResult {
 // display.
 class Program {
 public:
-    explicit Program(std::string path) : m_path(std::move(path)) {}
+    explicit Program(std::string path)
+        : m_path(std::move(path))
+    {
+    }
 
     // Standard output and error go to files.
     ProgramResult run(const std::vector<std::string>& arguments, const std::string& workingFolder) const;
 
     // Standard error is a pseudo-terminal of the given width; standard output
     // still goes to a file, so the two stay apart.
-    ProgramResult runInTerminal(const std::vector<std::string>& arguments, const std::string& workingFolder,
-                                int columns) const;
+    ProgramResult runInTerminal(const std::vector<std::string>& arguments, const std::string& workingFolder, int columns) const;
 
 private:
     std::vector<std::string> commandLine(const std::vector<std::string>& arguments) const;

@@ -9,8 +9,8 @@ namespace corvasel::test {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> GlyphFileNames{
-    "ftv2mlastnode.bmp", "ftv2blank.bmp", "ftv2lastnode.bmp", "ftv2mnode.bmp",
-    "ftv2node.bmp", "ftv2plastnode.bmp", "ftv2pnode.bmp", "ftv2vertline.bmp",
+    "ftv2mlastnode.bmp", "ftv2blank.bmp",     "ftv2lastnode.bmp", "ftv2mnode.bmp",
+    "ftv2node.bmp",      "ftv2plastnode.bmp", "ftv2pnode.bmp",    "ftv2vertline.bmp",
 };
 
 ProgramFixture::ProgramFixture()
@@ -36,10 +36,7 @@ ProgramResult ProgramFixture::convert(const std::vector<std::string>& options, c
     return run(arguments);
 }
 
-ProgramResult ProgramFixture::run(const std::vector<std::string>& arguments) const
-{
-    return m_program.run(arguments, work());
-}
+ProgramResult ProgramFixture::run(const std::vector<std::string>& arguments) const { return m_program.run(arguments, work()); }
 
 std::vector<std::string> DocumentStatements(const std::string& page)
 {

@@ -55,18 +55,15 @@ TEST_P(ProgramDepthTest, DepthLimitsTheLevelsListed)
 
 const std::vector<std::string> AllThree{"c.md", "b.png", "a.txt"};
 
-INSTANTIATE_TEST_SUITE_P(Texts, ProgramDepthTest, testing::Values(
-    DepthCase{"Default", {}, AllThree, 3},
-    DepthCase{"Unlimited", {"-d", "不限"}, AllThree, 3},
-    DepthCase{"One", {"-d", "1"}, {"a.txt"}, 1},
-    DepthCase{"TwoLongForm", {"--depth=2"}, {"b.png", "a.txt"}, 2},
-    DepthCase{"TwoLongFormApart", {"--depth", "2"}, {"b.png", "a.txt"}, 2},
-    DepthCase{"FractionRoundsDown", {"-d", "2.9"}, {"b.png", "a.txt"}, 2},
-    DepthCase{"BlanksAround", {"-d", " 1 "}, {"a.txt"}, 1},
-    DepthCase{"ThreeAttached", {"-d3"}, AllThree, 3},
-    DepthCase{"ZeroListsAll", {"-d", "0"}, AllThree, 3},
-    DepthCase{"NegativeListsAll", {"-d", "-3"}, AllThree, 3}),
-    [](const testing::TestParamInfo<DepthCase>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Texts, ProgramDepthTest,
+                         testing::Values(DepthCase{"Default", {}, AllThree, 3}, DepthCase{"Unlimited", {"-d", "不限"}, AllThree, 3},
+                                         DepthCase{"One", {"-d", "1"}, {"a.txt"}, 1}, DepthCase{"TwoLongForm", {"--depth=2"}, {"b.png", "a.txt"}, 2},
+                                         DepthCase{"TwoLongFormApart", {"--depth", "2"}, {"b.png", "a.txt"}, 2},
+                                         DepthCase{"FractionRoundsDown", {"-d", "2.9"}, {"b.png", "a.txt"}, 2},
+                                         DepthCase{"BlanksAround", {"-d", " 1 "}, {"a.txt"}, 1}, DepthCase{"ThreeAttached", {"-d3"}, AllThree, 3},
+                                         DepthCase{"ZeroListsAll", {"-d", "0"}, AllThree, 3},
+                                         DepthCase{"NegativeListsAll", {"-d", "-3"}, AllThree, 3}),
+                         [](const testing::TestParamInfo<DepthCase>& info) { return info.param.title; });
 
 struct LinkCase {
     const char* title;
@@ -84,19 +81,18 @@ TEST_P(ProgramLinkTest, RelativeSwitchChoosesTheLinkForm)
     const ProgramResult result = convert(GetParam().options, "out/page");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string prefix = GetParam().relative ? "" : tree() + "/";
-    EXPECT_EQ(DocumentStatements(ReadFile(m_tree.path("work/out/page.html"))), (std::vector<std::string>{
-        "insDoc(aux3, gLnk(\"B\", \"c.md\", \"" + prefix + "sub/deeper/c.md\"))",
-        "insDoc(aux2, gLnk(\"B\", \"b.png\", \"" + prefix + "sub/b.png\"))",
-        "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"" + prefix + "a.txt\"))",
-    }));
+    EXPECT_EQ(DocumentStatements(ReadFile(m_tree.path("work/out/page.html"))),
+              (std::vector<std::string>{
+                  "insDoc(aux3, gLnk(\"B\", \"c.md\", \"" + prefix + "sub/deeper/c.md\"))",
+                  "insDoc(aux2, gLnk(\"B\", \"b.png\", \"" + prefix + "sub/b.png\"))",
+                  "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"" + prefix + "a.txt\"))",
+              }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ProgramLinkTest, testing::Values(
-    LinkCase{"Absolute", {}, false},
-    LinkCase{"RelativeShort", {"-r"}, true},
-    LinkCase{"RelativeLong", {"--relative"}, true},
-    LinkCase{"RelativeBundledWithQuiet", {"-qr"}, true}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Forms, ProgramLinkTest,
+                         testing::Values(LinkCase{"Absolute", {}, false}, LinkCase{"RelativeShort", {"-r"}, true},
+                                         LinkCase{"RelativeLong", {"--relative"}, true}, LinkCase{"RelativeBundledWithQuiet", {"-qr"}, true}),
+                         [](const testing::TestParamInfo<LinkCase>& info) { return info.param.title; });
 
 struct PatternCase {
     const char* title;
@@ -118,14 +114,14 @@ TEST_P(ProgramPatternTest, PatternChoosesTheFiles)
     EXPECT_EQ(result.out, "一共有" + std::to_string(GetParam().listed.size()) + "個檔案!\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, ProgramPatternTest, testing::Values(
-    PatternCase{"DefaultListsEveryName", {}, {"c.md", "b.png", "a.txt", "notes"}},
-    PatternCase{"OneExtension", {"-p", "*.txt"}, {"a.txt"}},
-    PatternCase{"SeveralIgnoringCase", {"--pattern=*.PNG;*.md"}, {"c.md", "b.png"}},
-    PatternCase{"QuestionMark", {"-p", "?.*"}, {"c.md", "b.png", "a.txt"}},
-    PatternCase{"EmptyListsEveryFile", {"--pattern", ""}, {"c.md", "b.png", "a.txt", "notes"}},
-    PatternCase{"NothingMatches", {"-p", "*.pdf"}, {}}),
-    [](const testing::TestParamInfo<PatternCase>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Patterns, ProgramPatternTest,
+                         testing::Values(PatternCase{"DefaultListsEveryName", {}, {"c.md", "b.png", "a.txt", "notes"}},
+                                         PatternCase{"OneExtension", {"-p", "*.txt"}, {"a.txt"}},
+                                         PatternCase{"SeveralIgnoringCase", {"--pattern=*.PNG;*.md"}, {"c.md", "b.png"}},
+                                         PatternCase{"QuestionMark", {"-p", "?.*"}, {"c.md", "b.png", "a.txt"}},
+                                         PatternCase{"EmptyListsEveryFile", {"--pattern", ""}, {"c.md", "b.png", "a.txt", "notes"}},
+                                         PatternCase{"NothingMatches", {"-p", "*.pdf"}, {}}),
+                         [](const testing::TestParamInfo<PatternCase>& info) { return info.param.title; });
 
 struct AttributeCase {
     const char* title;
@@ -165,15 +161,15 @@ TEST_P(ProgramAttributeTest, SwitchesAddFilesOfTheirAttribute)
     EXPECT_EQ(Sorted(ListedNames(ReadFile(m_tree.path("work/out/page.html")))), Sorted(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, ProgramAttributeTest, testing::Values(
-    AttributeCase{"NoneListsPlainFilesOnly", {}, {}, false},
-    AttributeCase{"Hidden", {"--hidden"}, {".hidden.txt"}, false},
-    AttributeCase{"ReadOnly", {"--read-only"}, {"readonly.txt"}, false},
-    AttributeCase{"System", {"--system"}, {"fifo"}, false},
-    AttributeCase{"Protected", {"--protected"}, {"protected.txt"}, true},
-    AttributeCase{"HiddenAndSystem", {"--hidden", "--system"}, {".hidden.txt", "fifo"}, false},
-    AttributeCase{"HiddenWithPattern", {"--hidden", "-p", "*.txt"}, {".hidden.txt"}, false}),
-    [](const testing::TestParamInfo<AttributeCase>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Switches, ProgramAttributeTest,
+                         testing::Values(AttributeCase{"NoneListsPlainFilesOnly", {}, {}, false},
+                                         AttributeCase{"Hidden", {"--hidden"}, {".hidden.txt"}, false},
+                                         AttributeCase{"ReadOnly", {"--read-only"}, {"readonly.txt"}, false},
+                                         AttributeCase{"System", {"--system"}, {"fifo"}, false},
+                                         AttributeCase{"Protected", {"--protected"}, {"protected.txt"}, true},
+                                         AttributeCase{"HiddenAndSystem", {"--hidden", "--system"}, {".hidden.txt", "fifo"}, false},
+                                         AttributeCase{"HiddenWithPattern", {"--hidden", "-p", "*.txt"}, {".hidden.txt"}, false}),
+                         [](const testing::TestParamInfo<AttributeCase>& info) { return info.param.title; });
 
 // The same inputs through the command line and through a host that sets the
 // views as the window's handlers do.
@@ -227,20 +223,22 @@ TEST_P(ProgramSameAsCoreTest, PageAndGlyphsAreTheCoresBytes)
     EXPECT_EQ(result.out, host.lastText(Control::Text4) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ProgramSameAsCoreTest, testing::Values(
-    SameInputs{"Defaults", {}, [](RecordingHost&) {}},
-    SameInputs{"Relative", {"-r"}, [](RecordingHost& host) { host.relative = true; }},
-    SameInputs{"DepthAndPattern", {"-d", "2", "-p", "*.txt;*.doc"},
-               [](RecordingHost& host) {
-                   host.depth = "2";
-                   host.fileView().setPattern("*.txt;*.doc");
-               }},
-    SameInputs{"HiddenRelativeUnlimited", {"--hidden", "-r", "-d", "不限"},
-               [](RecordingHost& host) {
-                   host.relative = true;
-                   host.fileView().setHidden(true);
-               }}),
-    [](const testing::TestParamInfo<SameInputs>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Inputs, ProgramSameAsCoreTest,
+                         testing::Values(SameInputs{"Defaults", {}, [](RecordingHost&) {}},
+                                         SameInputs{"Relative", {"-r"}, [](RecordingHost& host) { host.relative = true; }},
+                                         SameInputs{"DepthAndPattern",
+                                                    {"-d", "2", "-p", "*.txt;*.doc"},
+                                                    [](RecordingHost& host) {
+                                                        host.depth = "2";
+                                                        host.fileView().setPattern("*.txt;*.doc");
+                                                    }},
+                                         SameInputs{"HiddenRelativeUnlimited",
+                                                    {"--hidden", "-r", "-d", "不限"},
+                                                    [](RecordingHost& host) {
+                                                        host.relative = true;
+                                                        host.fileView().setHidden(true);
+                                                    }}),
+                         [](const testing::TestParamInfo<SameInputs>& info) { return info.param.title; });
 
 } // namespace
 } // namespace corvasel::test

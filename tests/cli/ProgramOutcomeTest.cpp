@@ -29,11 +29,12 @@ TEST_F(ProgramOutcomeTest, SuccessPrintsTheCountAndWritesPageAndGlyphs)
 
     const std::string page = ReadFile(m_tree.path("work/out/page.html"));
     EXPECT_TRUE(page.ends_with("\r\n"));
-    EXPECT_EQ(DocumentStatements(page), (std::vector<std::string>{
-        "insDoc(aux3, gLnk(\"B\", \"c.md\", \"" + tree() + "/sub/deeper/c.md\"))",
-        "insDoc(aux2, gLnk(\"B\", \"b.png\", \"" + tree() + "/sub/b.png\"))",
-        "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"" + tree() + "/a.txt\"))",
-    }));
+    EXPECT_EQ(DocumentStatements(page),
+              (std::vector<std::string>{
+                  "insDoc(aux3, gLnk(\"B\", \"c.md\", \"" + tree() + "/sub/deeper/c.md\"))",
+                  "insDoc(aux2, gLnk(\"B\", \"b.png\", \"" + tree() + "/sub/b.png\"))",
+                  "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"" + tree() + "/a.txt\"))",
+              }));
     EXPECT_NE(page.find("aux1 = insFld(level0, gFld(\"{tree}\", \"javascript:undefined\"))"), std::string::npos);
 }
 
@@ -61,8 +62,7 @@ TEST_F(ProgramOutcomeTest, RelativeTopFolderIsTakenFromTheCurrentFolder)
     const ProgramResult result = run({"convert", "here", "../out/page"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string page = ReadFile(m_tree.path("out/page.html"));
-    EXPECT_EQ(DocumentStatements(page), std::vector<std::string>{
-        "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"" + m_tree.path("work/here") + "/a.txt\"))"});
+    EXPECT_EQ(DocumentStatements(page), std::vector<std::string>{"insDoc(aux1, gLnk(\"B\", \"a.txt\", \"" + m_tree.path("work/here") + "/a.txt\"))"});
 }
 
 TEST_F(ProgramOutcomeTest, EmptyTreeCompletesWithNoFiles)
@@ -94,8 +94,8 @@ TEST_F(ProgramOutcomeTest, NameOfBlanksIsNotEmpty)
 struct FailureCase {
     const char* title;
     std::vector<std::string> options;
-    std::string name;         // relative names are taken in the working folder
-    std::string causeHolds;   // a piece of the real cause
+    std::string name;                   // relative names are taken in the working folder
+    std::string causeHolds;             // a piece of the real cause
     std::vector<std::string> workAfter; // what the working folder holds afterwards
 
     friend void PrintTo(const FailureCase& value, std::ostream* out) { *out << value.title; }
@@ -124,12 +124,12 @@ TEST_P(ProgramFailureTest, FailurePrintsTheMessageAndTheCauseAndLeavesNoPage)
     EXPECT_EQ(FolderEntries(tree()), (std::vector<std::string>{"a.txt", "sub"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, ProgramFailureTest, testing::Values(
-    FailureCase{"MissingParentOfTheFolderPart", {}, "missing/deeper/page", "missing/deeper/", {"plain-file"}},
-    FailureCase{"FolderPartUnderARegularFile", {}, "plain-file/inner/page", "plain-file/inner/", {"plain-file"}},
-    FailureCase{"DepthThatIsNoNumber", {"-d", "abc"}, "out/page", "abc", {"out", "plain-file"}},
-    FailureCase{"DepthOutOfRange", {"--depth", "40000"}, "out/page", "40000", {"out", "plain-file"}}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Causes, ProgramFailureTest,
+                         testing::Values(FailureCase{"MissingParentOfTheFolderPart", {}, "missing/deeper/page", "missing/deeper/", {"plain-file"}},
+                                         FailureCase{"FolderPartUnderARegularFile", {}, "plain-file/inner/page", "plain-file/inner/", {"plain-file"}},
+                                         FailureCase{"DepthThatIsNoNumber", {"-d", "abc"}, "out/page", "abc", {"out", "plain-file"}},
+                                         FailureCase{"DepthOutOfRange", {"--depth", "40000"}, "out/page", "40000", {"out", "plain-file"}}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return info.param.title; });
 
 TEST_F(ProgramOutcomeTest, BadDepthFailsBeforeCountingAndLeavesTheEarlierPageIntact)
 {
@@ -147,8 +147,8 @@ TEST_F(ProgramOutcomeTest, MissingTopFolderFails)
     const ProgramResult result = run({"convert", m_tree.path("no-such-folder"), "out/page"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string(FailureText) + "corvasel: cannot open folder " + m_tree.path("no-such-folder")
-                              + ": No such file or directory\n");
+    EXPECT_EQ(result.err,
+              std::string(FailureText) + "corvasel: cannot open folder " + m_tree.path("no-such-folder") + ": No such file or directory\n");
     EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
 }
 

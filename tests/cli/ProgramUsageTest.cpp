@@ -37,8 +37,7 @@ class ProgramUsageTest : public ProgramFixture {};
 
 TEST_F(ProgramUsageTest, HelpPrintsTheUsage)
 {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--help"}, std::vector<std::string>{"convert", "--help"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, std::vector<std::string>{"convert", "--help"}}) {
         const ProgramResult result = run(arguments);
         EXPECT_EQ(result.exitCode, 0) << arguments.back();
         EXPECT_EQ(result.out, Usage());
@@ -80,19 +79,19 @@ TEST_P(ProgramWrongUsageTest, PrintsTheProblemAndTheUsageAndWritesNothing)
     EXPECT_EQ(FolderEntries(tree()), std::vector<std::string>{"a.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ProgramWrongUsageTest, testing::Values(
-    WrongUsage{"UnknownCommand", {"transform", "TREE", "page"}, "unknown command 'transform'"},
-    WrongUsage{"UnknownTopOption", {"--frobnicate"}, "unknown option '--frobnicate'"},
-    WrongUsage{"HelpWithMore", {"--help", "convert"}, "unexpected argument 'convert' after --help"},
-    WrongUsage{"NoOperands", {"convert"}, "missing FOLDER and NAME"},
-    WrongUsage{"OnlyFolder", {"convert", "TREE"}, "missing NAME"},
-    WrongUsage{"ThreeOperands", {"convert", "TREE", "page", "more"}, "unexpected argument 'more'"},
-    WrongUsage{"EmptyFolder", {"convert", "", "page"}, "FOLDER is empty"},
-    WrongUsage{"UnknownLongOption", {"convert", "--deep", "2", "TREE", "page"}, "unknown option '--deep'"},
-    WrongUsage{"UnknownShortOption", {"convert", "-x", "TREE", "page"}, "unknown option '-x'"},
-    WrongUsage{"DepthWithoutValue", {"convert", "TREE", "page", "--depth"}, "option '--depth' needs a value"},
-    WrongUsage{"PatternWithoutValue", {"convert", "TREE", "page", "-p"}, "option '-p' needs a value"},
-    WrongUsage{"SwitchWithValue", {"convert", "--relative=yes", "TREE", "page"}, "option '--relative' takes no value"}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ProgramWrongUsageTest,
+    testing::Values(WrongUsage{"UnknownCommand", {"transform", "TREE", "page"}, "unknown command 'transform'"},
+                    WrongUsage{"UnknownTopOption", {"--frobnicate"}, "unknown option '--frobnicate'"},
+                    WrongUsage{"HelpWithMore", {"--help", "convert"}, "unexpected argument 'convert' after --help"},
+                    WrongUsage{"NoOperands", {"convert"}, "missing FOLDER and NAME"}, WrongUsage{"OnlyFolder", {"convert", "TREE"}, "missing NAME"},
+                    WrongUsage{"ThreeOperands", {"convert", "TREE", "page", "more"}, "unexpected argument 'more'"},
+                    WrongUsage{"EmptyFolder", {"convert", "", "page"}, "FOLDER is empty"},
+                    WrongUsage{"UnknownLongOption", {"convert", "--deep", "2", "TREE", "page"}, "unknown option '--deep'"},
+                    WrongUsage{"UnknownShortOption", {"convert", "-x", "TREE", "page"}, "unknown option '-x'"},
+                    WrongUsage{"DepthWithoutValue", {"convert", "TREE", "page", "--depth"}, "option '--depth' needs a value"},
+                    WrongUsage{"PatternWithoutValue", {"convert", "TREE", "page", "-p"}, "option '-p' needs a value"},
+                    WrongUsage{"SwitchWithValue", {"convert", "--relative=yes", "TREE", "page"}, "option '--relative' takes no value"}),
     [](const testing::TestParamInfo<WrongUsage>& info) { return info.param.title; });
 
 // `corvasel` alone starts the window program that lies beside it.

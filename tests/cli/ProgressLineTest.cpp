@@ -14,10 +14,7 @@ using Clock = ProgressLine::Clock;
 
 const std::string Clear = "\r\x1b[K";
 
-std::string Drawn(const std::string& frame)
-{
-    return "\r" + frame + "\x1b[K";
-}
+std::string Drawn(const std::string& frame) { return "\r" + frame + "\x1b[K"; }
 
 // A progress line whose terminal is a list of writes, at a chosen width;
 // time is whatever the test passes to tick().

@@ -17,25 +17,25 @@ struct PrintableCase {
 
 class PrintableTextTest : public testing::TestWithParam<PrintableCase> {};
 
-TEST_P(PrintableTextTest, ReplacesWhatATerminalWouldObey)
-{
-    EXPECT_EQ(PrintableText(GetParam().text), GetParam().printable);
-}
+TEST_P(PrintableTextTest, ReplacesWhatATerminalWouldObey) { EXPECT_EQ(PrintableText(GetParam().text), GetParam().printable); }
 
-INSTANTIATE_TEST_SUITE_P(Texts, PrintableTextTest, testing::Values(
-    PrintableCase{"Plain", "report-2024.txt", "report-2024.txt"},
-    PrintableCase{"Chinese", "報告.txt", "報告.txt"},
-    PrintableCase{"Emoji", "a😀b", "a😀b"},
-    PrintableCase{"ControlCharacters", "a\tb\nc\rd\x1b[2J\x7f", "a?b?c?d?[2J?"},
-    PrintableCase{"C1Control", "a\xc2\x9b" "31mb", "a?31mb"},
-    PrintableCase{"BidiOverride", "abc\xe2\x80\xae" "txt.exe", "abc?txt.exe"},
-    PrintableCase{"LoneContinuationByte", "a\x80z", "a?z"},
-    PrintableCase{"Latin1Byte", "caf\xe9", "caf?"},
-    PrintableCase{"CutSequence", "ab\xe5\xa0", "ab??"},
-    PrintableCase{"Overlong", "\xc0\xaf", "??"},
-    PrintableCase{"Surrogate", "\xed\xa0\x80", "???"},
-    PrintableCase{"BeyondUnicode", "\xf4\x90\x80\x80", "????"}),
-    [](const testing::TestParamInfo<PrintableCase>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Texts, PrintableTextTest,
+                         testing::Values(PrintableCase{"Plain", "report-2024.txt", "report-2024.txt"},
+                                         PrintableCase{"Chinese", "報告.txt", "報告.txt"}, PrintableCase{"Emoji", "a😀b", "a😀b"},
+                                         PrintableCase{"ControlCharacters", "a\tb\nc\rd\x1b[2J\x7f", "a?b?c?d?[2J?"},
+                                         PrintableCase{"C1Control",
+                                                       "a\xc2\x9b"
+                                                       "31mb",
+                                                       "a?31mb"},
+                                         PrintableCase{"BidiOverride",
+                                                       "abc\xe2\x80\xae"
+                                                       "txt.exe",
+                                                       "abc?txt.exe"},
+                                         PrintableCase{"LoneContinuationByte", "a\x80z", "a?z"}, PrintableCase{"Latin1Byte", "caf\xe9", "caf?"},
+                                         PrintableCase{"CutSequence", "ab\xe5\xa0", "ab??"}, PrintableCase{"Overlong", "\xc0\xaf", "??"},
+                                         PrintableCase{"Surrogate", "\xed\xa0\x80", "???"},
+                                         PrintableCase{"BeyondUnicode", "\xf4\x90\x80\x80", "????"}),
+                         [](const testing::TestParamInfo<PrintableCase>& info) { return info.param.title; });
 
 TEST(DisplayWidthTest, CountsColumns)
 {

@@ -22,11 +22,11 @@ namespace corvasel::test {
 namespace {
 
 const std::vector<std::string> GlyphFileNames{
-    "ftv2mlastnode.bmp", "ftv2blank.bmp", "ftv2lastnode.bmp", "ftv2mnode.bmp",
-    "ftv2node.bmp", "ftv2plastnode.bmp", "ftv2pnode.bmp", "ftv2vertline.bmp",
+    "ftv2mlastnode.bmp", "ftv2blank.bmp",     "ftv2lastnode.bmp", "ftv2mnode.bmp",
+    "ftv2node.bmp",      "ftv2plastnode.bmp", "ftv2pnode.bmp",    "ftv2vertline.bmp",
 };
 
-template <typename T> T& Control(QWidget& window, const char* name)
+template<typename T> T& Control(QWidget& window, const char* name)
 {
     T* control = window.findChild<T*>(QLatin1String(name));
     if (!control)
@@ -101,11 +101,11 @@ TEST_P(WindowComparisonTest, PageAndGlyphsAreTheWindowsBytes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, WindowComparisonTest, testing::Values(
-    WindowInputs{"Defaults", {}, "不限", "*.*", false, {}},
-    WindowInputs{"RelativeAndHidden", {"-r", "--hidden"}, "不限", "*.*", true, {"Check4"}},
-    WindowInputs{"DepthAndPattern", {"-d", "2", "-p", "*.txt"}, "2", "*.txt", false, {}}),
-    [](const testing::TestParamInfo<WindowInputs>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Inputs, WindowComparisonTest,
+                         testing::Values(WindowInputs{"Defaults", {}, "不限", "*.*", false, {}},
+                                         WindowInputs{"RelativeAndHidden", {"-r", "--hidden"}, "不限", "*.*", true, {"Check4"}},
+                                         WindowInputs{"DepthAndPattern", {"-d", "2", "-p", "*.txt"}, "2", "*.txt", false, {}}),
+                         [](const testing::TestParamInfo<WindowInputs>& info) { return info.param.title; });
 
 } // namespace
 } // namespace corvasel::test

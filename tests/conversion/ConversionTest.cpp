@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const GlyphNames[] = {"ftv2mlastnode.bmp", "ftv2blank.bmp", "ftv2lastnode.bmp", "ftv2mnode.bmp",
-                                  "ftv2node.bmp", "ftv2plastnode.bmp", "ftv2pnode.bmp", "ftv2vertline.bmp"};
+const char* const GlyphNames[] = {"ftv2mlastnode.bmp", "ftv2blank.bmp",     "ftv2lastnode.bmp", "ftv2mnode.bmp",
+                                  "ftv2node.bmp",      "ftv2plastnode.bmp", "ftv2pnode.bmp",    "ftv2vertline.bmp"};
 
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
@@ -37,7 +37,11 @@ std::vector<std::string> GlyphsAndPage(const std::string& page)
 // Changes the process's current folder for the scope.
 class CurrentFolder {
 public:
-    explicit CurrentFolder(const std::string& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
+    explicit CurrentFolder(const std::string& folder)
+        : m_previous(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
     ~CurrentFolder() { fs::current_path(m_previous); }
 
 private:
@@ -69,17 +73,36 @@ TEST_F(ConversionTest, HostSeesTheStepsInOrder)
     Conversion conversion(host);
     ASSERT_EQ(conversion.RunConversion().kind, RunOutcome::Kind::Finished);
     const std::vector<std::string> expected{
-        "visible Text3 1", "yield",
-        "locked Text5 1", "locked Text2 1",
-        "enabled Command1 0", "enabled Combo1 0", "enabled Dir1 0", "enabled File1 0", "enabled Frame1 0",
+        "visible Text3 1",
+        "yield",
+        "locked Text5 1",
+        "locked Text2 1",
+        "enabled Command1 0",
+        "enabled Combo1 0",
+        "enabled Dir1 0",
+        "enabled File1 0",
+        "enabled Frame1 0",
         "text Text9 " + out + "/",
-        "text Text4 檔案計算中......", "yield",
-        "text Text4 檔案計算中......", "yield",
-        "max 3", "min 0",
-        "text Text4 c.txt", "value 1", "text Label8 33", "yield",
-        "text Text4 a.txt", "value 2", "text Label8 66", "yield",
-        "text Text4 b.txt", "value 3", "text Label8 100", "yield",
-        "visible Text3 0", "yield",
+        "text Text4 檔案計算中......",
+        "yield",
+        "text Text4 檔案計算中......",
+        "yield",
+        "max 3",
+        "min 0",
+        "text Text4 c.txt",
+        "value 1",
+        "text Label8 33",
+        "yield",
+        "text Text4 a.txt",
+        "value 2",
+        "text Label8 66",
+        "yield",
+        "text Text4 b.txt",
+        "value 3",
+        "text Label8 100",
+        "yield",
+        "visible Text3 0",
+        "yield",
         "text Label4 恭喜您~轉換和輸出HTML List完成!!",
         "text Text4 一共有3個檔案!",
         "preview " + out + "/page.html",
@@ -160,10 +183,10 @@ TEST_F(ConversionTest, NameOfBlanksIsAName)
 }
 
 struct FolderPartCase {
-    const char* typed;           // relative to the current folder, which is the tree's root
-    const char* prepare;         // folder to create first, or ""
-    const char* pageFolder;      // where page and glyphs land
-    const char* page;            // the page's file name
+    const char* typed;      // relative to the current folder, which is the tree's root
+    const char* prepare;    // folder to create first, or ""
+    const char* pageFolder; // where page and glyphs land
+    const char* page;       // the page's file name
 };
 
 TEST_F(ConversionTest, FolderPartIsRelativeToTheCurrentFolderAndMadeOneLevelDeep)

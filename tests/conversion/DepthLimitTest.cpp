@@ -14,38 +14,21 @@ struct DepthCase {
 
 class DepthLimitTest : public testing::TestWithParam<DepthCase> {};
 
-TEST_P(DepthLimitTest, Reads)
-{
-    EXPECT_EQ(DepthLimit(GetParam().text), GetParam().limit) << '"' << GetParam().text << '"';
-}
+TEST_P(DepthLimitTest, Reads) { EXPECT_EQ(DepthLimit(GetParam().text), GetParam().limit) << '"' << GetParam().text << '"'; }
 
-INSTANTIATE_TEST_SUITE_P(Table, DepthLimitTest, testing::Values(
-    DepthCase{"不限", 9999},
-    DepthCase{"1", 1},
-    DepthCase{"10", 10},
-    DepthCase{"2.9", 2},
-    DepthCase{"-0.5", -1},
-    DepthCase{"0", 0},
-    DepthCase{"-3", -3},
-    DepthCase{" 3 ", 3},
-    DepthCase{"\t4", 4},
-    DepthCase{"+5", 5},
-    DepthCase{".5", 0},
-    DepthCase{"7.", 7},
-    DepthCase{"32767", 32767},
-    DepthCase{"-32768", -32768},
-    DepthCase{"32767.9", 32767}));
+INSTANTIATE_TEST_SUITE_P(Table, DepthLimitTest,
+                         testing::Values(DepthCase{"不限", 9999}, DepthCase{"1", 1}, DepthCase{"10", 10}, DepthCase{"2.9", 2}, DepthCase{"-0.5", -1},
+                                         DepthCase{"0", 0}, DepthCase{"-3", -3}, DepthCase{" 3 ", 3}, DepthCase{"\t4", 4}, DepthCase{"+5", 5},
+                                         DepthCase{".5", 0}, DepthCase{"7.", 7}, DepthCase{"32767", 32767}, DepthCase{"-32768", -32768},
+                                         DepthCase{"32767.9", 32767}));
 
 class DepthLimitRefusal : public testing::TestWithParam<const char*> {};
 
-TEST_P(DepthLimitRefusal, Throws)
-{
-    EXPECT_THROW(DepthLimit(GetParam()), std::runtime_error) << '"' << GetParam() << '"';
-}
+TEST_P(DepthLimitRefusal, Throws) { EXPECT_THROW(DepthLimit(GetParam()), std::runtime_error) << '"' << GetParam() << '"'; }
 
-INSTANTIATE_TEST_SUITE_P(Table, DepthLimitRefusal, testing::Values(
-    "abc", "", "   ", "1a", "1 2", "--1", "1e3", "inf", "nan", "0x10", ".", "-", " 不限", "不限 ",
-    "32768", "-32769", "99999999999999999999"));
+INSTANTIATE_TEST_SUITE_P(Table, DepthLimitRefusal,
+                         testing::Values("abc", "", "   ", "1a", "1 2", "--1", "1e3", "inf", "nan", "0x10", ".", "-", " 不限", "不限 ", "32768",
+                                         "-32769", "99999999999999999999"));
 
 } // namespace
 } // namespace corvasel

@@ -30,10 +30,7 @@ TEST(NaturalOrder, IsAStrictTotalOrder)
     }
 }
 
-TEST(NaturalOrder, HandlesNumbersBeyondAnyIntegerType)
-{
-    EXPECT_TRUE(NaturalLess("v99999999999999999999999", "v100000000000000000000000"));
-}
+TEST(NaturalOrder, HandlesNumbersBeyondAnyIntegerType) { EXPECT_TRUE(NaturalLess("v99999999999999999999999", "v100000000000000000000000")); }
 
 } // namespace
 } // namespace corvasel

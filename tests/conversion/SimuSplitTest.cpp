@@ -19,19 +19,11 @@ TEST_P(SimuSplitTest, CutsAtEveryDelimiter)
     EXPECT_EQ(SimuSplit(c.exp, "/", c.varCount, 0), c.pieces) << "Exp=\"" << c.exp << "\" varCount=" << c.varCount;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SimuSplitTest, testing::Values(
-    SplitCase{"", -1, {}},
-    SplitCase{"abc", -1, {"abc"}},
-    SplitCase{"a/b/c", -1, {"a", "b", "c"}},
-    SplitCase{"a/", -1, {"a", ""}},
-    SplitCase{"/a", -1, {"", "a"}},
-    SplitCase{"a//b", -1, {"a", "", "b"}},
-    SplitCase{"/", -1, {"", ""}},
-    SplitCase{"a/b/c", 2, {"a", "b"}},
-    SplitCase{"a/b/c", 3, {"a", "b", "c"}},
-    SplitCase{"a/b/c", 5, {"a", "b", "c"}},
-    SplitCase{"a/b/c", 0, {}},
-    SplitCase{"", 0, {}}));
+INSTANTIATE_TEST_SUITE_P(Table, SimuSplitTest,
+                         testing::Values(SplitCase{"", -1, {}}, SplitCase{"abc", -1, {"abc"}}, SplitCase{"a/b/c", -1, {"a", "b", "c"}},
+                                         SplitCase{"a/", -1, {"a", ""}}, SplitCase{"/a", -1, {"", "a"}}, SplitCase{"a//b", -1, {"a", "", "b"}},
+                                         SplitCase{"/", -1, {"", ""}}, SplitCase{"a/b/c", 2, {"a", "b"}}, SplitCase{"a/b/c", 3, {"a", "b", "c"}},
+                                         SplitCase{"a/b/c", 5, {"a", "b", "c"}}, SplitCase{"a/b/c", 0, {}}, SplitCase{"", 0, {}}));
 
 TEST(SimuSplit, JoiningThePiecesGivesTheTextBack)
 {
@@ -44,10 +36,7 @@ TEST(SimuSplit, JoiningThePiecesGivesTheTextBack)
     }
 }
 
-TEST(SimuSplit, LongerDelimiterIsOneCut)
-{
-    EXPECT_EQ(SimuSplit("a::b::", "::"), (std::vector<std::string>{"a", "b", ""}));
-}
+TEST(SimuSplit, LongerDelimiterIsOneCut) { EXPECT_EQ(SimuSplit("a::b::", "::"), (std::vector<std::string>{"a", "b", ""})); }
 
 } // namespace
 } // namespace corvasel

@@ -51,8 +51,8 @@ TEST(FolderView, ListsSubfoldersInNaturalOrderAndAncestorsBelowZero)
 
     EXPECT_EQ(views.folders.path(), tree.path("top"));
     EXPECT_EQ(views.folders.listIndex(), -1);
-    EXPECT_EQ(Subfolders(views.folders), (std::vector<std::string>{tree.path("top/A1"), tree.path("top/a2"),
-                                                                    tree.path("top/a10"), tree.path("top/b")}));
+    EXPECT_EQ(Subfolders(views.folders),
+              (std::vector<std::string>{tree.path("top/A1"), tree.path("top/a2"), tree.path("top/a10"), tree.path("top/b")}));
     EXPECT_EQ(views.folders.list(-1), tree.path("top"));
     EXPECT_EQ(views.folders.list(-2), tree.root());
     EXPECT_EQ(views.folders.list(-views.folders.ancestorCount()), "/");
@@ -91,7 +91,8 @@ TEST(FolderView, LeavesOutHiddenAndLinkedFoldersAndFiles)
 
 TEST(FolderView, StaysOnItsOwnFileSystem)
 {
-    struct stat root {}, proc {};
+    struct stat root {
+    }, proc{};
     if (::stat("/", &root) != 0 || ::stat("/proc", &proc) != 0 || root.st_dev == proc.st_dev)
         GTEST_SKIP() << "/proc is not a separate file system here";
     Views views;
@@ -192,8 +193,8 @@ TEST_F(FileSwitchesTest, EachAttributeNeedsItsSwitch)
         {{.normal = false}, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(listed(c.switches), c.names) << "system " << c.switches.system << " readOnly " << c.switches.readOnly
-                                               << " hidden " << c.switches.hidden << " normal " << c.switches.normal;
+        EXPECT_EQ(listed(c.switches), c.names) << "system " << c.switches.system << " readOnly " << c.switches.readOnly << " hidden "
+                                               << c.switches.hidden << " normal " << c.switches.normal;
 }
 
 TEST_F(FileSwitchesTest, PatternFiltersToo)

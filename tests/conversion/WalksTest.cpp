@@ -8,10 +8,7 @@ namespace {
 
 class WalksTest : public WalkFixture {};
 
-std::string Golden(const std::string& name)
-{
-    return ReadFile(std::string(CORVASEL_GOLDEN_DIR) + "/" + name);
-}
+std::string Golden(const std::string& name) { return ReadFile(std::string(CORVASEL_GOLDEN_DIR) + "/" + name); }
 
 TEST_F(WalksTest, ExampleTreeInBothLinkForms)
 {
@@ -23,8 +20,7 @@ TEST_F(WalksTest, ExampleTreeInBothLinkForms)
         host.relative = relative;
         Conversion conversion(host);
         ASSERT_EQ(convert(top, host, conversion).kind, RunOutcome::Kind::Finished);
-        const std::string expected = relative ? Golden("example-relative.txt")
-                                              : Replaced(Golden("example-absolute.txt"), "@TOP@", top);
+        const std::string expected = relative ? Golden("example-relative.txt") : Replaced(Golden("example-absolute.txt"), "@TOP@", top);
         EXPECT_EQ(StatementsOf(conversion), expected) << (relative ? "relative" : "absolute");
     }
 }
@@ -47,14 +43,7 @@ TEST_F(WalksTest, DepthLimit)
     const std::string c = "insDoc(aux3, gLnk(\"B\", \"c.txt\", \"s1/s2/c.txt\"))";
     const std::vector<std::string> all{T, s1, s2, c, b, a};
     const DepthCase cases[] = {
-        {"1", {T, a}},
-        {"2", {T, s1, b, a}},
-        {"2.9", {T, s1, b, a}},
-        {"3", all},
-        {"0", all},
-        {"-3", all},
-        {"不限", all},
-        {" 2 ", {T, s1, b, a}},
+        {"1", {T, a}}, {"2", {T, s1, b, a}}, {"2.9", {T, s1, b, a}}, {"3", all}, {"0", all}, {"-3", all}, {"不限", all}, {" 2 ", {T, s1, b, a}},
     };
     for (const DepthCase& c : cases)
         EXPECT_EQ(statements(m_tree.path("T"), c.depth, true), c.statements) << "depth \"" << c.depth << '"';
@@ -78,16 +67,17 @@ TEST_F(WalksTest, SiblingsShareTheirLevelsVariable)
     m_tree.file("T/x/deep/d.txt");
     m_tree.file("T/y/y1.txt");
     m_tree.file("T/top.txt");
-    EXPECT_EQ(statements(m_tree.path("T"), "不限", true), (std::vector<std::string>{
-        "aux1 = insFld(level0, gFld(\"{T}\", \"javascript:undefined\"))",
-        "aux2 = insFld(aux1, gFld(\"{x}\", \"javascript:undefined\"))",
-        "aux3 = insFld(aux2, gFld(\"{deep}\", \"javascript:undefined\"))",
-        "insDoc(aux3, gLnk(\"B\", \"d.txt\", \"x/deep/d.txt\"))",
-        "insDoc(aux2, gLnk(\"B\", \"x1.txt\", \"x/x1.txt\"))",
-        "aux2 = insFld(aux1, gFld(\"{y}\", \"javascript:undefined\"))",
-        "insDoc(aux2, gLnk(\"B\", \"y1.txt\", \"y/y1.txt\"))",
-        "insDoc(aux1, gLnk(\"B\", \"top.txt\", \"top.txt\"))",
-    }));
+    EXPECT_EQ(statements(m_tree.path("T"), "不限", true),
+              (std::vector<std::string>{
+                  "aux1 = insFld(level0, gFld(\"{T}\", \"javascript:undefined\"))",
+                  "aux2 = insFld(aux1, gFld(\"{x}\", \"javascript:undefined\"))",
+                  "aux3 = insFld(aux2, gFld(\"{deep}\", \"javascript:undefined\"))",
+                  "insDoc(aux3, gLnk(\"B\", \"d.txt\", \"x/deep/d.txt\"))",
+                  "insDoc(aux2, gLnk(\"B\", \"x1.txt\", \"x/x1.txt\"))",
+                  "aux2 = insFld(aux1, gFld(\"{y}\", \"javascript:undefined\"))",
+                  "insDoc(aux2, gLnk(\"B\", \"y1.txt\", \"y/y1.txt\"))",
+                  "insDoc(aux1, gLnk(\"B\", \"top.txt\", \"top.txt\"))",
+              }));
 }
 
 TEST_F(WalksTest, TenLevelsDeep)
@@ -162,10 +152,11 @@ TEST_F(WalksTest, HighlightedFolderIsTheOneConverted)
     host.folderView().setListIndex(0);
     Conversion conversion(host);
     ASSERT_EQ(conversion.RunConversion().kind, RunOutcome::Kind::Finished);
-    EXPECT_EQ(LinesOf(StatementsOf(conversion)), (std::vector<std::string>{
-        "aux1 = insFld(level0, gFld(\"{picked}\", \"javascript:undefined\"))",
-        "insDoc(aux1, gLnk(\"B\", \"inside.txt\", \"inside.txt\"))",
-    }));
+    EXPECT_EQ(LinesOf(StatementsOf(conversion)),
+              (std::vector<std::string>{
+                  "aux1 = insFld(level0, gFld(\"{picked}\", \"javascript:undefined\"))",
+                  "insDoc(aux1, gLnk(\"B\", \"inside.txt\", \"inside.txt\"))",
+              }));
     EXPECT_EQ(conversion.RootPath(), m_tree.path("T/picked"));
     EXPECT_EQ(conversion.RootPathSlash(), m_tree.path("T/picked") + "/");
 }
@@ -181,11 +172,12 @@ TEST_F(WalksTest, FiltersOfTheFileViewDecideTheLinkedFiles)
     host.fileView().setHidden(true);
     Conversion conversion(host);
     ASSERT_EQ(convert(m_tree.path("T"), host, conversion).kind, RunOutcome::Kind::Finished);
-    EXPECT_EQ(LinesOf(StatementsOf(conversion)), (std::vector<std::string>{
-        "aux1 = insFld(level0, gFld(\"{T}\", \"javascript:undefined\"))",
-        "insDoc(aux1, gLnk(\"B\", \".hidden.txt\", \".hidden.txt\"))",
-        "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"a.txt\"))",
-    }));
+    EXPECT_EQ(LinesOf(StatementsOf(conversion)),
+              (std::vector<std::string>{
+                  "aux1 = insFld(level0, gFld(\"{T}\", \"javascript:undefined\"))",
+                  "insDoc(aux1, gLnk(\"B\", \".hidden.txt\", \".hidden.txt\"))",
+                  "insDoc(aux1, gLnk(\"B\", \"a.txt\", \"a.txt\"))",
+              }));
 }
 
 TEST_F(WalksTest, RootOfTheFileSystemAsTopFolder)

@@ -16,7 +16,9 @@ TEST(Big5, KnowsWhatItCanCarry)
 
 TEST(Big5, EncodesTraditionalChinese)
 {
-    EXPECT_EQ(EncodeBig5("a中文b"), "a\xA4\xA4\xA4\xE5" "b");
+    EXPECT_EQ(EncodeBig5("a中文b"),
+              "a\xA4\xA4\xA4\xE5"
+              "b");
     EXPECT_EQ(EncodeBig5(""), "");
 }
 

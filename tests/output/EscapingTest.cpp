@@ -24,33 +24,29 @@ TEST_P(EscapingTest, CaptionAndLink)
     EXPECT_EQ(link, c.link) << c.raw;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EscapingTest, testing::Values(
-    // Plain names come out exactly as they are.
-    EscapeCase{"Work 2024_v1.0-final.txt", "Work 2024_v1.0-final.txt", "Work 2024_v1.0-final.txt"},
-    EscapeCase{"/srv/a b/c.txt", "/srv/a b/c.txt", "/srv/a b/c.txt"},
-    EscapeCase{"中文檔案.txt", "中文檔案.txt", "中文檔案.txt"},
-    // Markup and quotes.
-    EscapeCase{"say \"hi\".txt", "say &quot;hi&quot;.txt", "say \\\"hi\\\".txt"},
-    EscapeCase{"it's", "it&#39;s", "it\\'s"},
-    EscapeCase{"a&b<c>d", "a&amp;b&lt;c&gt;d", "a&b\\x3Cc>d"},
-    EscapeCase{"</script>", "&lt;/script&gt;", "\\x3C/script>"},
-    EscapeCase{"<!--", "&lt;!--", "\\x3C!--"},
-    // Characters with a meaning in a URL.
-    EscapeCase{"50%#?.txt", "50%#?.txt", "50%25%23%3F.txt"},
-    EscapeCase{"back\\slash", "back\\\\slash", "back%5Cslash"},
-    EscapeCase{"javascript:alert(1)", "javascript:alert(1)", "javascript%3Aalert(1)"},
-    // What Big5 cannot carry.
-    EscapeCase{"😀", "&#128512;", "%F0%9F%98%80"},
-    EscapeCase{"e\xCC\x81", "e&#769;", "e%CC%81"},
-    // Controls never break the literal, and no reference is misread as cp1252.
-    EscapeCase{"a\nb\tc", "a\\x0Ab\\x09c", "a%0Ab%09c"},
-    EscapeCase{"\xC2\x85", "\\x85", "%C2%85"},
-    EscapeCase{"line\xE2\x80\xA8sep", "line&#8232;sep", "line%E2%80%A8sep"},
-    // Bytes that are no UTF-8: one replacement character each, raw bytes in the link.
-    EscapeCase{"bad\xFF\xFE", "bad&#65533;&#65533;", "bad%FF%FE"},
-    EscapeCase{"cut\xE4\xB8", "cut&#65533;&#65533;", "cut%E4%B8"},
-    EscapeCase{"over\xC0\xAF", "over&#65533;&#65533;", "over%C0%AF"},
-    EscapeCase{"sur\xED\xA0\x80", "sur&#65533;&#65533;&#65533;", "sur%ED%A0%80"}));
+INSTANTIATE_TEST_SUITE_P(Table, EscapingTest,
+                         testing::Values(
+                             // Plain names come out exactly as they are.
+                             EscapeCase{"Work 2024_v1.0-final.txt", "Work 2024_v1.0-final.txt", "Work 2024_v1.0-final.txt"},
+                             EscapeCase{"/srv/a b/c.txt", "/srv/a b/c.txt", "/srv/a b/c.txt"},
+                             EscapeCase{"中文檔案.txt", "中文檔案.txt", "中文檔案.txt"},
+                             // Markup and quotes.
+                             EscapeCase{"say \"hi\".txt", "say &quot;hi&quot;.txt", "say \\\"hi\\\".txt"}, EscapeCase{"it's", "it&#39;s", "it\\'s"},
+                             EscapeCase{"a&b<c>d", "a&amp;b&lt;c&gt;d", "a&b\\x3Cc>d"}, EscapeCase{"</script>", "&lt;/script&gt;", "\\x3C/script>"},
+                             EscapeCase{"<!--", "&lt;!--", "\\x3C!--"},
+                             // Characters with a meaning in a URL.
+                             EscapeCase{"50%#?.txt", "50%#?.txt", "50%25%23%3F.txt"}, EscapeCase{"back\\slash", "back\\\\slash", "back%5Cslash"},
+                             EscapeCase{"javascript:alert(1)", "javascript:alert(1)", "javascript%3Aalert(1)"},
+                             // What Big5 cannot carry.
+                             EscapeCase{"😀", "&#128512;", "%F0%9F%98%80"}, EscapeCase{"e\xCC\x81", "e&#769;", "e%CC%81"},
+                             // Controls never break the literal, and no reference is misread as cp1252.
+                             EscapeCase{"a\nb\tc", "a\\x0Ab\\x09c", "a%0Ab%09c"}, EscapeCase{"\xC2\x85", "\\x85", "%C2%85"},
+                             EscapeCase{"line\xE2\x80\xA8sep", "line&#8232;sep", "line%E2%80%A8sep"},
+                             // Bytes that are no UTF-8: one replacement character each, raw bytes in the link.
+                             EscapeCase{"bad\xFF\xFE", "bad&#65533;&#65533;", "bad%FF%FE"},
+                             EscapeCase{"cut\xE4\xB8", "cut&#65533;&#65533;", "cut%E4%B8"},
+                             EscapeCase{"over\xC0\xAF", "over&#65533;&#65533;", "over%C0%AF"},
+                             EscapeCase{"sur\xED\xA0\x80", "sur&#65533;&#65533;&#65533;", "sur%ED%A0%80"}));
 
 TEST(Statements, FolderAndDocument)
 {

@@ -45,8 +45,7 @@ DecodedBmp DecodeBmp(const std::string& bytes)
         for (int x = 0; x < bmp.width; ++x) {
             const std::size_t at = offset + static_cast<std::size_t>(stored) * stride + static_cast<std::size_t>(x) * pixelSize;
             bmp.rows[static_cast<std::size_t>(y)].push_back(
-                {static_cast<std::uint8_t>(bytes.at(at + 2)), static_cast<std::uint8_t>(bytes.at(at + 1)),
-                 static_cast<std::uint8_t>(bytes.at(at))});
+                {static_cast<std::uint8_t>(bytes.at(at + 2)), static_cast<std::uint8_t>(bytes.at(at + 1)), static_cast<std::uint8_t>(bytes.at(at))});
         }
     }
     return bmp;
@@ -61,9 +60,8 @@ struct GlyphCounts {
 TEST(GlyphFiles, EachFileHoldsExactlyItsPixels)
 {
     const GlyphCounts expected[] = {
-        {"ftv2mlastnode.bmp", 36, 5}, {"ftv2blank.bmp", 0, 0}, {"ftv2lastnode.bmp", 9, 0},
-        {"ftv2mnode.bmp", 40, 5}, {"ftv2node.bmp", 15, 0}, {"ftv2plastnode.bmp", 36, 9},
-        {"ftv2pnode.bmp", 40, 9}, {"ftv2vertline.bmp", 11, 0},
+        {"ftv2mlastnode.bmp", 36, 5}, {"ftv2blank.bmp", 0, 0},      {"ftv2lastnode.bmp", 9, 0}, {"ftv2mnode.bmp", 40, 5},
+        {"ftv2node.bmp", 15, 0},      {"ftv2plastnode.bmp", 36, 9}, {"ftv2pnode.bmp", 40, 9},   {"ftv2vertline.bmp", 11, 0},
     };
     test::TempTree tree;
     ASSERT_EQ(GlyphFiles().size(), std::size(expected));
@@ -98,13 +96,13 @@ TEST(GlyphFiles, ElementsStandWhereTheyBelong)
         Rgb colour;
     };
     const Pixel pixels[] = {
-        {7, 7, 1, grey}, {7, 7, 21, grey}, {7, 7, 0, white}, {7, 7, 2, white}, // dotted line, odd rows only
-        {4, 15, 9, grey}, {4, 14, 9, white}, {4, 9, 9, grey},                   // branch on odd columns
-        {2, 7, 9, grey}, {2, 7, 11, white},                                     // corner stops at the branch
-        {0, 3, 5, grey}, {0, 11, 13, grey}, {0, 4, 6, white},                   // box outline, white inside
-        {0, 5, 9, black}, {0, 9, 9, black}, {0, 7, 8, white},                   // minus
-        {5, 7, 7, black}, {5, 7, 11, black}, {5, 7, 9, black},                  // plus
-        {6, 7, 15, grey}, {5, 7, 15, white},                                    // line below only when not last
+        {7, 7, 1, grey},  {7, 7, 21, grey},  {7, 7, 0, white}, {7, 7, 2, white}, // dotted line, odd rows only
+        {4, 15, 9, grey}, {4, 14, 9, white}, {4, 9, 9, grey},                    // branch on odd columns
+        {2, 7, 9, grey},  {2, 7, 11, white},                                     // corner stops at the branch
+        {0, 3, 5, grey},  {0, 11, 13, grey}, {0, 4, 6, white},                   // box outline, white inside
+        {0, 5, 9, black}, {0, 9, 9, black},  {0, 7, 8, white},                   // minus
+        {5, 7, 7, black}, {5, 7, 11, black}, {5, 7, 9, black},                   // plus
+        {6, 7, 15, grey}, {5, 7, 15, white},                                     // line below only when not last
     };
     for (const Pixel& p : pixels)
         EXPECT_EQ(pixel(p.glyph, p.x, p.y), p.colour) << GlyphFiles()[p.glyph].fileName << " at " << p.x << "," << p.y;

@@ -13,8 +13,7 @@ namespace {
 // Runs the page checker in Node, which decodes Big5 as browsers do.
 std::string CheckPage(const std::string& page, const std::string& top, const char* mode)
 {
-    const std::string command = std::string("'") + CORVASEL_NODE + "' '" + CORVASEL_CHECK_PAGE + "' '" + page + "' '" + top
-                              + "' " + mode + " 2>&1";
+    const std::string command = std::string("'") + CORVASEL_NODE + "' '" + CORVASEL_CHECK_PAGE + "' '" + page + "' '" + top + "' " + mode + " 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -31,10 +30,29 @@ TEST(HostileNames, ShowAsTextAndLinkToTheirFiles)
     test::TempTree tree;
     const std::string top = tree.folder("top");
     const char* const names[] = {
-        "say \"hi\".txt", "it's.txt", "back\\slash.txt", "a&b.txt", "50%.txt", "#hash.txt", "q?.txt",
-        "colon:x.txt", "javascript:alert(1)", "\"><img src=x onerror=alert(1)>", "😀 emoji.txt", "中文檔案.txt",
-        "Ω.txt", "e\xCC\x81.txt", "tab\there.txt", "new\nline.txt", "line\xE2\x80\xA8sep.txt", "bad\xFF\xFE.txt",
-        "\x01" "ctrl.txt", "\xC2\x85nel.txt", "<!--x", "$1 & `x`.txt",
+        "say \"hi\".txt",
+        "it's.txt",
+        "back\\slash.txt",
+        "a&b.txt",
+        "50%.txt",
+        "#hash.txt",
+        "q?.txt",
+        "colon:x.txt",
+        "javascript:alert(1)",
+        "\"><img src=x onerror=alert(1)>",
+        "😀 emoji.txt",
+        "中文檔案.txt",
+        "Ω.txt",
+        "e\xCC\x81.txt",
+        "tab\there.txt",
+        "new\nline.txt",
+        "line\xE2\x80\xA8sep.txt",
+        "bad\xFF\xFE.txt",
+        "\x01"
+        "ctrl.txt",
+        "\xC2\x85nel.txt",
+        "<!--x",
+        "$1 & `x`.txt",
     };
     for (const char* name : names)
         tree.file(std::string("top/") + name, "x");

@@ -34,20 +34,11 @@ void RecordingHost::record(std::string call)
     calls.push_back(std::move(call));
 }
 
-void RecordingHost::setVisible(Control control, bool visible)
-{
-    record(std::string("visible ") + ControlName(control) + (visible ? " 1" : " 0"));
-}
+void RecordingHost::setVisible(Control control, bool visible) { record(std::string("visible ") + ControlName(control) + (visible ? " 1" : " 0")); }
 
-void RecordingHost::setEnabled(Control control, bool enabled)
-{
-    record(std::string("enabled ") + ControlName(control) + (enabled ? " 1" : " 0"));
-}
+void RecordingHost::setEnabled(Control control, bool enabled) { record(std::string("enabled ") + ControlName(control) + (enabled ? " 1" : " 0")); }
 
-void RecordingHost::setLocked(Control control, bool locked)
-{
-    record(std::string("locked ") + ControlName(control) + (locked ? " 1" : " 0"));
-}
+void RecordingHost::setLocked(Control control, bool locked) { record(std::string("locked ") + ControlName(control) + (locked ? " 1" : " 0")); }
 
 void RecordingHost::setText(Control control, const std::string& text)
 {
@@ -73,10 +64,7 @@ void RecordingHost::setProgressValue(double value)
     record("value " + Number(value));
 }
 
-void RecordingHost::loadPreview(const std::string& pagePath)
-{
-    record("preview " + pagePath);
-}
+void RecordingHost::loadPreview(const std::string& pagePath) { record("preview " + pagePath); }
 
 void RecordingHost::showMessage(const Message& message)
 {

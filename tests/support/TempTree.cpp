@@ -31,10 +31,7 @@ TempTree::~TempTree()
     fs::remove_all(m_root, ignored);
 }
 
-std::string TempTree::path(std::string_view relative) const
-{
-    return relative.empty() ? m_root : m_root + "/" + std::string(relative);
-}
+std::string TempTree::path(std::string_view relative) const { return relative.empty() ? m_root : m_root + "/" + std::string(relative); }
 
 std::string TempTree::file(std::string_view relative, std::string_view content) const
 {

@@ -43,7 +43,6 @@ private:
         QTest::mouseClick(dir1()->viewport(), Qt::LeftButton, {}, rowCentre(row));
         QTest::mouseDClick(dir1()->viewport(), Qt::LeftButton, {}, rowCentre(row));
     }
-
 };
 
 void Form1BrowsingTest::init()
@@ -64,10 +63,7 @@ void Form1BrowsingTest::init()
     QVERIFY(showWindow());
 }
 
-void Form1BrowsingTest::cleanup()
-{
-    closeWindow();
-}
+void Form1BrowsingTest::cleanup() { closeWindow(); }
 
 void Form1BrowsingTest::startsInTheWorkingFolder()
 {
@@ -163,10 +159,14 @@ void Form1BrowsingTest::attributeBoxesDriveTheirSwitches_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("Check1 system files") << "Check1" << "pipe";
-    QTest::newRow("Check2 read-only files") << "Check2" << "readonly.txt";
-    QTest::newRow("Check3 protected files") << "Check3" << "secret.txt";
-    QTest::newRow("Check4 hidden files") << "Check4" << ".hidden.txt";
+    QTest::newRow("Check1 system files") << "Check1"
+                                         << "pipe";
+    QTest::newRow("Check2 read-only files") << "Check2"
+                                            << "readonly.txt";
+    QTest::newRow("Check3 protected files") << "Check3"
+                                            << "secret.txt";
+    QTest::newRow("Check4 hidden files") << "Check4"
+                                         << ".hidden.txt";
 }
 
 void Form1BrowsingTest::attributeBoxesDriveTheirSwitches()

@@ -75,7 +75,6 @@ private slots:
     void stacking();
     void waitNoticeCoversThePrompt();
     void tabOrder();
-
 };
 
 void Form1LayoutTest::init()
@@ -86,10 +85,7 @@ void Form1LayoutTest::init()
     openWindowIn(m_temp->path() + "/top");
 }
 
-void Form1LayoutTest::cleanup()
-{
-    closeWindow();
-}
+void Form1LayoutTest::cleanup() { closeWindow(); }
 
 void Form1LayoutTest::theWindow()
 {
@@ -329,11 +325,10 @@ void Form1LayoutTest::everyCharacterHasItsGlyph()
         const QRawFont face = QRawFont::fromFont(control->font());
         QVERIFY2(face.isValid(), qPrintable(control->objectName()));
         for (const char32_t c : Characters(TextOf(control)))
-            QVERIFY2(face.supportsCharacter(c),
-                     qPrintable(QStringLiteral("%1: U+%2 in %3")
-                                    .arg(control->objectName())
-                                    .arg(quint32(c), 4, 16, QLatin1Char('0'))
-                                    .arg(face.familyName())));
+            QVERIFY2(
+                face.supportsCharacter(c),
+                qPrintable(
+                    QStringLiteral("%1: U+%2 in %3").arg(control->objectName()).arg(quint32(c), 4, 16, QLatin1Char('0')).arg(face.familyName())));
     }
 }
 
@@ -369,8 +364,7 @@ void Form1LayoutTest::textsFitTheirControls()
         option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
         const QRect room = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
         const int margins = 2 * 2; // QLineEdit's own horizontal margin
-        QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) <= room.width() - margins,
-                 qPrintable(box->objectName() + ": " + box->text()));
+        QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) <= room.width() - margins, qPrintable(box->objectName() + ": " + box->text()));
         QVERIFY2(box->fontMetrics().height() <= room.height(), qPrintable(box->objectName()));
     }
     for (QPushButton* button : m_window->findChildren<QPushButton*>()) {
@@ -442,8 +436,8 @@ void Form1LayoutTest::stacking()
             QVERIFY2(levelOf(picture) < levelOf(label), picture);
     }
     for (const char* label : {"Label1", "Label4", "Label10", "Label3", "Label7", "Label6"}) {
-        for (const char* control : {"Drive1", "Dir1", "File1", "Text3", "Text9", "Combo1", "Frame1", "Text2",
-                                    "WebBrowser1", "ProgressBar1", "Command1"})
+        for (const char* control :
+             {"Drive1", "Dir1", "File1", "Text3", "Text9", "Combo1", "Frame1", "Text2", "WebBrowser1", "ProgressBar1", "Command1"})
             QVERIFY2(levelOf(label) < levelOf(control), qPrintable(QStringLiteral("%1 %2").arg(label, control)));
     }
 }
@@ -491,8 +485,8 @@ void Form1LayoutTest::tabOrder()
     // The named control that holds the focus (a combo box's field is its own).
     const auto focusedControl = [&]() -> QString {
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-            if (!w->objectName().isEmpty() && w->parentWidget() && (w->parentWidget() == m_window.get()
-                                                                     || w->parentWidget()->objectName() == "Frame1"))
+            if (!w->objectName().isEmpty() && w->parentWidget()
+                && (w->parentWidget() == m_window.get() || w->parentWidget()->objectName() == "Frame1"))
                 return w->objectName();
         }
         return QStringLiteral("<none>");
@@ -500,9 +494,8 @@ void Form1LayoutTest::tabOrder()
 
     // Hidden and disabled controls are passed over: Command3, Text3, Text10,
     // RichTextBox1 and WebBrowser1 at start.
-    const QStringList expected{"Dir1",   "File1",  "Command1", "Text2",  "Command2", "Check1", "Check2",
-                               "Check3", "Check4", "Check5",   "Text4",  "Text5",    "Text9",  "Combo1",
-                               "Drive1"};
+    const QStringList expected{"Dir1",   "File1",  "Command1", "Text2", "Command2", "Check1", "Check2", "Check3",
+                               "Check4", "Check5", "Text4",    "Text5", "Text9",    "Combo1", "Drive1"};
     QStringList visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

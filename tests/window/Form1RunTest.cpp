@@ -26,8 +26,8 @@ namespace {
 
 enum class State { Ready, Running, Finished, Failed };
 
-const QStringList GlyphNames{"ftv2blank.bmp",    "ftv2lastnode.bmp",  "ftv2mlastnode.bmp", "ftv2mnode.bmp",
-                             "ftv2node.bmp",     "ftv2plastnode.bmp", "ftv2pnode.bmp",     "ftv2vertline.bmp"};
+const QStringList GlyphNames{"ftv2blank.bmp", "ftv2lastnode.bmp",  "ftv2mlastnode.bmp", "ftv2mnode.bmp",
+                             "ftv2node.bmp",  "ftv2plastnode.bmp", "ftv2pnode.bmp",     "ftv2vertline.bmp"};
 const QString Prompt = QStringLiteral("請選擇要轉成HTML List的資料夾.............");
 const QString Completion = QStringLiteral("恭喜您~轉換和輸出HTML List完成!!");
 const QString FailureText = QStringLiteral("此路徑無法寫入!!");
@@ -56,7 +56,7 @@ private slots:
 private:
     QString top() const { return m_temp->path() + "/top"; }
     QString out() const { return m_temp->path() + "/out"; }
-    template <typename T> T* control(const char* name) const { return ControlOf<T>(*m_window, name); }
+    template<typename T> T* control(const char* name) const { return ControlOf<T>(*m_window, name); }
     void openTop();
     void typeName(const QString& name);
     void convert() { QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton); }
@@ -89,15 +89,9 @@ void Form1RunTest::cleanup()
     closeWindow();
 }
 
-void Form1RunTest::openTop()
-{
-    m_window->host().folderView().setPath(top().toStdString());
-}
+void Form1RunTest::openTop() { m_window->host().folderView().setPath(top().toStdString()); }
 
-void Form1RunTest::typeName(const QString& name)
-{
-    QTest::keyClicks(control<QLineEdit>("Text2"), name);
-}
+void Form1RunTest::typeName(const QString& name) { QTest::keyClicks(control<QLineEdit>("Text2"), name); }
 
 void Form1RunTest::duringTheRun(const std::function<void()>& f)
 {
@@ -212,8 +206,7 @@ void Form1RunTest::finishedRun()
     QCOMPARE(loaded.first().first().toBool(), true);
     QCOMPARE(preview->url(), QUrl::fromLocalFile(out() + "/page.html"));
     QString shown;
-    preview->page()->runJavaScript(QStringLiteral("document.body.innerText"),
-                                   [&shown](const QVariant& text) { shown = text.toString(); });
+    preview->page()->runJavaScript(QStringLiteral("document.body.innerText"), [&shown](const QVariant& text) { shown = text.toString(); });
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 15000);
     QVERIFY2(shown.contains(QStringLiteral("top")), qPrintable(shown));
 }
@@ -253,11 +246,14 @@ void Form1RunTest::failedRun_data()
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QString>("causeNames");
 
-    QTest::newRow("folder part with a missing parent")
-        << "missing/deeper/page" << "不限" << "missing/deeper/" << "轉換中的檔案名稱" << QStringList{"top"}
-        << "missing/deeper";
-    QTest::newRow("depth that is no number")
-        << "out/page" << "abc" << "out/" << "檔案計算中......" << QStringList{"out", "top"} << "abc";
+    QTest::newRow("folder part with a missing parent") << "missing/deeper/page"
+                                                       << "不限"
+                                                       << "missing/deeper/"
+                                                       << "轉換中的檔案名稱" << QStringList{"top"} << "missing/deeper";
+    QTest::newRow("depth that is no number") << "out/page"
+                                             << "abc"
+                                             << "out/"
+                                             << "檔案計算中......" << QStringList{"out", "top"} << "abc";
 }
 
 void Form1RunTest::failedRun()
@@ -454,7 +450,9 @@ void Form1RunTest::leavingDuringARun()
     // The run stopped where it was; no unfinished page is left, and the
     // earlier page is untouched.
     QVERIFY(control<FractionalProgressBar>("ProgressBar1")->fractionalValue() < 200);
-    QCOMPARE(EntriesOf(m_temp->path()), QStringList(GlyphNames) << "keep.html" << "top");
+    QCOMPARE(EntriesOf(m_temp->path()),
+             QStringList(GlyphNames) << "keep.html"
+                                     << "top");
     QFile earlier(m_temp->path() + "/keep.html");
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("an earlier page"));

@@ -41,8 +41,7 @@ void PreviewPageTest::followedLinksGoToTheDesktop_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QUrl>("opened");
 
-    QTest::newRow("link into a new window")
-        << "document.getElementById('newWindow').click()" << QUrl("file:///files/a%20b.txt");
+    QTest::newRow("link into a new window") << "document.getElementById('newWindow').click()" << QUrl("file:///files/a%20b.txt");
     QTest::newRow("link in place") << "document.getElementById('inPlace').click()" << QUrl("file:///files/c.txt");
     QTest::newRow("script opening a window") << "window.open('file:///files/d.txt')" << QUrl("file:///files/d.txt");
 }
@@ -70,8 +69,7 @@ void PreviewPageTest::followedLinksGoToTheDesktop()
     // The preview still shows its page, in the view and in the document.
     QCOMPARE(page->url(), m_pageUrl);
     QString location;
-    page->runJavaScript(QStringLiteral("document.location.href"),
-                        [&location](const QVariant& result) { location = result.toString(); });
+    page->runJavaScript(QStringLiteral("document.location.href"), [&location](const QVariant& result) { location = result.toString(); });
     QTRY_VERIFY_WITH_TIMEOUT(!location.isEmpty(), 15000);
     QCOMPARE(QUrl(location), m_pageUrl);
     QCOMPARE(requested.count(), 1);

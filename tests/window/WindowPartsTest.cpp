@@ -223,13 +223,20 @@ void WindowPartsTest::driveHolding_data()
     QTest::addColumn<QString>("holding");
 
     const QStringList drives{"/", "/media/usb", "/media/usb2", "/run/media/me/CARD"};
-    QTest::newRow("plain folder") << drives << "/home/me/docs" << "/";
-    QTest::newRow("the root") << drives << "/" << "/";
-    QTest::newRow("a drive's root") << drives << "/media/usb" << "/media/usb";
-    QTest::newRow("below a drive") << drives << "/media/usb/photos/2023" << "/media/usb";
-    QTest::newRow("similar name is another drive") << drives << "/media/usb2/x" << "/media/usb2";
-    QTest::newRow("prefix without a slash is not inside") << drives << "/media/usbstick" << "/";
-    QTest::newRow("nested mount wins") << QStringList{"/", "/work", "/work/data"} << "/work/data/a" << "/work/data";
+    QTest::newRow("plain folder") << drives << "/home/me/docs"
+                                  << "/";
+    QTest::newRow("the root") << drives << "/"
+                              << "/";
+    QTest::newRow("a drive's root") << drives << "/media/usb"
+                                    << "/media/usb";
+    QTest::newRow("below a drive") << drives << "/media/usb/photos/2023"
+                                   << "/media/usb";
+    QTest::newRow("similar name is another drive") << drives << "/media/usb2/x"
+                                                   << "/media/usb2";
+    QTest::newRow("prefix without a slash is not inside") << drives << "/media/usbstick"
+                                                          << "/";
+    QTest::newRow("nested mount wins") << QStringList{"/", "/work", "/work/data"} << "/work/data/a"
+                                       << "/work/data";
     QTest::newRow("no drives") << QStringList{} << "/anything" << QString();
 }
 
@@ -271,10 +278,7 @@ void WindowPartsTest::driveListShowsADriveWithoutRaisingAChange()
 
 namespace {
 
-int AlphaAt(const QImage& image, int x, int y)
-{
-    return qAlpha(image.pixel(x, y));
-}
+int AlphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
 
 } // namespace
 
@@ -307,11 +311,9 @@ void WindowPartsTest::windowPictures()
         QCOMPARE(AlphaAt(frame.picture, 12, 12), 0);
     }
     const QColor orange = LeftColumnFrame().toImage().pixelColor(123, 3);
-    QVERIFY2(orange.red() > 200 && orange.green() > 100 && orange.green() < 180 && orange.blue() < 100,
-             qPrintable(orange.name()));
+    QVERIFY2(orange.red() > 200 && orange.green() > 100 && orange.green() < 180 && orange.blue() < 100, qPrintable(orange.name()));
     const QColor green = RightColumnFrame().toImage().pixelColor(180, 3);
-    QVERIFY2(green.green() > 200 && green.red() < green.green() && green.blue() < green.green(),
-             qPrintable(green.name()));
+    QVERIFY2(green.green() > 200 && green.red() < green.green() && green.blue() < green.green(), qPrintable(green.name()));
 }
 
 void WindowPartsTest::glyphPictureKeepsEveryPixel()

@@ -74,10 +74,7 @@ WorkingFolder::WorkingFolder(const QString& path)
         qFatal("cannot enter %s", qPrintable(path));
 }
 
-WorkingFolder::~WorkingFolder()
-{
-    QDir::setCurrent(m_previous);
-}
+WorkingFolder::~WorkingFolder() { QDir::setCurrent(m_previous); }
 
 void WriteFile(const QString& path, const QByteArray& content)
 {
@@ -112,12 +109,6 @@ QStringList ShownRows(const QListView& list)
 
 } // namespace
 
-QStringList File1Names(Form1& window)
-{
-    return ShownRows(*ControlOf<QListView>(window, "File1"));
-}
+QStringList File1Names(Form1& window) { return ShownRows(*ControlOf<QListView>(window, "File1")); }
 
-QStringList Dir1Labels(Form1& window)
-{
-    return ShownRows(*ControlOf<QListView>(window, "Dir1"));
-}
+QStringList Dir1Labels(Form1& window) { return ShownRows(*ControlOf<QListView>(window, "Dir1")); }

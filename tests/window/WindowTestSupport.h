@@ -82,7 +82,7 @@ void MakeFolder(const QString& path);
 QStringList EntriesOf(const QString& folder);
 
 // A control of the window by its name; the test fails when it is missing.
-template <typename T> T* ControlOf(QWidget& window, const char* name)
+template<typename T> T* ControlOf(QWidget& window, const char* name)
 {
     T* control = window.findChild<T*>(QLatin1String(name));
     if (!control)
