@@ -90,9 +90,16 @@ Form1::Form1(QWidget* parent)
 
 Form1::~Form1()
 {
-    // The views outlive the widgets; nothing may call into a half-destroyed window.
+    // Members are destroyed before QWidget's destructor deletes the children,
+    // so the folder and file views die first. Unhook them from the window, and
+    // delete the two lists and their models now, while the views they read
+    // are still alive.
     m_folderView.setChangeHandler({});
     m_fileView.setChangeHandler({});
+    delete m_Dir1;
+    delete m_File1;
+    delete m_Dir1Model;
+    delete m_File1Model;
 }
 
 void Form1::setUpWindow()
