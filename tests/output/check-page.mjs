@@ -5,6 +5,7 @@
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import vm from 'node:vm';
 import { pathToFileURL } from 'node:url';
+import { dirname, resolve } from 'node:path';
 
 const [pagePath, top, mode] = process.argv.slice(2);
 const failures = [];
@@ -110,9 +111,9 @@ for (const doc of documents) {
         fail(`flags ${doc.flags}`);
     if (mode === 'relative' && doc.link.startsWith('/'))
         fail(`relative link is not relative: ${doc.link}`);
-    // Resolved as the browser resolves it: relative links against the top
-    // folder, absolute ones against the file system's root.
-    const url = new URL(doc.link, mode === 'relative' ? pathToFileURL(top + '/') : 'file:///');
+    // Resolved as the browser resolves it: relative links against the page's
+    // own folder, absolute ones against the file system's root.
+    const url = new URL(doc.link, mode === 'relative' ? pathToFileURL(dirname(resolve(pagePath)) + '/') : 'file:///');
     if (url.protocol !== 'file:' || url.host || url.search || url.hash)
         fail(`link leaves the path: ${JSON.stringify(doc.link)} is ${url.href}`);
     const full = percentDecodedBytes(url.pathname);
