@@ -53,14 +53,15 @@ void AppendCaptionCharacter(std::string& out, char32_t c, std::string_view utf8)
 }
 
 // HTML drops spaces at the ends of a caption and folds runs of them into one.
-// A space at either end shows as U+2420, so that a name of blanks only is
-// still something to click; inside a run, every space after the first is a
-// no-break space, which keeps the run's width and still lets the line wrap.
+// A space at either end shows as U+2423 (the open box of a visible space),
+// so that it is seen and a name of blanks only is still something to click;
+// inside a run, every space after the first is a no-break space, which keeps
+// the run's width and still lets the line wrap.
 void AppendCaptionSpaces(std::string& out, std::size_t count, bool atAnEnd)
 {
     for (std::size_t k = 0; k < count; ++k) {
         if (atAnEnd)
-            AppendReference(out, 0x2420);
+            AppendReference(out, 0x2423);
         else
             out += k == 0 ? " " : "&nbsp;";
     }

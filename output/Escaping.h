@@ -8,7 +8,7 @@ namespace corvasel {
 // A raw name (any bytes) as the body of a JavaScript string literal whose
 // value is HTML showing that name, so that names that differ look different:
 // controls show as their control pictures (U+2409 for a tab, U+240A for a
-// line feed, …; C1 controls as U+FFFD), spaces at either end as U+2420, and
+// line feed, …; C1 controls as U+FFFD), spaces at either end as U+2423, and
 // a run of spaces inside keeps its width. Characters Big5 cannot carry become
 // numeric character references; undecodable bytes show as U+FFFD.
 void AppendCaptionLiteral(std::string& out, std::string_view rawName);

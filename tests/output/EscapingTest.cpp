@@ -44,10 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"a\nb\tc", "a&#9226;b&#9225;c", "a%0Ab%09c"}, EscapeCase{"\rcr\x1B", "&#9229;cr&#9243;", "%0Dcr%1B"},
         EscapeCase{"del\x7F", "del&#9249;", "del%7F"}, EscapeCase{"\xC2\x85", "&#65533;", "%C2%85"},
         // A URL parser strips spaces at the ends of a link, HTML folds runs of them.
-        EscapeCase{"report ", "report&#9248;", "report%20"}, EscapeCase{" lead", "&#9248;lead", "%20lead"}, EscapeCase{" ", "&#9248;", "%20"},
-        EscapeCase{"   ", "&#9248;&#9248;&#9248;", "%20%20%20"}, EscapeCase{". ", ".&#9248;", ".%20"}, EscapeCase{"a  b", "a &nbsp;b", "a  b"},
+        EscapeCase{"report ", "report&#9251;", "report%20"}, EscapeCase{" lead", "&#9251;lead", "%20lead"}, EscapeCase{" ", "&#9251;", "%20"},
+        EscapeCase{"   ", "&#9251;&#9251;&#9251;", "%20%20%20"}, EscapeCase{". ", ".&#9251;", ".%20"}, EscapeCase{"a  b", "a &nbsp;b", "a  b"},
         EscapeCase{"a   b c", "a &nbsp;&nbsp;b c", "a   b c"}, EscapeCase{"sub dir /x y .txt", "sub dir /x y .txt", "sub dir /x y .txt"},
-        EscapeCase{" a  /b ", "&#9248;a &nbsp;/b&#9248;", "%20a  /b%20"},
+        EscapeCase{" a  /b ", "&#9251;a &nbsp;/b&#9251;", "%20a  /b%20"},
         // "c|" would be read as the drive c: in a file URL.
         EscapeCase{"c|", "c|", "c%7C"}, EscapeCase{"/top/c|/x|/ab|", "/top/c|/x|/ab|", "/top/c%7C/x%7C/ab|"}, EscapeCase{"1|/|", "1|/|", "1|/|"},
         EscapeCase{"line\xE2\x80\xA8sep", "line&#8232;sep", "line%E2%80%A8sep"},

@@ -47,15 +47,15 @@ function captionText(html) {
 
 // A name as the page should show it: UTF-8, each undecodable byte as U+FFFD,
 // controls as their pictures (C1 ones as U+FFFD), spaces at the ends as
-// U+2420 and each further space of a run inside as a no-break space.
+// U+2423 and each further space of a run inside as a no-break space.
 function shownName(bytes) {
     const text = decodedName(bytes).replace(/[\x00-\x1F\x7F\x80-\x9F]/g, (c) => {
         const code = c.codePointAt(0);
         return String.fromCodePoint(code < 0x20 ? 0x2400 + code : code === 0x7F ? 0x2421 : 0xFFFD);
     });
     const [, leading, middle, trailing] = /^( *)(.*?)( *)$/s.exec(text);
-    return leading.replace(/ /g, '\u2420') + middle.replace(/ {2,}/g, (run) => ' ' + '\u00A0'.repeat(run.length - 1))
-        + trailing.replace(/ /g, '\u2420');
+    return leading.replace(/ /g, '\u2423') + middle.replace(/ {2,}/g, (run) => ' ' + '\u00A0'.repeat(run.length - 1))
+        + trailing.replace(/ /g, '\u2423');
 }
 
 function decodedName(bytes) {
