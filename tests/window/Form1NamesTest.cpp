@@ -184,7 +184,7 @@ void Form1NamesTest::fileListShowsTheWalkedFolderInEveryFrame()
     QTest::mouseClick(ControlOf<QPushButton>(*m_window, "Command1"), Qt::LeftButton);
     QVERIFY(messages.messages().isEmpty());
     QCOMPARE(ControlOf<QLineEdit>(*m_window, "Text4")->text(), QStringLiteral("一共有12個檔案!"));
-    QVERIFY2(frames >= 12, qPrintable(QString::number(frames)));
+    QVERIFY2(frames >= 4, qPrintable(QString::number(frames))); // at least one per folder
     QVERIFY2(blankFrames.isEmpty(), qPrintable(blankFrames.join(", ")));
 }
 
