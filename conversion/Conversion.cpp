@@ -110,6 +110,8 @@ RunOutcome Conversion::RunConversion()
         m_PageText += RootStatement();
         m_RootPathSlash = topFolder + "/";
         m_RootPath = topFolder;
+        m_linkBase
+            = location.OutputDirPart.empty() || !m_host.relativeLinks() ? RelativeLinkBase() : RelativeLinkBase(location.OutputDirPart, topFolder);
         walkTheTree();
         m_PageText += PageTrailer();
         page.commit(EncodeBig5(m_PageText, "\r\n"));
@@ -224,14 +226,16 @@ void Conversion::ListFolder(const std::string& path, std::int64_t level)
     }
 }
 
-// The part of a folder's path below the top folder; empty for the top folder.
+// The way from the page's folder to a folder of the walk: the part of its
+// path below the top folder when the page is in the top folder; empty for
+// the page's own folder.
 std::string Conversion::RelativeFolderPart(const std::string& path) const
 {
     if (path.starts_with(m_RootPathSlash))
-        return path.substr(m_RootPathSlash.size());
+        return m_linkBase.folderPart(path.substr(m_RootPathSlash.size()));
     if (path.starts_with(m_RootPath))
-        return path.substr(m_RootPath.size());
-    return path;
+        return m_linkBase.folderPart(path.substr(m_RootPath.size()));
+    return m_linkBase.folderPart(path);
 }
 
 void Conversion::returnToParent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionHost.h"
+#include "RelativeLinkBase.h"
 #include "RunOutcome.h"
 #include "output/TextBuffer.h"
 
@@ -44,6 +45,7 @@ private:
     TextBuffer m_PageText;
     std::string m_RootPath;
     std::string m_RootPathSlash;
+    RelativeLinkBase m_linkBase;
     std::int64_t m_FileTotal = 0;
 };
 

@@ -1,43 +1,94 @@
 #include "FilePattern.h"
 
+#include "output/Utf8.h"
+
 #include <algorithm>
+#include <locale.h>
+#include <wctype.h>
 
 namespace corvasel {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Wildcards are kept apart from every character a name can hold.
+constexpr char32_t AnyRun = 0xFFFFFFF0;
+constexpr char32_t AnyOne = 0xFFFFFFF1;
+// A byte that starts no UTF-8 character stands for itself, beyond Unicode.
+constexpr char32_t StrayByteBase = 0x110000;
 
-std::string Trimmed(std::string_view text)
+// The case rules of Unicode as the C library knows them, independent of the
+// locale the process runs under. Without C.UTF-8 only ASCII letters fold.
+locale_t CaseLocale()
+{
+    static const locale_t locale = [] {
+        locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return made ? made : ::newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    }();
+    return locale;
+}
+
+// Lower case of the upper case, so that forms with one upper case meet
+// (σ and ς, k and the Kelvin sign).
+char32_t Folded(char32_t c)
+{
+    const locale_t locale = CaseLocale();
+    if (!locale)
+        return c;
+    const auto wide = static_cast<wint_t>(c);
+    return static_cast<char32_t>(::towlower_l(::towupper_l(wide, locale), locale));
+}
+
+// The characters of a name or pattern piece, folded; stray bytes kept apart.
+std::u32string FoldedCharacters(std::string_view text, bool wildcards)
+{
+    std::u32string characters;
+    characters.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const char32_t c = NextCodePoint(text, i);
+        if (c == InvalidCodePoint)
+            characters += StrayByteBase + static_cast<unsigned char>(text[start]);
+        else if (wildcards && c == '*')
+            characters += AnyRun;
+        else if (wildcards && c == '?')
+            characters += AnyOne;
+        else
+            characters += Folded(c);
+    }
+    return characters;
+}
+
+std::string_view Trimmed(std::string_view text)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return {};
     const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
 }
 
-// Wildcard match with "*" and "?"; the pattern is already lower-cased.
-// Iterative, with one back-tracking point: linear for the usual patterns.
-bool WildcardMatch(std::string_view pattern, std::string_view name)
+// Wildcard match, iterative with one back-tracking point: linear for the
+// usual patterns.
+bool WildcardMatch(const std::u32string& pattern, const std::u32string& name)
 {
     std::size_t p = 0, n = 0;
-    std::size_t starP = std::string_view::npos, starN = 0;
+    std::size_t starP = std::u32string::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == Lower(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == AnyOne || pattern[p] == name[n])) {
             ++p;
             ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
+        } else if (p < pattern.size() && pattern[p] == AnyRun) {
             starP = p++;
             starN = n;
-        } else if (starP != std::string_view::npos) {
+        } else if (starP != std::u32string::npos) {
             p = starP + 1;
             n = ++starN;
         } else {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
+    while (p < pattern.size() && pattern[p] == AnyRun)
         ++p;
     return p == pattern.size();
 }
@@ -50,13 +101,12 @@ FilePattern::FilePattern(std::string text)
     std::string_view rest = m_text;
     for (;;) {
         const auto semicolon = rest.find(';');
-        std::string piece = Trimmed(rest.substr(0, semicolon));
-        std::transform(piece.begin(), piece.end(), piece.begin(), Lower);
+        const std::string_view piece = Trimmed(rest.substr(0, semicolon));
         // "*.*" means every file, dot or not, as users of such lists expect.
         if (piece == "*" || piece == "*.*")
             m_matchesAll = true;
         if (!piece.empty())
-            m_pieces.push_back(std::move(piece));
+            m_pieces.push_back(FoldedCharacters(piece, true));
         if (semicolon == std::string_view::npos)
             break;
         rest.remove_prefix(semicolon + 1);
@@ -69,7 +119,8 @@ bool FilePattern::matches(std::string_view name) const
 {
     if (m_matchesAll)
         return true;
-    return std::any_of(m_pieces.begin(), m_pieces.end(), [name](const std::string& piece) { return WildcardMatch(piece, name); });
+    const std::u32string folded = FoldedCharacters(name, false);
+    return std::any_of(m_pieces.begin(), m_pieces.end(), [&folded](const std::u32string& piece) { return WildcardMatch(piece, folded); });
 }
 
 } // namespace corvasel

@@ -6,9 +6,12 @@
 
 namespace corvasel {
 
-// File-name patterns separated by ";", each with "*" and "?", matched without
-// regard to letter case. "*.*" matches every name, with or without a dot; a
-// pattern with no piece at all matches every name.
+// File-name patterns separated by ";", each with "*" (any run of characters)
+// and "?" (one character: a UTF-8 sequence, or a byte that starts none),
+// matched without regard to letter case in every script. "*.*" matches every
+// name, with or without a dot; a pattern with no piece at all matches every
+// name. Case is folded by one fixed locale, never the process's own, so a
+// pattern picks the same files whatever locale the program runs under.
 class FilePattern {
 public:
     explicit FilePattern(std::string text);
@@ -18,7 +21,7 @@ public:
 
 private:
     std::string m_text;
-    std::vector<std::string> m_pieces; // lower-cased; empty: everything
+    std::vector<std::u32string> m_pieces; // folded characters; '*' and '?' wildcards
     bool m_matchesAll = false;
 };
 

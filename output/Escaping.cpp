@@ -18,16 +18,17 @@ void AppendHex2(std::string& out, unsigned value)
     out += digits[value & 0xF];
 }
 
-void AppendJsEscape(std::string& out, char32_t c)
+void AppendReference(std::string& out, char32_t c) { out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";"; }
+
+// What a control shows as: its picture from the control pictures block
+// (U+2400 for C0, U+2421 for DEL); C1 controls have none and show as U+FFFD.
+char32_t ControlPicture(char32_t c)
 {
-    if (c < 0x100) {
-        out += "\\x";
-        AppendHex2(out, static_cast<unsigned>(c));
-    } else {
-        out += "\\u";
-        AppendHex2(out, static_cast<unsigned>(c >> 8));
-        AppendHex2(out, static_cast<unsigned>(c & 0xFF));
-    }
+    if (c < 0x20)
+        return 0x2400 + c;
+    if (c == 0x7F)
+        return 0x2421;
+    return 0xFFFD;
 }
 
 void AppendCaptionCharacter(std::string& out, char32_t c, std::string_view utf8)
@@ -41,16 +42,28 @@ void AppendCaptionCharacter(std::string& out, char32_t c, std::string_view utf8)
     case '\\': out += "\\\\"; return;
     default: break;
     }
-    if (c == InvalidCodePoint) {
-        out += "&#65533;";
-    } else if (IsControl(c)) {
-        // Browsers read references to C1 controls as other characters, so
-        // controls travel as script escapes instead.
-        AppendJsEscape(out, c);
-    } else if (Big5CanEncode(c) && c != 0x2028 && c != 0x2029) {
+    if (c == InvalidCodePoint)
+        AppendReference(out, 0xFFFD);
+    else if (IsControl(c))
+        AppendReference(out, ControlPicture(c));
+    else if (Big5CanEncode(c) && c != 0x2028 && c != 0x2029)
         out += utf8;
-    } else {
-        out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+    else
+        AppendReference(out, c);
+}
+
+// HTML drops spaces at the ends of a caption and folds runs of them into one.
+// A space at either end shows as U+2423 (the open box of a visible space),
+// so that it is seen and a name of blanks only is still something to click;
+// inside a run, every space after the first is a no-break space, which keeps
+// the run's width and still lets the line wrap.
+void AppendCaptionSpaces(std::string& out, std::size_t count, bool atAnEnd)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        if (atAnEnd)
+            AppendReference(out, 0x2423);
+        else
+            out += k == 0 ? " " : "&nbsp;";
     }
 }
 
@@ -93,10 +106,74 @@ template<typename AppendCharacter> void AppendEach(std::string& out, std::string
     }
 }
 
+// A URL parser removes spaces at both ends of a link (controls travel
+// percent-encoded anyway), so those spaces are encoded too.
+std::string_view WithoutEndSpaces(std::string_view raw, std::size_t& leading, std::size_t& trailing)
+{
+    const std::size_t first = raw.find_first_not_of(' ');
+    leading = first == std::string_view::npos ? raw.size() : first;
+    raw.remove_prefix(leading);
+    const std::size_t last = raw.find_last_not_of(' ');
+    trailing = last == std::string_view::npos ? raw.size() : raw.size() - last - 1;
+    raw.remove_suffix(trailing);
+    return raw;
+}
+
+// A segment that is one letter and "|" is read as a Windows drive ("c:")
+// in file URLs; its "|" is encoded so that the segment stays a name.
+bool LooksLikeDrive(std::string_view segment)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return segment.size() == 2 && letter(segment[0]) && segment[1] == '|';
+}
+
+void AppendLinkSegment(std::string& out, std::string_view segment)
+{
+    if (LooksLikeDrive(segment)) {
+        out += segment[0];
+        out += "%7C";
+        return;
+    }
+    AppendEach(out, segment, AppendLinkCharacter);
+}
+
 } // namespace
 
-void AppendCaptionLiteral(std::string& out, std::string_view rawName) { AppendEach(out, rawName, AppendCaptionCharacter); }
+void AppendCaptionLiteral(std::string& out, std::string_view rawName)
+{
+    std::size_t leading = 0, trailing = 0;
+    const std::string_view middle = WithoutEndSpaces(rawName, leading, trailing);
+    AppendCaptionSpaces(out, leading, true);
+    std::size_t i = 0;
+    while (i < middle.size()) {
+        if (middle[i] == ' ') {
+            const std::size_t run = middle.find_first_not_of(' ', i) - i; // the middle ends in no space
+            AppendCaptionSpaces(out, run, false);
+            i += run;
+            continue;
+        }
+        const std::size_t start = i;
+        const char32_t c = NextCodePoint(middle, i);
+        AppendCaptionCharacter(out, c, middle.substr(start, i - start));
+    }
+    AppendCaptionSpaces(out, trailing, true);
+}
 
-void AppendLinkLiteral(std::string& out, std::string_view rawPath) { AppendEach(out, rawPath, AppendLinkCharacter); }
+void AppendLinkLiteral(std::string& out, std::string_view rawPath)
+{
+    std::size_t leading = 0, trailing = 0;
+    const std::string_view middle = WithoutEndSpaces(rawPath, leading, trailing);
+    AppendPercentEncoded(out, rawPath.substr(0, leading));
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = middle.find('/', start);
+        AppendLinkSegment(out, middle.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos)
+            break;
+        out += '/';
+        start = slash + 1;
+    }
+    AppendPercentEncoded(out, rawPath.substr(rawPath.size() - trailing));
+}
 
 } // namespace corvasel

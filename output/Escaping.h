@@ -6,12 +6,16 @@
 namespace corvasel {
 
 // A raw name (any bytes) as the body of a JavaScript string literal whose
-// value is HTML showing exactly that name. Characters Big5 cannot carry become
+// value is HTML showing that name, so that names that differ look different:
+// controls show as their control pictures (U+2409 for a tab, U+240A for a
+// line feed, …; C1 controls as U+FFFD), spaces at either end as U+2423, and
+// a run of spaces inside keeps its width. Characters Big5 cannot carry become
 // numeric character references; undecodable bytes show as U+FFFD.
 void AppendCaptionLiteral(std::string& out, std::string_view rawName);
 
 // A raw path (any bytes, "/" separated) as the body of a JavaScript string
-// literal whose value is a URL reference that reaches that path.
+// literal whose value is a URL reference that reaches that path: whatever a
+// URL parser would drop, change or read as syntax is percent-encoded.
 void AppendLinkLiteral(std::string& out, std::string_view rawPath);
 
 } // namespace corvasel

@@ -18,13 +18,20 @@ bool DriveList::IsMediaMount(const QString& root)
 
 QStringList DriveList::BrowsableDrives(const QString& workingFolder)
 {
+    // The working folder's drive is found by its path alone: a folder whose
+    // name is not UTF-8 reaches here decoded with losses, and could not be
+    // opened by that text, but the mount point it begins with is intact.
+    QStringList mounted;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            mounted.append(volume.rootPath());
+    }
     QStringList roots{QStringLiteral("/")};
-    const QString workingRoot = QStorageInfo(workingFolder).rootPath();
+    const QString workingRoot = DriveHolding(mounted, workingFolder);
     if (!workingRoot.isEmpty() && !roots.contains(workingRoot))
         roots.append(workingRoot);
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        if (volume.isValid() && volume.isReady() && IsMediaMount(root) && QFileInfo(root).isDir() && !roots.contains(root))
+    for (const QString& root : mounted) {
+        if (IsMediaMount(root) && QFileInfo(root).isDir() && !roots.contains(root))
             roots.append(root);
     }
     std::sort(roots.begin() + 1, roots.end());

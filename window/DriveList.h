@@ -12,7 +12,9 @@ public:
     explicit DriveList(QWidget* parent = nullptr);
 
     // "/", the file system holding the working folder, and the media mounted
-    // under /media, /run/media and /mnt, sorted with "/" first.
+    // under /media, /run/media and /mnt, sorted with "/" first. Paths may come
+    // decoded with losses (a name that is not UTF-8): only their mount point
+    // part counts, and roots are only ever opened by their own text.
     static QStringList BrowsableDrives(const QString& workingFolder);
     // The root among drives that holds path: the longest that is its prefix.
     static QString DriveHolding(const QStringList& drives, const QString& path);

@@ -23,7 +23,8 @@ public:
     enum Role {
         IndentRole = Qt::UserRole + 1, // steps of indentation
         EntryIndexRole,                // the folder view's entry index
-        PathRole,                      // full path of the entry
+        PathRole,                      // full path of the entry as text, for showing: a name
+                                       // that is not UTF-8 loses bytes, so open entries by index
     };
 
     explicit FolderListModel(const corvasel::FolderView& view, QObject* parent = nullptr);

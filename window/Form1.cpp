@@ -18,7 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +32,8 @@
 #include <QWebEngineView>
 
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -39,6 +41,16 @@ const QString Prompt = QStringLiteral("請選擇要轉成HTML List的資料夾..
 const QString StatusAtStart = QStringLiteral("轉換中的檔案名稱");
 const QString DeviceErrorText = QStringLiteral("搞什麼啊~這個裝置裡面沒東西啊!用此程式請裝備大腦~謝謝!");
 const QString Attribution = QStringLiteral("Corvasel \u2014 a folder tree made one page");
+
+// The working folder as the system holds it. QDir::currentPath() decodes it
+// into text, which loses every byte that is not UTF-8 and so names another
+// folder, or none.
+std::string WorkingFolder()
+{
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    return error ? std::string() : working.native();
+}
 
 constexpr QSize ClientSize(TwipsToPixels(10830), TwipsToPixels(8700));
 constexpr QPoint ClientPlacement(TwipsToPixels(1140), TwipsToPixels(615));
@@ -399,8 +411,11 @@ void Form1::connectHandlers()
 
 void Form1::openWorkingFolder()
 {
+    const std::string working = WorkingFolder();
     try {
-        m_folderView.setPath(QDir::currentPath().toStdString());
+        if (working.empty())
+            throw std::runtime_error("no working folder");
+        m_folderView.setPath(working);
     } catch (const std::exception&) {
         // An unreadable working folder: start at the root instead.
         try {
@@ -408,7 +423,7 @@ void Form1::openWorkingFolder()
         } catch (const std::exception&) {
         }
     }
-    m_Drive1->setDrives(DriveList::BrowsableDrives(QDir::currentPath()));
+    m_Drive1->setDrives(DriveList::BrowsableDrives(QString::fromStdString(working)));
     m_Drive1->showDriveHolding(QString::fromStdString(m_folderView.path()));
     m_shownDriveIndex = m_Drive1->currentIndex();
 }
@@ -464,11 +479,12 @@ void Form1::Command3_Click()
     m_Label8->setText(QStringLiteral("0"));
 }
 
-QString Form1::startFolderOfDrive(const QString& root) const
+std::string Form1::startFolderOfDrive(const QString& root) const
 {
     // Only the working folder's drive has a current folder: the working folder.
-    const QString working = QDir::currentPath();
-    return DriveList::DriveHolding(m_Drive1->drives(), working) == root ? working : root;
+    const std::string working = WorkingFolder();
+    const bool holdsWorking = !working.empty() && DriveList::DriveHolding(m_Drive1->drives(), QString::fromStdString(working)) == root;
+    return holdsWorking ? working : QFile::encodeName(root).toStdString();
 }
 
 void Form1::Drive1_Change()
@@ -481,7 +497,7 @@ void Form1::Drive1_Change()
     }
     m_shownDriveIndex = m_Drive1->currentIndex();
     try {
-        m_folderView.setPath(startFolderOfDrive(m_Drive1->currentRoot()).toStdString());
+        m_folderView.setPath(startFolderOfDrive(m_Drive1->currentRoot()));
     } catch (const std::exception&) {
         showDeviceError();
     }

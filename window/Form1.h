@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class DriveList;
 class FileListModel;
@@ -71,7 +72,7 @@ private:
     void Dir1_Open(qint64 entryIndex);
     void Text5_Change(const QString& text);
     void showDeviceError();
-    QString startFolderOfDrive(const QString& root) const;
+    std::string startFolderOfDrive(const QString& root) const;
 
     // Models before the controls that show them.
     corvasel::DirectoryReader m_reader;

@@ -4,20 +4,19 @@
 #include "FolderListModel.h"
 #include "FolderListView.h"
 #include "FractionalProgressBar.h"
+#include "PreviewPage.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 #include <QWebEngineView>
 
 using corvasel::Control;
@@ -126,8 +125,7 @@ void WindowHost::setProgressValue(double value) { m_controls.ProgressBar1->setFr
 void WindowHost::loadPreview(const std::string& pagePath)
 {
     // A relative page path is relative to the working folder, as the run wrote it.
-    const QString absolute = QFileInfo(QString::fromStdString(pagePath)).absoluteFilePath();
-    m_controls.WebBrowser1->load(QUrl::fromLocalFile(absolute));
+    m_controls.WebBrowser1->load(PreviewPage::LocalFileUrl(pagePath));
 }
 
 void WindowHost::showMessage(const corvasel::Message& message)
@@ -200,6 +198,9 @@ void WindowHost::showFiles()
         return;
     m_filesChanged = false;
     m_controls.File1Model->refresh();
+    // The list lays out new rows at its next timer event, and a run's yield
+    // paints before that: without this every frame of a run drew no names.
+    m_controls.File1->doItemsLayout();
 }
 
 void WindowHost::showPendingChanges()

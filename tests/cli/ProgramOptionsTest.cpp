@@ -80,7 +80,7 @@ TEST_P(ProgramLinkTest, RelativeSwitchChoosesTheLinkForm)
     makeSmallTree();
     const ProgramResult result = convert(GetParam().options, "out/page");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::string prefix = GetParam().relative ? "" : tree() + "/";
+    const std::string prefix = GetParam().relative ? "../../tree/" : tree() + "/"; // from work/out
     EXPECT_EQ(DocumentStatements(ReadFile(m_tree.path("work/out/page.html"))),
               (std::vector<std::string>{
                   "insDoc(aux3, gLnk(\"B\", \"c.md\", \"" + prefix + "sub/deeper/c.md\"))",
@@ -206,7 +206,7 @@ TEST_P(ProgramSameAsCoreTest, PageAndGlyphsAreTheCoresBytes)
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     RecordingHost host(tree());
-    host.name = m_tree.path("core/page");
+    host.name = m_tree.path("work/core/page"); // as far from the tree as work/cli, for the same relative links
     GetParam().setUp(host);
     Conversion conversion(host);
     const RunOutcome outcome = conversion.RunConversion();
@@ -214,11 +214,11 @@ TEST_P(ProgramSameAsCoreTest, PageAndGlyphsAreTheCoresBytes)
 
     const std::string cliPage = ReadFile(m_tree.path("work/cli/page.html"));
     EXPECT_FALSE(cliPage.empty());
-    EXPECT_EQ(cliPage, ReadFile(m_tree.path("core/page.html")));
+    EXPECT_EQ(cliPage, ReadFile(m_tree.path("work/core/page.html")));
     for (const std::string& glyph : GlyphFileNames) {
         const std::string bytes = ReadFile(m_tree.path("work/cli/" + glyph));
         EXPECT_FALSE(bytes.empty()) << glyph;
-        EXPECT_EQ(bytes, ReadFile(m_tree.path("core/" + glyph))) << glyph;
+        EXPECT_EQ(bytes, ReadFile(m_tree.path("work/core/" + glyph))) << glyph;
     }
     EXPECT_EQ(result.out, host.lastText(Control::Text4) + "\n");
 }

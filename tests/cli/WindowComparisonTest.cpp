@@ -88,16 +88,17 @@ TEST_P(WindowComparisonTest, PageAndGlyphsAreTheWindowsBytes)
     const ProgramResult result = Program(CORVASEL_PROGRAM).run(arguments, m_tree.path("work"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
-    const std::string status = convertInWindow(inputs, m_tree.path("window/page"));
+    // As far from the tree as work/cli, for the same relative links.
+    const std::string status = convertInWindow(inputs, m_tree.path("work/window/page"));
     EXPECT_EQ(result.out, status + "\n");
 
     const std::string page = ReadFile(m_tree.path("work/cli/page.html"));
     EXPECT_FALSE(page.empty());
-    EXPECT_EQ(page, ReadFile(m_tree.path("window/page.html")));
+    EXPECT_EQ(page, ReadFile(m_tree.path("work/window/page.html")));
     for (const std::string& glyph : GlyphFileNames) {
         const std::string bytes = ReadFile(m_tree.path("work/cli/" + glyph));
         EXPECT_FALSE(bytes.empty()) << glyph;
-        EXPECT_EQ(bytes, ReadFile(m_tree.path("window/" + glyph))) << glyph;
+        EXPECT_EQ(bytes, ReadFile(m_tree.path("work/window/" + glyph))) << glyph;
     }
 }
 

@@ -54,12 +54,17 @@ protected:
         return conversion.RunConversion();
     }
 
-    // Statement lines of a run over `top` with the given depth and link form.
+    // Statement lines of a run over `top` with the given depth and link form,
+    // the page written into `top` itself (where relative links need no way
+    // out) and only ".txt" files listed, so that the page and the glyph files
+    // stay out of the listing.
     std::vector<std::string> statements(const std::string& top, const std::string& depth, bool relative)
     {
         RecordingHost host(top);
         host.depth = depth;
         host.relative = relative;
+        host.name = "page";
+        host.fileView().setPattern("*.txt");
         Conversion conversion(host);
         const RunOutcome outcome = convert(top, host, conversion);
         EXPECT_EQ(outcome.kind, RunOutcome::Kind::Finished) << outcome.cause;

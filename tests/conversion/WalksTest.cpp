@@ -18,6 +18,8 @@ TEST_F(WalksTest, ExampleTreeInBothLinkForms)
     for (const bool relative : {true, false}) {
         RecordingHost host(top);
         host.relative = relative;
+        host.name = "page"; // into the top folder; the pattern leaves the page and the glyphs out
+        host.fileView().setPattern("*.txt;*.png");
         Conversion conversion(host);
         ASSERT_EQ(convert(top, host, conversion).kind, RunOutcome::Kind::Finished);
         const std::string expected = relative ? Golden("example-relative.txt") : Replaced(Golden("example-absolute.txt"), "@TOP@", top);
@@ -155,7 +157,7 @@ TEST_F(WalksTest, HighlightedFolderIsTheOneConverted)
     EXPECT_EQ(LinesOf(StatementsOf(conversion)),
               (std::vector<std::string>{
                   "aux1 = insFld(level0, gFld(\"{picked}\", \"javascript:undefined\"))",
-                  "insDoc(aux1, gLnk(\"B\", \"inside.txt\", \"inside.txt\"))",
+                  "insDoc(aux1, gLnk(\"B\", \"inside.txt\", \"../T/picked/inside.txt\"))",
               }));
     EXPECT_EQ(conversion.RootPath(), m_tree.path("T/picked"));
     EXPECT_EQ(conversion.RootPathSlash(), m_tree.path("T/picked") + "/");
@@ -170,6 +172,7 @@ TEST_F(WalksTest, FiltersOfTheFileViewDecideTheLinkedFiles)
     host.relative = true;
     host.fileView().setPattern("*.txt");
     host.fileView().setHidden(true);
+    host.name = "page"; // into the top folder
     Conversion conversion(host);
     ASSERT_EQ(convert(m_tree.path("T"), host, conversion).kind, RunOutcome::Kind::Finished);
     EXPECT_EQ(LinesOf(StatementsOf(conversion)),

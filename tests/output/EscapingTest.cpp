@@ -24,29 +24,37 @@ TEST_P(EscapingTest, CaptionAndLink)
     EXPECT_EQ(link, c.link) << c.raw;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EscapingTest,
-                         testing::Values(
-                             // Plain names come out exactly as they are.
-                             EscapeCase{"Work 2024_v1.0-final.txt", "Work 2024_v1.0-final.txt", "Work 2024_v1.0-final.txt"},
-                             EscapeCase{"/srv/a b/c.txt", "/srv/a b/c.txt", "/srv/a b/c.txt"},
-                             EscapeCase{"中文檔案.txt", "中文檔案.txt", "中文檔案.txt"},
-                             // Markup and quotes.
-                             EscapeCase{"say \"hi\".txt", "say &quot;hi&quot;.txt", "say \\\"hi\\\".txt"}, EscapeCase{"it's", "it&#39;s", "it\\'s"},
-                             EscapeCase{"a&b<c>d", "a&amp;b&lt;c&gt;d", "a&b\\x3Cc>d"}, EscapeCase{"</script>", "&lt;/script&gt;", "\\x3C/script>"},
-                             EscapeCase{"<!--", "&lt;!--", "\\x3C!--"},
-                             // Characters with a meaning in a URL.
-                             EscapeCase{"50%#?.txt", "50%#?.txt", "50%25%23%3F.txt"}, EscapeCase{"back\\slash", "back\\\\slash", "back%5Cslash"},
-                             EscapeCase{"javascript:alert(1)", "javascript:alert(1)", "javascript%3Aalert(1)"},
-                             // What Big5 cannot carry.
-                             EscapeCase{"😀", "&#128512;", "%F0%9F%98%80"}, EscapeCase{"e\xCC\x81", "e&#769;", "e%CC%81"},
-                             // Controls never break the literal, and no reference is misread as cp1252.
-                             EscapeCase{"a\nb\tc", "a\\x0Ab\\x09c", "a%0Ab%09c"}, EscapeCase{"\xC2\x85", "\\x85", "%C2%85"},
-                             EscapeCase{"line\xE2\x80\xA8sep", "line&#8232;sep", "line%E2%80%A8sep"},
-                             // Bytes that are no UTF-8: one replacement character each, raw bytes in the link.
-                             EscapeCase{"bad\xFF\xFE", "bad&#65533;&#65533;", "bad%FF%FE"},
-                             EscapeCase{"cut\xE4\xB8", "cut&#65533;&#65533;", "cut%E4%B8"},
-                             EscapeCase{"over\xC0\xAF", "over&#65533;&#65533;", "over%C0%AF"},
-                             EscapeCase{"sur\xED\xA0\x80", "sur&#65533;&#65533;&#65533;", "sur%ED%A0%80"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapingTest,
+    testing::Values(
+        // Plain names come out exactly as they are.
+        EscapeCase{"Work 2024_v1.0-final.txt", "Work 2024_v1.0-final.txt", "Work 2024_v1.0-final.txt"},
+        EscapeCase{"/srv/a b/c.txt", "/srv/a b/c.txt", "/srv/a b/c.txt"}, EscapeCase{"中文檔案.txt", "中文檔案.txt", "中文檔案.txt"},
+        // Markup and quotes.
+        EscapeCase{"say \"hi\".txt", "say &quot;hi&quot;.txt", "say \\\"hi\\\".txt"}, EscapeCase{"it's", "it&#39;s", "it\\'s"},
+        EscapeCase{"a&b<c>d", "a&amp;b&lt;c&gt;d", "a&b\\x3Cc>d"}, EscapeCase{"</script>", "&lt;/script&gt;", "\\x3C/script>"},
+        EscapeCase{"<!--", "&lt;!--", "\\x3C!--"},
+        // Characters with a meaning in a URL.
+        EscapeCase{"50%#?.txt", "50%#?.txt", "50%25%23%3F.txt"}, EscapeCase{"back\\slash", "back\\\\slash", "back%5Cslash"},
+        EscapeCase{"javascript:alert(1)", "javascript:alert(1)", "javascript%3Aalert(1)"},
+        // What Big5 cannot carry.
+        EscapeCase{"😀", "&#128512;", "%F0%9F%98%80"}, EscapeCase{"e\xCC\x81", "e&#769;", "e%CC%81"},
+        // Controls show as their pictures (C1 ones, which have none, as U+FFFD)
+        // and never break the literal; links carry the real bytes.
+        EscapeCase{"a\nb\tc", "a&#9226;b&#9225;c", "a%0Ab%09c"}, EscapeCase{"\rcr\x1B", "&#9229;cr&#9243;", "%0Dcr%1B"},
+        EscapeCase{"del\x7F", "del&#9249;", "del%7F"}, EscapeCase{"\xC2\x85", "&#65533;", "%C2%85"},
+        // A URL parser strips spaces at the ends of a link, HTML folds runs of them.
+        EscapeCase{"report ", "report&#9251;", "report%20"}, EscapeCase{" lead", "&#9251;lead", "%20lead"}, EscapeCase{" ", "&#9251;", "%20"},
+        EscapeCase{"   ", "&#9251;&#9251;&#9251;", "%20%20%20"}, EscapeCase{". ", ".&#9251;", ".%20"}, EscapeCase{"a  b", "a &nbsp;b", "a  b"},
+        EscapeCase{"a   b c", "a &nbsp;&nbsp;b c", "a   b c"}, EscapeCase{"sub dir /x y .txt", "sub dir /x y .txt", "sub dir /x y .txt"},
+        EscapeCase{" a  /b ", "&#9251;a &nbsp;/b&#9251;", "%20a  /b%20"},
+        // "c|" would be read as the drive c: in a file URL.
+        EscapeCase{"c|", "c|", "c%7C"}, EscapeCase{"/top/c|/x|/ab|", "/top/c|/x|/ab|", "/top/c%7C/x%7C/ab|"}, EscapeCase{"1|/|", "1|/|", "1|/|"},
+        EscapeCase{"line\xE2\x80\xA8sep", "line&#8232;sep", "line%E2%80%A8sep"},
+        // Bytes that are no UTF-8: one replacement character each, raw bytes in the link.
+        EscapeCase{"bad\xFF\xFE", "bad&#65533;&#65533;", "bad%FF%FE"}, EscapeCase{"cut\xE4\xB8", "cut&#65533;&#65533;", "cut%E4%B8"},
+        EscapeCase{"over\xC0\xAF", "over&#65533;&#65533;", "over%C0%AF"},
+        EscapeCase{"sur\xED\xA0\x80", "sur&#65533;&#65533;&#65533;", "sur%ED%A0%80"}));
 
 TEST(Statements, FolderAndDocument)
 {

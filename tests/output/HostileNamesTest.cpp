@@ -53,21 +53,34 @@ TEST(HostileNames, ShowAsTextAndLinkToTheirFiles)
         "\xC2\x85nel.txt",
         "<!--x",
         "$1 & `x`.txt",
+        "report ",
+        " lead",
+        " ",
+        "   ",
+        ". ",
+        "a  b",
+        "a\tb",
+        "a\rb",
+        "del\x7F",
+        " \t ",
     };
     for (const char* name : names)
         tree.file(std::string("top/") + name, "x");
     tree.file("top/</script>.txt"); // creates the folder "<" holding "script>.txt"
     tree.file("top/中文資料夾/\"q\".txt");
     tree.file("top/😀/a.txt");
+    tree.file("top/c|/a.txt"); // a file URL would read "c|" as the drive c:
+    tree.file("top/ end /a.txt");
 
     for (const bool relative : {false, true}) {
         test::RecordingHost host(top);
         host.relative = relative;
+        host.fileView().setHidden(true); // ". " is a hidden file
         host.name = tree.folder("out") + "/page";
         Conversion conversion(host);
         const RunOutcome outcome = conversion.RunConversion();
         ASSERT_EQ(outcome.kind, RunOutcome::Kind::Finished) << outcome.cause;
-        EXPECT_EQ(outcome.files, static_cast<std::int64_t>(std::size(names)) + 3);
+        EXPECT_EQ(outcome.files, static_cast<std::int64_t>(std::size(names)) + 5);
         EXPECT_EQ(CheckPage(outcome.pagePath, top, relative ? "relative" : "absolute"), "");
         const std::string page = test::ReadFile(outcome.pagePath);
         EXPECT_EQ(page.find("</script>.txt"), std::string::npos);

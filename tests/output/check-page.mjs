@@ -5,6 +5,7 @@
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import vm from 'node:vm';
 import { pathToFileURL } from 'node:url';
+import { dirname, resolve } from 'node:path';
 
 const [pagePath, top, mode] = process.argv.slice(2);
 const failures = [];
@@ -36,16 +37,28 @@ vm.runInNewContext(statements, sandbox);
 function captionText(html) {
     if (/[<>"]/.test(html))
         fail(`caption carries markup: ${JSON.stringify(html)}`);
-    return html.replace(/&(#x[0-9a-f]+|#[0-9]+|amp|lt|gt|quot);/gi, (_, entity) => {
-        const named = { amp: '&', lt: '<', gt: '>', quot: '"' }[entity.toLowerCase()];
+    return html.replace(/&(#x[0-9a-f]+|#[0-9]+|amp|lt|gt|quot|nbsp);/gi, (_, entity) => {
+        const named = { amp: '&', lt: '<', gt: '>', quot: '"', nbsp: '\u00A0' }[entity.toLowerCase()];
         if (named)
             return named;
         return String.fromCodePoint(entity[1].toLowerCase() === 'x' ? parseInt(entity.slice(2), 16) : parseInt(entity.slice(1), 10));
     }).replace(/&#39;/g, "'");
 }
 
-// A name as the page should show it: UTF-8, each undecodable byte as U+FFFD.
+// A name as the page should show it: UTF-8, each undecodable byte as U+FFFD,
+// controls as their pictures (C1 ones as U+FFFD), spaces at the ends as
+// U+2423 and each further space of a run inside as a no-break space.
 function shownName(bytes) {
+    const text = decodedName(bytes).replace(/[\x00-\x1F\x7F\x80-\x9F]/g, (c) => {
+        const code = c.codePointAt(0);
+        return String.fromCodePoint(code < 0x20 ? 0x2400 + code : code === 0x7F ? 0x2421 : 0xFFFD);
+    });
+    const [, leading, middle, trailing] = /^( *)(.*?)( *)$/s.exec(text);
+    return leading.replace(/ /g, '\u2423') + middle.replace(/ {2,}/g, (run) => ' ' + '\u00A0'.repeat(run.length - 1))
+        + trailing.replace(/ /g, '\u2423');
+}
+
+function decodedName(bytes) {
     let shown = '';
     for (let i = 0; i < bytes.length;) {
         const lead = bytes[i];
@@ -98,16 +111,15 @@ for (const doc of documents) {
         fail(`flags ${doc.flags}`);
     if (mode === 'relative' && doc.link.startsWith('/'))
         fail(`relative link is not relative: ${doc.link}`);
-    // Resolved as the browser resolves it: relative links against the top
-    // folder, absolute ones against the file system's root.
-    const url = new URL(doc.link, mode === 'relative' ? pathToFileURL(top + '/') : 'file:///');
+    // Resolved as the browser resolves it: relative links against the page's
+    // own folder, absolute ones against the file system's root.
+    const url = new URL(doc.link, mode === 'relative' ? pathToFileURL(dirname(resolve(pagePath)) + '/') : 'file:///');
     if (url.protocol !== 'file:' || url.host || url.search || url.hash)
         fail(`link leaves the path: ${JSON.stringify(doc.link)} is ${url.href}`);
     const full = percentDecodedBytes(url.pathname);
-    const target = mode === 'relative' ? full.subarray(Buffer.from(top + '/').length) : full;
     if (!existsSync(full))
         fail(`link reaches nothing: ${JSON.stringify(doc.link)}`);
-    const name = target.subarray(target.lastIndexOf(0x2F) + 1);
+    const name = full.subarray(full.lastIndexOf(0x2F) + 1);
     if (captionText(doc.description) !== shownName(name))
         fail(`caption ${JSON.stringify(doc.description)} shows ${JSON.stringify(captionText(doc.description))}, not ${JSON.stringify(shownName(name))}`);
     linked.add(full.toString('hex'));

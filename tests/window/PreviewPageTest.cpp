@@ -9,6 +9,9 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
+
 class PreviewPageTest : public QObject {
     Q_OBJECT
 
@@ -19,6 +22,7 @@ private slots:
     void initTestCase();
     void followedLinksGoToTheDesktop_data();
     void followedLinksGoToTheDesktop();
+    void localFileUrlKeepsThePathsBytes();
 
 private:
     QTemporaryDir m_temp;
@@ -73,6 +77,38 @@ void PreviewPageTest::followedLinksGoToTheDesktop()
     QTRY_VERIFY_WITH_TIMEOUT(!location.isEmpty(), 15000);
     QCOMPARE(QUrl(location), m_pageUrl);
     QCOMPARE(requested.count(), 1);
+}
+
+void PreviewPageTest::localFileUrlKeepsThePathsBytes()
+{
+    namespace fs = std::filesystem;
+    const std::string root = m_temp.path().toStdString();
+    const QByteArray encodedRoot = QByteArray::fromStdString(root).toPercentEncoding("/");
+    fs::create_directories(root + "/x/y");
+    fs::create_directories(root + "/bad\xFFname");
+    fs::create_directory_symlink(root + "/x/y", root + "/link");
+    for (const char* page : {"/x/y/p.html", "/x/p.html", "/p.html", "/bad\xFFname/p.html", "/a b%#?.html"})
+        std::ofstream(root + page) << "x";
+
+    struct BackWhenDone {
+        fs::path previous = fs::current_path();
+        ~BackWhenDone() { fs::current_path(previous); }
+    } back;
+    fs::current_path(root + "/x");
+    const QList<QPair<std::string, QByteArray>> cases{
+        {root + "/p.html", "/p.html"},
+        {"y/p.html", "/x/y/p.html"},                          // relative to the working folder
+        {"./y/../p.html", "/x/p.html"},                       // dots taken out as a browser does
+        {root + "/bad\xFFname/p.html", "/bad%FFname/p.html"}, // bytes that are no UTF-8
+        {root + "/a b%#?.html", "/a%20b%25%23%3F.html"},      // what a URL reads as syntax
+        {root + "/link/p.html", "/link/p.html"},              // a link stays as written
+        {root + "/link/../p.html", "/x/p.html"},              // where ".." after a link leads
+    };
+    for (const auto& [path, expected] : cases) {
+        const QUrl url = PreviewPage::LocalFileUrl(path);
+        QCOMPARE(url.toEncoded(), "file://" + encodedRoot + expected);
+        QVERIFY(url.isValid());
+    }
 }
 
 QTEST_MAIN(PreviewPageTest)
