@@ -40,6 +40,18 @@ bool IdentityOf(int fd, FolderIdentity& identity)
 
 std::string ChildPath(const std::string& folder, const std::string& name) { return folder == "/" ? "/" + name : folder + "/" + name; }
 
+// Why a listed folder opens as no folder: O_NOFOLLOW with O_DIRECTORY
+// refuses a link as it refuses a file.
+const char* WhatItIsNow(int folder, const std::string& name)
+{
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
+        return ReplacedByALink;
+    return NoLongerAFolder;
+}
+
+std::string LeafOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 } // namespace
 
 bool IsAtOrBelow(const std::string& path, const std::string& folder)
@@ -127,7 +139,7 @@ void FolderChain::descend(const Subfolder& listed)
     const int fd = OpenAt(end.fd, listed.name.c_str(), O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
-        throw UnreadableFolder(UnreadableFolder::Step::Open, path, error, error == ELOOP ? ReplacedByALink : error == ENOTDIR ? NoLongerAFolder : "");
+        throw UnreadableFolder(UnreadableFolder::Step::Open, path, error, error == ENOTDIR || error == ELOOP ? WhatItIsNow(end.fd, listed.name) : "");
     }
     FolderIdentity identity;
     if (!IdentityOf(fd, identity)) {
@@ -150,24 +162,53 @@ void FolderChain::pop()
     Link& end = m_links.back();
     Link& parent = m_links[m_links.size() - 2];
     if (parent.fd < 0 && !parent.lost) {
-        // Reopened from below: ".." is never a link, and the identity shows
-        // whether it is still the folder the walk came down through.
-        const int fd = end.fd >= 0 ? OpenAt(end.fd, "..", 0) : -1;
-        FolderIdentity identity;
-        if (fd >= 0 && IdentityOf(fd, identity) && identity == parent.identity) {
-            parent.fd = fd;
+        parent.fd = reopen(m_links.size() - 2);
+        if (parent.fd >= 0)
             ++m_open;
-        } else {
-            if (fd >= 0)
-                ::close(fd);
+        else
             parent.lost = true;
-        }
     }
     if (end.fd >= 0) {
         ::close(end.fd);
         --m_open;
     }
     m_links.pop_back();
+}
+
+// A descriptor again for a folder that was let go of, or -1. First through
+// its child's "..", which is never a link; failing that (the child was moved
+// away), down from the nearest open folder above it by name. Either way it
+// must still be the folder the walk came down through.
+int FolderChain::reopen(std::size_t index) const
+{
+    const Link& wanted = m_links[index];
+    const Link& child = m_links[index + 1];
+    FolderIdentity identity;
+    if (child.fd >= 0) {
+        const int fd = OpenAt(child.fd, "..", 0);
+        if (fd >= 0 && IdentityOf(fd, identity) && identity == wanted.identity)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::size_t open = index;
+    while (m_links[open].fd < 0)
+        --open; // the top is always open
+    int current = m_links[open].fd;
+    for (std::size_t step = open + 1; step <= index; ++step) {
+        const Link& link = m_links[step];
+        const int next = OpenAt(current, LeafOf(link.path).c_str(), O_NOFOLLOW);
+        if (current != m_links[open].fd)
+            ::close(current);
+        if (next < 0)
+            return -1;
+        if (!IdentityOf(next, identity) || identity != link.identity) {
+            ::close(next);
+            return -1;
+        }
+        current = next;
+    }
+    return current;
 }
 
 void FolderChain::letGoOfTheShallowest()

@@ -14,8 +14,9 @@ namespace corvasel {
 // (same device and inode): a folder swapped for a link or a mount after it
 // was listed is refused, not followed. No path is handed to the kernel whole,
 // so depth sets no limit. At most MaxOpen descriptors stay open; a folder
-// whose descriptor was let go is reopened through its child's ".." on the way
-// back up, and checked again.
+// whose descriptor was let go is reopened on the way back up and checked
+// again, and one that is no longer there is lost: its remaining subfolders
+// are left out.
 class FolderChain {
 public:
     static constexpr std::size_t MaxOpen = 64;
@@ -54,6 +55,7 @@ private:
     };
 
     void pop();
+    int reopen(std::size_t index) const;
     void letGoOfTheShallowest();
 
     std::vector<Link> m_links;
