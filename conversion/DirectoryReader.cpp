@@ -81,6 +81,17 @@ bool MayOpenFolder(const FolderContext& folder, const char* name)
     return folder.euid == 0 || ::faccessat(folder.fd, name, R_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// Whether the folder is the root of a mount, one of the same file system (a
+// bind mount) included. Where the kernel cannot tell, the device rule alone
+// keeps other file systems out.
+bool IsMountPoint(const FolderContext& folder, const char* name)
+{
+    struct statx status {};
+    if (::statx(folder.fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0)
+        return false;
+    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 void AddFile(DirectoryListing& listing, const FolderContext& folder, const char* name, const struct stat& status)
 {
     FileEntry entry;
@@ -111,9 +122,8 @@ void AddEntry(DirectoryListing& listing, const FolderContext& folder, const stru
         return;
     }
     if (S_ISDIR(status.st_mode)) {
-        // Hidden folders, other file systems (mount points) and folders we
-        // cannot open stay out.
-        if (name[0] != '.' && status.st_dev == folder.device && MayOpenFolder(folder, name))
+        // Hidden folders, mount points and folders we cannot open stay out.
+        if (name[0] != '.' && status.st_dev == folder.device && MayOpenFolder(folder, name) && !IsMountPoint(folder, name))
             listing.subfolders.push_back({name, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}});
         return;
     }

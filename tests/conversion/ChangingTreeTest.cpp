@@ -200,6 +200,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ChangingTreeTest : public WalkFixture {};
 
+// A mount point below the top folder is not listed, whatever it mounts; the
+// top folder itself may be one.
+TEST_F(ChangingTreeTest, MountPointsAreLeftOut)
+{
+    m_tree.file("top/plain/p.txt");
+    m_tree.folder("top/bound");
+    m_tree.folder("top/tmp");
+    m_tree.file("outside/secret.txt");
+    const std::string top = m_tree.path("top");
+    const std::string seen = InChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("no mount namespace: ") + std::strerror(errno);
+        if (::mount(top.c_str(), top.c_str(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(m_tree.path("outside").c_str(), m_tree.path("top/bound").c_str(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount("test", m_tree.path("top/tmp").c_str(), "tmpfs", 0, nullptr) != 0)
+            return std::string("mount failed: ") + std::strerror(errno);
+        RecordingHost host(top);
+        host.relative = true;
+        Conversion conversion(host);
+        const RunOutcome outcome = convert(top, host, conversion);
+        return Summary(outcome, conversion, host);
+    });
+    if (seen.starts_with("no mount namespace"))
+        GTEST_SKIP() << seen;
+    EXPECT_EQ(seen,
+              "finished\nfiles 1, progress 1\n" + FolderStatement(1, "level0", "top") + "\n" + FolderStatement(2, "aux1", "plain") + "\n"
+                  + DocumentStatement(2, "p.txt", "plain/p.txt") + "\n");
+}
+
 // Both walks read one snapshot: what the counting walk read is what the page lists.
 TEST_F(ChangingTreeTest, FolderDeletedOnceTheCountingWalkReadItIsListedAsCounted)
 {
