@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 namespace corvasel::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* const FailureText = "此路徑無法寫入!!\n";
 constexpr uid_t Nobody = 65534;
@@ -21,11 +24,16 @@ std::string Warning(const std::string& path, const std::string& reason) { return
 
 enum class Runs { Here, AsOrdinaryUser, InMountNamespace };
 
-// The command that runs build/corvasel with the shim, as an ordinary user or
-// in a mount namespace of its own when asked.
-std::vector<std::string> Command(Runs runs, const std::vector<std::string>& shimSettings)
+struct Binaries {
+    std::string program = CORVASEL_PROGRAM;
+    std::string shim = CORVASEL_WALK_FAULT_SHIM;
+};
+
+// The command that runs the program with the shim, as an ordinary user or in
+// a mount namespace of its own when asked.
+std::vector<std::string> Command(Runs runs, const Binaries& binaries, const std::vector<std::string>& shimSettings)
 {
-    std::vector<std::string> line{std::string("LD_PRELOAD=") + CORVASEL_WALK_FAULT_SHIM};
+    std::vector<std::string> line{"LD_PRELOAD=" + binaries.shim};
     line.insert(line.end(), shimSettings.begin(), shimSettings.end());
     if (runs == Runs::AsOrdinaryUser && ::geteuid() == 0)
         line.insert(line.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
@@ -35,7 +43,7 @@ std::vector<std::string> Command(Runs runs, const std::vector<std::string>& shim
             line.push_back("--map-root-user");
         line.insert(line.end(), {"--mount", "--propagation", "private"});
     }
-    line.push_back(CORVASEL_PROGRAM);
+    line.push_back(binaries.program);
     return line;
 }
 
@@ -55,9 +63,23 @@ protected:
         m_tree.file("outside/secret.txt", "secret");
     }
 
+    // Copies of the program and the shim that an ordinary user may run
+    // wherever the build folder lies.
+    void copyBinariesForEveryone()
+    {
+        const std::string folder = m_tree.folder("bin");
+        for (std::string* binary : {&m_binaries.program, &m_binaries.shim}) {
+            const std::string copy = folder + "/" + fs::path(*binary).filename().string();
+            fs::copy_file(*binary, copy);
+            fs::permissions(copy,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            *binary = copy;
+        }
+    }
+
     ProgramResult convertWith(Runs runs, const std::vector<std::string>& shimSettings, const std::vector<std::string>& arguments) const
     {
-        std::vector<std::string> line = Command(runs, shimSettings);
+        std::vector<std::string> line = Command(runs, m_binaries, shimSettings);
         line.push_back("convert");
         line.insert(line.end(), arguments.begin(), arguments.end());
         return m_env.run(line, work());
@@ -74,6 +96,7 @@ protected:
     }
 
     Program m_env;
+    Binaries m_binaries;
 };
 
 struct ChangeCase {
@@ -95,6 +118,7 @@ TEST_P(ProgramChangedAfterListingTest, FolderIsLeftOutWithAWarningAndTheRunSucce
     const ChangeCase& change = GetParam();
     makeTreeWithOutside();
     if (change.runs == Runs::AsOrdinaryUser) {
+        copyBinariesForEveryone();
         for (const char* folder : {"", "tree", "tree/a", "work"})
             ASSERT_EQ(::chmod(m_tree.path(folder).c_str(), 0777), 0);
         if (::geteuid() == 0) {
@@ -153,7 +177,7 @@ TEST_F(ProgramChangingTreeTest, WarningLineEscapesTheNameInEveryOutputMode)
     }
 
     m_tree.file("tree/b\x1b]0;owned\a\n/inside.txt");
-    std::vector<std::string> line = Command(Runs::Here, shim);
+    std::vector<std::string> line = Command(Runs::Here, m_binaries, shim);
     line.insert(line.end(), {"convert", tree(), "out/page"});
     const ProgramResult shown = m_env.runInTerminal(line, work(), 80);
     EXPECT_EQ(shown.exitCode, 0);

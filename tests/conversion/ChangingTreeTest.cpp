@@ -95,6 +95,29 @@ std::string InChild(const std::function<std::string()>& body)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
 }
 
+bool WriteTo(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+// Puts this (child) process into a mount namespace of its own, through a user
+// namespace where it is no root. Returns why it cannot, or nothing.
+std::string EnterMountNamespace()
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteTo("/proc/self/setgroups", "deny")
+            || !WriteTo("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") || !WriteTo("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return std::string("no mount namespace: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("no mount namespace: ") + std::strerror(errno);
+    return {};
+}
+
 enum class Runs { Here, AsOrdinaryUser, InMountNamespace };
 
 struct ChangeCase {
@@ -132,9 +155,10 @@ TEST_P(ChangedAfterListingTest, FolderIsLeftOutAndTheRunFinishes)
     const std::string summary = InChild([&]() -> std::string {
         if (change.runs == Runs::AsOrdinaryUser && ::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
             return "cannot become nobody";
-        if (change.runs == Runs::InMountNamespace
-            && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
-            return std::string("no mount namespace: ") + std::strerror(errno);
+        if (change.runs == Runs::InMountNamespace) {
+            if (const std::string why = EnterMountNamespace(); !why.empty())
+                return why;
+        }
         RecordingHost host(top);
         host.relative = true;
         bool changed = false;
@@ -210,8 +234,8 @@ TEST_F(ChangingTreeTest, MountPointsAreLeftOut)
     m_tree.file("outside/secret.txt");
     const std::string top = m_tree.path("top");
     const std::string seen = InChild([&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return std::string("no mount namespace: ") + std::strerror(errno);
+        if (const std::string why = EnterMountNamespace(); !why.empty())
+            return why;
         if (::mount(top.c_str(), top.c_str(), nullptr, MS_BIND, nullptr) != 0
             || ::mount(m_tree.path("outside").c_str(), m_tree.path("top/bound").c_str(), nullptr, MS_BIND, nullptr) != 0
             || ::mount("test", m_tree.path("top/tmp").c_str(), "tmpfs", 0, nullptr) != 0)
