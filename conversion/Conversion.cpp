@@ -5,6 +5,7 @@
 #include "FileView.h"
 #include "FolderView.h"
 #include "OutputLocation.h"
+#include "UnreadableFolder.h"
 #include "output/Big5.h"
 #include "output/BmpWriter.h"
 #include "output/Glyphs.h"
@@ -156,8 +157,12 @@ void Conversion::prepareOutputFolder(const OutputLocation& location)
 
 void Conversion::walkTheTree()
 {
-    // Both walks see one state of the tree, and read each folder once.
+    // Both walks see one state of the tree, and read each folder once: a
+    // folder that changes after the counting walk has read it is listed as it
+    // was counted, and one the counting walk could not read is left out by
+    // both, so the count and the progress agree whatever the tree does.
     DirectorySnapshot snapshot(m_host.folderView().reader());
+    m_skippedFolders.clear();
     CountFolder(m_RootPath, 1);
     m_host.setProgressMax(static_cast<double>(m_FileTotal));
     m_host.setProgressMin(0);
@@ -175,27 +180,46 @@ void Conversion::showFinished(const std::string& pagePath)
     m_host.setEnabled(Control::Command3, true);
 }
 
-void Conversion::CountFolder(const std::string& path, std::int64_t level)
+// Makes the folder current. A subfolder that cannot be read is reported and
+// left out; the view then stays on its parent. The top folder must be read.
+bool Conversion::enterFolder(const std::string& path, std::int64_t level)
 {
+    try {
+        m_host.folderView().setPath(path);
+        return true;
+    } catch (const UnreadableFolder& error) {
+        if (level == 1)
+            throw;
+        if (m_skippedFolders.insert(error.path()).second)
+            m_host.folderSkipped(error.path(), error.reason());
+        return false;
+    }
+}
+
+bool Conversion::CountFolder(const std::string& path, std::int64_t level)
+{
+    if (!enterFolder(path, level))
+        return false;
     FolderView& folders = m_host.folderView();
-    folders.setPath(path);
     m_host.setText(Control::Text4, CountingText);
     yieldOrStop();
     const std::int64_t limit = DepthLimit(m_host.depthText());
     if (level != limit && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
-            CountFolder(folders.list(i), level + 1);
-            returnToParent();
+            if (CountFolder(folders.list(i), level + 1))
+                returnToParent();
         }
     }
     m_FileTotal += m_host.fileView().listCount();
+    return true;
 }
 
-void Conversion::ListFolder(const std::string& path, std::int64_t level)
+bool Conversion::ListFolder(const std::string& path, std::int64_t level)
 {
+    if (!enterFolder(path, level))
+        return false;
     FolderView& folders = m_host.folderView();
-    folders.setPath(path);
     std::string statement;
     AppendFolderStatement(statement, level, LeafName(folders.path(), folders.list(folders.listIndex() - 1)));
     m_PageText += statement;
@@ -204,8 +228,8 @@ void Conversion::ListFolder(const std::string& path, std::int64_t level)
     if (level != limit && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
-            ListFolder(folders.list(i), level + 1);
-            returnToParent();
+            if (ListFolder(folders.list(i), level + 1))
+                returnToParent();
         }
     }
 
@@ -224,6 +248,7 @@ void Conversion::ListFolder(const std::string& path, std::int64_t level)
         m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
         yieldOrStop();
     }
+    return true;
 }
 
 // The way from the page's folder to a folder of the walk: the part of its

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 namespace corvasel {
 
@@ -35,8 +36,10 @@ private:
     void prepareOutputFolder(const OutputLocation& location);
     void walkTheTree();
     void showFinished(const std::string& pagePath);
-    void CountFolder(const std::string& path, std::int64_t level);
-    void ListFolder(const std::string& path, std::int64_t level);
+    // Both return false when the folder was left out because it cannot be read.
+    bool CountFolder(const std::string& path, std::int64_t level);
+    bool ListFolder(const std::string& path, std::int64_t level);
+    bool enterFolder(const std::string& path, std::int64_t level);
     std::string RelativeFolderPart(const std::string& path) const;
     void returnToParent();
     void yieldOrStop();
@@ -47,6 +50,7 @@ private:
     std::string m_RootPathSlash;
     RelativeLinkBase m_linkBase;
     std::int64_t m_FileTotal = 0;
+    std::unordered_set<std::string> m_skippedFolders; // of the present run
 };
 
 } // namespace corvasel

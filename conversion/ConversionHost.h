@@ -57,6 +57,11 @@ public:
     virtual void loadPreview(const std::string& pagePath) = 0;
     virtual void showMessage(const Message& message) = 0;
 
+    // A folder below the top folder could not be opened or read (gone,
+    // refused, or no longer the folder that was listed): it is left out of
+    // the page and the run goes on. Called once per folder, while the run works.
+    virtual void folderSkipped(const std::string& path, const std::string& reason) = 0;
+
     // Lets the user interface breathe. Returns false when the program is
     // closing: the run then stops at once and leaves no page behind.
     virtual bool yield() = 0;
