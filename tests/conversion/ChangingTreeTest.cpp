@@ -39,6 +39,12 @@ std::string DocumentStatement(int level, const std::string& name, const std::str
     return "insDoc(aux" + std::to_string(level) + ", gLnk(\"B\", \"" + name + "\", \"" + link + "\"))";
 }
 
+// The page goes into a folder beside "top", so relative links climb out of it first.
+std::string RelativeDocumentStatement(int level, const std::string& name, const std::string& linkInTop)
+{
+    return DocumentStatement(level, name, "../top/" + linkInTop);
+}
+
 // "/c/c/…/c", levels deep.
 std::string Chain(int levels)
 {
@@ -178,8 +184,8 @@ TEST_P(ChangedAfterListingTest, FolderIsLeftOutAndTheRunFinishes)
 
     EXPECT_EQ(summary,
               "finished\nfiles 2, progress 2\nskipped " + b + ": " + change.reason + "\n" + FolderStatement(1, "level0", "top") + "\n"
-                  + FolderStatement(2, "aux1", "a") + "\n" + DocumentStatement(2, "a.txt", "a/a.txt") + "\n" + DocumentStatement(1, "t.txt", "t.txt")
-                  + "\n");
+                  + FolderStatement(2, "aux1", "a") + "\n" + RelativeDocumentStatement(2, "a.txt", "a/a.txt") + "\n"
+                  + RelativeDocumentStatement(1, "t.txt", "t.txt") + "\n");
 }
 
 void Check(bool done, const char* what)
@@ -250,7 +256,7 @@ TEST_F(ChangingTreeTest, MountPointsAreLeftOut)
         GTEST_SKIP() << seen;
     EXPECT_EQ(seen,
               "finished\nfiles 1, progress 1\n" + FolderStatement(1, "level0", "top") + "\n" + FolderStatement(2, "aux1", "plain") + "\n"
-                  + DocumentStatement(2, "p.txt", "plain/p.txt") + "\n");
+                  + RelativeDocumentStatement(2, "p.txt", "plain/p.txt") + "\n");
 }
 
 // Both walks read one snapshot: what the counting walk read is what the page lists.
@@ -275,7 +281,7 @@ TEST_F(ChangingTreeTest, FolderDeletedOnceTheCountingWalkReadItIsListedAsCounted
     EXPECT_EQ(host.lastText(Control::Label8), "100");
     EXPECT_EQ(LinesOf(StatementsOf(conversion)),
               (std::vector<std::string>{FolderStatement(1, "level0", "top"), FolderStatement(2, "aux1", "b"),
-                                        DocumentStatement(2, "inside.txt", "b/inside.txt"), DocumentStatement(1, "a.txt", "a.txt")}));
+                                        RelativeDocumentStatement(2, "inside.txt", "b/inside.txt"), RelativeDocumentStatement(1, "a.txt", "a.txt")}));
 }
 
 // Each folder is reported once although both walks come to it.
