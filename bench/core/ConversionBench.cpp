@@ -1,6 +1,10 @@
 // Measures the conversion core without a window.
 //   bench_conversion make-tree DIR FOLDERS FILES_PER_FOLDER
 //       writes DIR/top with FOLDERS leaf folders (in groups of 50) of empty files
+//   bench_conversion make-wide DIR FILES SUBFOLDERS
+//       writes DIR/top with FILES empty files beside SUBFOLDERS one-file subfolders
+//   bench_conversion make-chinese DIR FOLDERS FILES_PER_FOLDER
+//       as make-tree, with names in Chinese characters
 //   bench_conversion convert TOP OUTDIR RUNS
 //       converts TOP into OUTDIR/page.html RUNS times; prints the median
 //       seconds, the page size and the peak memory the run added
@@ -39,20 +43,59 @@ std::string Numbered(const char* prefix, int n, int width)
     return prefix + std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), '0') + digits;
 }
 
-int MakeTree(const fs::path& root, int folders, int filesPerFolder)
+bool MakeFile(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        std::perror(file.c_str());
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+struct Names {
+    const char* group;
+    const char* folder;
+    const char* document;
+    const char* extension;
+};
+
+const Names LatinNames{"group", "folder", "document-", ".txt"};
+// Every character here is one Big5 carries.
+const Names ChineseNames{"資料群組", "專案資料夾", "會議記錄報告書第", "號.txt"};
+
+int MakeTree(const fs::path& root, int folders, int filesPerFolder, const Names& names = LatinNames)
 {
     const fs::path top = root / "top";
     constexpr int perGroup = 50;
     for (int f = 0; f < folders; ++f) {
-        const fs::path folder = top / Numbered("group", f / perGroup, 3) / Numbered("folder", f % perGroup, 3);
+        const fs::path folder = top / Numbered(names.group, f / perGroup, 3) / Numbered(names.folder, f % perGroup, 3);
         fs::create_directories(folder);
         for (int i = 0; i < filesPerFolder; ++i) {
-            const fs::path file = folder / (Numbered("document-", i, 4) + ".txt");
-            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0)
-                return std::perror(file.c_str()), 1;
-            ::close(fd);
+            if (!MakeFile(folder / (Numbered(names.document, i, 4) + names.extension)))
+                return 1;
         }
+    }
+    std::printf("%s\n", top.c_str());
+    return 0;
+}
+
+// One folder of many files beside many small subfolders: the shape where a
+// walk that redoes a folder's file list on every return costs files x folders.
+int MakeWide(const fs::path& root, int files, int subfolders)
+{
+    const fs::path top = root / "top";
+    fs::create_directories(top);
+    for (int i = 0; i < files; ++i) {
+        if (!MakeFile(top / (Numbered("document-", i, 6) + ".txt")))
+            return 1;
+    }
+    for (int f = 0; f < subfolders; ++f) {
+        const fs::path folder = top / Numbered("folder", f, 4);
+        fs::create_directories(folder);
+        if (!MakeFile(folder / "only.txt"))
+            return 1;
     }
     std::printf("%s\n", top.c_str());
     return 0;
@@ -91,8 +134,12 @@ int main(int argc, char* argv[])
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 4 && args[0] == "make-tree")
         return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]));
+    if (args.size() == 4 && args[0] == "make-wide")
+        return MakeWide(args[1], std::stoi(args[2]), std::stoi(args[3]));
+    if (args.size() == 4 && args[0] == "make-chinese")
+        return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]), ChineseNames);
     if (args.size() == 4 && args[0] == "convert")
         return Convert(args[1], args[2], std::stoi(args[3]));
-    std::fprintf(stderr, "usage: bench_conversion make-tree DIR FOLDERS FILES | convert TOP OUTDIR RUNS\n");
+    std::fprintf(stderr, "usage: bench_conversion make-tree|make-wide|make-chinese DIR N M | convert TOP OUTDIR RUNS\n");
     return 2;
 }
