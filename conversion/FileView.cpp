@@ -1,12 +1,20 @@
 #include "FileView.h"
 
 #include "DirectoryReader.h"
+#include "FolderChain.h"
 
 namespace corvasel {
+
+namespace {
+
+const std::vector<std::uint32_t> NoFiles;
+
+} // namespace
 
 FileView::FileView(DirectoryReader& reader)
     : m_reader(reader)
     , m_listing(std::make_shared<const DirectoryListing>())
+    , m_shown(&NoFiles)
 {
 }
 
@@ -16,7 +24,19 @@ void FileView::setPath(const std::string& path, ListingPtr listing)
 {
     m_listing = std::move(listing);
     m_path = path;
-    refilter();
+    // Only the folders above this one stay; this one's files are reused when
+    // they were filtered from the very same listing.
+    while (!m_filtered.empty() && (m_filtered.back().path.empty() || !IsAtOrBelow(path, m_filtered.back().path)))
+        m_filtered.pop_back();
+    if (!m_filtered.empty() && m_filtered.back().path == path && m_filtered.back().listing != m_listing)
+        m_filtered.pop_back();
+    if (m_filtered.empty() || m_filtered.back().path != path) {
+        m_filtered.push_back({path, m_listing, {}});
+        filter(m_filtered.back());
+    }
+    m_shown = &m_filtered.back().shown;
+    if (m_changed)
+        m_changed();
 }
 
 void FileView::setPattern(const std::string& pattern)
@@ -55,12 +75,11 @@ void FileView::setHidden(bool on)
     refilter();
 }
 
-const std::string& FileView::list(std::int64_t index) const
+std::string_view FileView::name(std::int64_t index) const
 {
-    static const std::string none;
     if (index < 0 || index >= listCount())
-        return none;
-    return m_names[static_cast<std::size_t>(index)];
+        return {};
+    return m_listing->nameOf(m_listing->files[(*m_shown)[static_cast<std::size_t>(index)]]);
 }
 
 bool FileView::passes(const FileEntry& entry) const
@@ -72,14 +91,23 @@ bool FileView::passes(const FileEntry& entry) const
         && (!entry.protectedFile || m_switches.protectedFiles);
 }
 
+void FileView::filter(Filtered& folder) const
+{
+    folder.shown.clear();
+    const std::vector<FileEntry>& files = folder.listing->files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (passes(files[i]) && m_pattern.matches(folder.listing->nameOf(files[i])))
+            folder.shown.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
 void FileView::refilter()
 {
-    m_names.clear();
-    for (const FileEntry& entry : m_listing->files) {
-        const std::string_view name = m_listing->nameOf(entry);
-        if (passes(entry) && m_pattern.matches(name))
-            m_names.emplace_back(name);
-    }
+    // The pattern or a switch changed: what was filtered before is stale.
+    m_filtered.clear();
+    m_filtered.push_back({m_path, m_listing, {}});
+    filter(m_filtered.back());
+    m_shown = &m_filtered.back().shown;
     if (m_changed)
         m_changed();
 }

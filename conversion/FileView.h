@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvasel {
@@ -44,15 +45,25 @@ public:
     void setProtected(bool on);
     void setHidden(bool on);
 
-    std::int64_t listCount() const { return static_cast<std::int64_t>(m_names.size()); }
+    std::int64_t listCount() const { return static_cast<std::int64_t>(m_shown->size()); }
     // Name of the file at index (0 … listCount() − 1), without folder part.
-    const std::string& list(std::int64_t index) const;
+    std::string list(std::int64_t index) const { return std::string(name(index)); }
+    // The same without a copy: valid until the view changes.
+    std::string_view name(std::int64_t index) const;
 
     // Called after the listed names may have changed.
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
 private:
+    // The files of one folder that passed, as indexes into its listing.
+    struct Filtered {
+        std::string path;
+        ListingPtr listing;
+        std::vector<std::uint32_t> shown;
+    };
+
     void refilter();
+    void filter(Filtered& folder) const;
     bool passes(const FileEntry& entry) const;
 
     DirectoryReader& m_reader;
@@ -60,7 +71,11 @@ private:
     ListingPtr m_listing;
     FilePattern m_pattern{"*.*"};
     FileSwitches m_switches;
-    std::vector<std::string> m_names;
+    // The current folder's files last, after those of the folders above it
+    // that were shown on the way down: a walk that comes back up to a folder
+    // of many files finds them filtered already, so a return costs nothing.
+    std::vector<Filtered> m_filtered;
+    const std::vector<std::uint32_t>* m_shown;
     std::function<void()> m_changed;
 };
 

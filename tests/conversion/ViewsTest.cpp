@@ -234,6 +234,40 @@ TEST_F(FileSwitchesTest, SwitchesRefilterAtOnce)
     EXPECT_EQ(changes, 3);
 }
 
+// Coming back up to a folder shows its files as the pattern and switches in
+// force then filter them, and as the folder is now when no run holds it.
+TEST(FileView, ReturningToAFolderFiltersItAnew)
+{
+    TempTree tree;
+    tree.file("top/a.txt");
+    tree.file("top/b.log");
+    tree.file("top/sub/c.txt");
+    Views views;
+    views.folders.setPath(tree.path("top"));
+    EXPECT_EQ(Names(views.files), (std::vector<std::string>{"a.txt", "b.log"}));
+
+    views.folders.setPath(tree.path("top/sub"));
+    views.files.setPattern("*.txt");
+    views.folders.setPath(tree.path("top"));
+    EXPECT_EQ(Names(views.files), std::vector<std::string>{"a.txt"});
+
+    tree.file("top/d.txt");
+    views.folders.setPath(tree.path("top/sub"));
+    views.folders.setPath(tree.path("top"));
+    EXPECT_EQ(Names(views.files), (std::vector<std::string>{"a.txt", "d.txt"}));
+
+    // Within a run's snapshot the folder is read once and filtered once.
+    DirectorySnapshot snapshot(views.reader);
+    views.folders.setPath(tree.path("top"));
+    tree.file("top/e.txt");
+    views.folders.setPath(tree.path("top/sub"));
+    EXPECT_EQ(Names(views.files), std::vector<std::string>{"c.txt"});
+    views.folders.setPath(tree.path("top"));
+    EXPECT_EQ(Names(views.files), (std::vector<std::string>{"a.txt", "d.txt"}));
+    views.files.setPattern("*.*");
+    EXPECT_EQ(Names(views.files), (std::vector<std::string>{"a.txt", "b.log", "d.txt"}));
+}
+
 // Runs body as an ordinary user, where read rights mean something. Returns
 // what body printed to its pipe.
 std::string RunAsOrdinaryUser(const std::function<std::string()>& body)
