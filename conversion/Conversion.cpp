@@ -61,6 +61,19 @@ std::string LeafName(const std::string& path, const std::string& parent)
     return path;
 }
 
+// How many levels of the tree the walks will read: those down to the depth
+// limit. A depth text that is no number fails the counting walk, which
+// then reads the top folder alone.
+std::int64_t LevelsToRead(const std::string& depthText)
+{
+    try {
+        const std::int64_t limit = DepthLimit(depthText);
+        return limit >= 1 ? limit : 0;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 std::string AbsoluteLink(const std::string& folder, const std::string& name) { return folder.ends_with('/') ? folder + name : folder + "/" + name; }
 
 // Shortest decimal form without an exponent, so that a count of any size
@@ -160,8 +173,9 @@ void Conversion::walkTheTree()
     // Both walks see one state of the tree, and read each folder once: a
     // folder that changes after the counting walk has read it is listed as it
     // was counted, and one the counting walk could not read is left out by
-    // both, so the count and the progress agree whatever the tree does.
-    DirectorySnapshot snapshot(m_host.folderView().reader());
+    // both, so the count and the progress agree whatever the tree does. The
+    // tree is read ahead by a few threads; the walks stay on this one.
+    DirectorySnapshot snapshot(m_host.folderView().reader(), LevelsToRead(m_host.depthText()));
     m_skippedFolders.clear();
     CountFolder(m_RootPath, 1);
     m_host.setProgressMax(static_cast<double>(m_FileTotal));
@@ -248,6 +262,8 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
         m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
         yieldOrStop();
     }
+    // Both walks are past this folder.
+    folders.reader().forget(folders.path());
     return true;
 }
 

@@ -200,7 +200,9 @@ ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
         ListingPtr listing;
         if (m_chain.empty()) {
             m_chain.start(path); // the run's top folder
-            listing = std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path));
+            if (m_readAheadLevels != 1)
+                m_readAhead = TreeReadAhead::Read(m_chain.endDescriptor(), path, m_readAheadLevels);
+            listing = readChainEnd(path);
         } else if (!m_chain.reaches(path)) {
             // Outside the tree being walked: by path, as outside a snapshot.
             listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
@@ -228,6 +230,19 @@ ListingPtr DirectoryReader::readFromTheChain(const std::string& path)
     } else {
         m_chain.backUpTo(path);
     }
+    return readChainEnd(path);
+}
+
+// The listing of the folder the chain has just opened: the one read ahead if
+// it was read from this very folder, else read now.
+ListingPtr DirectoryReader::readChainEnd(const std::string& path)
+{
+    if (const auto found = m_readAhead.find(path); found != m_readAhead.end()) {
+        ReadAheadFolder folder = std::move(found->second);
+        m_readAhead.erase(found);
+        if (folder.identity == m_chain.endIdentity())
+            return folder.listing;
+    }
     return std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path));
 }
 
@@ -245,14 +260,26 @@ void DirectoryReader::bringChainTo(const std::string& folder)
     }
 }
 
-void DirectoryReader::beginSnapshot() { ++m_snapshotDepth; }
+void DirectoryReader::beginSnapshot(std::int64_t readAheadLevels)
+{
+    if (m_snapshotDepth++ == 0)
+        m_readAheadLevels = readAheadLevels;
+}
 
 void DirectoryReader::endSnapshot()
 {
     if (m_snapshotDepth > 0 && --m_snapshotDepth == 0) {
         m_snapshot.clear();
+        m_readAhead.clear();
         m_chain.clear();
+        m_readAheadLevels = 1;
     }
+}
+
+void DirectoryReader::forget(const std::string& path)
+{
+    if (inSnapshot())
+        m_snapshot.erase(path);
 }
 
 } // namespace corvasel

@@ -2,6 +2,7 @@
 
 #include "DirectoryListing.h"
 #include "FolderChain.h"
+#include "TreeReadAhead.h"
 #include "UnreadableFolder.h"
 
 #include <optional>
@@ -16,16 +17,23 @@ namespace corvasel {
 // once, so the two walks and the returns to a parent folder cost no further
 // system calls and both walks see the same tree; the first folder read is
 // the top, and every folder below it is reached through a FolderChain, so a
-// walk stays inside the tree it listed.
+// walk stays inside the tree it listed. When the snapshot reads ahead, the
+// tree below the top is read by a TreeReadAhead as soon as the top is, and
+// each folder the chain then reaches takes its listing from there.
 class DirectoryReader {
 public:
     // Throws UnreadableFolder (a std::system_error) when the folder cannot be
     // opened or listed; inside a snapshot the same folder then fails again.
     ListingPtr read(const std::string& path);
 
-    void beginSnapshot();
+    // readAheadLevels: how many levels of the tree to read ahead, the top
+    // folder's included (1: none below it; 0 or below: all).
+    void beginSnapshot(std::int64_t readAheadLevels = 1);
     void endSnapshot();
     bool inSnapshot() const { return m_snapshotDepth > 0; }
+    // A folder of the snapshot that no walk will come to again: its listing
+    // is let go (it is read again if it is asked for after all).
+    void forget(const std::string& path);
 
 private:
     struct Remembered {
@@ -35,20 +43,23 @@ private:
 
     ListingPtr readInSnapshot(const std::string& path);
     ListingPtr readFromTheChain(const std::string& path);
+    ListingPtr readChainEnd(const std::string& path);
     void bringChainTo(const std::string& folder);
 
     int m_snapshotDepth = 0;
+    std::int64_t m_readAheadLevels = 1;
     std::unordered_map<std::string, Remembered> m_snapshot;
+    ReadAheadFolders m_readAhead;
     FolderChain m_chain;
 };
 
 // Keeps the reader in a snapshot for the lifetime of the scope.
 class DirectorySnapshot {
 public:
-    explicit DirectorySnapshot(DirectoryReader& reader)
+    explicit DirectorySnapshot(DirectoryReader& reader, std::int64_t readAheadLevels = 1)
         : m_reader(reader)
     {
-        m_reader.beginSnapshot();
+        m_reader.beginSnapshot(readAheadLevels);
     }
     ~DirectorySnapshot() { m_reader.endSnapshot(); }
     DirectorySnapshot(const DirectorySnapshot&) = delete;

@@ -36,6 +36,7 @@ public:
     const std::string& topPath() const { return m_links.front().path; }
     const std::string& endPath() const { return m_links.back().path; }
     int endDescriptor() const { return m_links.back().fd; }
+    const FolderIdentity& endIdentity() const { return m_links.back().identity; }
     std::size_t openDescriptors() const { return m_open; }
 
     // Whether path is the top folder or lies below it.

@@ -1,0 +1,250 @@
+#include "TreeReadAhead.h"
+
+#include "DirectoryReader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace corvasel {
+
+namespace {
+
+// A folder's descriptor, shared by the tasks that open its subfolders and
+// closed when the last of them is done.
+class SharedFolder {
+public:
+    SharedFolder(int fd, std::atomic<int>& open)
+        : m_fd(fd)
+        , m_open(open)
+    {
+    }
+    ~SharedFolder()
+    {
+        ::close(m_fd);
+        m_open.fetch_sub(1, std::memory_order_relaxed);
+    }
+    SharedFolder(const SharedFolder&) = delete;
+    SharedFolder& operator=(const SharedFolder&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+    std::atomic<int>& m_open;
+};
+
+struct Task {
+    std::shared_ptr<SharedFolder> parent; // null for the top folder
+    std::string path;
+    std::string name;        // in the parent
+    FolderIdentity identity; // as the parent's listing showed it
+    std::int64_t level = 1;
+};
+
+// Tasks last in, first out: the pool goes down the tree much as the walks
+// do, so few folders wait with their descriptors open.
+class TaskStack {
+public:
+    void push(std::vector<Task>& tasks)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            for (Task& task : tasks)
+                m_tasks.push_back(std::move(task));
+        }
+        if (tasks.size() == 1)
+            m_ready.notify_one();
+        else
+            m_ready.notify_all();
+    }
+
+    // Waits for a task; false when there is none left and none is being done.
+    bool pop(Task& task)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_tasks.empty() || m_busy == 0; });
+        if (m_tasks.empty())
+            return false;
+        task = std::move(m_tasks.back());
+        m_tasks.pop_back();
+        ++m_busy;
+        return true;
+    }
+
+    void done()
+    {
+        bool allDone;
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_busy;
+            allDone = m_busy == 0 && m_tasks.empty();
+        }
+        if (allDone)
+            m_ready.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<Task> m_tasks;
+    int m_busy = 0;
+};
+
+std::string ChildPath(const std::string& folder, const std::string& name) { return folder == "/" ? "/" + name : folder + "/" + name; }
+
+// Open descriptors the pool may keep for folders whose subfolders wait,
+// well within any limit a process has.
+int DescriptorBudget()
+{
+    struct rlimit limit {};
+    constexpr int Wanted = 128;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return Wanted;
+    return std::clamp(static_cast<int>(limit.rlim_cur / 8), 1, Wanted);
+}
+
+class Reading {
+public:
+    Reading(std::int64_t levels)
+        : m_levels(levels)
+        , m_budget(DescriptorBudget())
+    {
+    }
+
+    TaskStack& tasks() { return m_tasks; }
+
+    void work()
+    {
+        Task task;
+        while (m_tasks.pop(task)) {
+            try {
+                read(task);
+            } catch (...) {
+                // Out of memory: what is missing is left to the walk.
+            }
+            task = Task();
+            m_tasks.done();
+        }
+    }
+
+    ReadAheadFolders take() { return std::move(m_folders); }
+
+    // The top folder, a copy of the caller's descriptor.
+    void start(int top, const std::string& path)
+    {
+        struct stat status {};
+        if (::fstat(top, &status) != 0)
+            return;
+        const int fd = ::fcntl(top, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        m_open.fetch_add(1, std::memory_order_relaxed);
+        std::vector<Task> first;
+        first.push_back({std::make_shared<SharedFolder>(fd, m_open),
+                         path,
+                         std::string("."),
+                         {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+                         1});
+        m_tasks.push(first);
+    }
+
+private:
+    int open(const Task& task) const
+    {
+        int fd;
+        do
+            fd = ::openat(task.parent->fd(), task.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return -1;
+        struct stat status {};
+        if (::fstat(fd, &status) != 0
+            || FolderIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)} != task.identity) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    void read(Task& task)
+    {
+        const int fd = open(task);
+        if (fd < 0)
+            return; // left to the walk
+        std::shared_ptr<const DirectoryListing> listing;
+        try {
+            listing = std::make_shared<const DirectoryListing>(ListOpenFolder(fd, task.path));
+        } catch (...) {
+            // Unreadable, or out of memory: left to the walk as well.
+            ::close(fd);
+            return;
+        }
+        task.parent.reset();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_folders.insert_or_assign(task.path, ReadAheadFolder{task.identity, listing});
+        }
+        const bool descend
+            = (m_levels <= 0 || task.level < m_levels) && !listing->subfolders.empty() && m_open.load(std::memory_order_relaxed) < m_budget;
+        if (!descend) {
+            ::close(fd);
+            return;
+        }
+        m_open.fetch_add(1, std::memory_order_relaxed);
+        const auto folder = std::make_shared<SharedFolder>(fd, m_open);
+        std::vector<Task> children;
+        children.reserve(listing->subfolders.size());
+        // Backwards, so that the first subfolder comes off the stack first.
+        for (auto sub = listing->subfolders.rbegin(); sub != listing->subfolders.rend(); ++sub)
+            children.push_back({folder, ChildPath(task.path, sub->name), sub->name, sub->identity, task.level + 1});
+        m_tasks.push(children);
+    }
+
+    std::int64_t m_levels;
+    int m_budget;
+    std::atomic<int> m_open{0};
+    TaskStack m_tasks;
+    std::mutex m_mutex;
+    ReadAheadFolders m_folders;
+};
+
+} // namespace
+
+unsigned TreeReadAhead::DefaultThreads()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    unsigned cores = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<unsigned>(CPU_COUNT(&cpus)) : std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, MaxThreads);
+}
+
+ReadAheadFolders TreeReadAhead::Read(int top, const std::string& path, std::int64_t levels, unsigned threads)
+{
+    Reading reading(levels);
+    reading.start(top, path);
+    {
+        std::vector<std::jthread> pool;
+        for (unsigned i = 1; i < threads; ++i) {
+            try {
+                pool.emplace_back([&reading] { reading.work(); });
+            } catch (const std::system_error&) {
+                break; // fewer threads, or the calling one alone
+            }
+        }
+        reading.work();
+    }
+    return reading.take();
+}
+
+} // namespace corvasel
