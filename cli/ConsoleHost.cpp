@@ -61,8 +61,9 @@ void ConsoleHost::applyFileSwitches()
 void ConsoleHost::openTopFolder()
 {
     // A freshly written path leaves the folder's own entry highlighted,
-    // which is what the run takes as the top folder.
-    m_folders.setPath(m_request.folder);
+    // which is what the run takes as the top folder. The run reads the
+    // folder itself, so it is only opened here.
+    m_folders.setPathUnread(m_request.folder);
 }
 
 void ConsoleHost::setVisible(Control control, bool visible)

@@ -61,19 +61,6 @@ std::string LeafName(const std::string& path, const std::string& parent)
     return path;
 }
 
-// How many levels of the tree the walks will read: those down to the depth
-// limit. A depth text that is no number fails the counting walk, which
-// then reads the top folder alone.
-std::int64_t LevelsToRead(const std::string& depthText)
-{
-    try {
-        const std::int64_t limit = DepthLimit(depthText);
-        return limit >= 1 ? limit : 0;
-    } catch (const std::exception&) {
-        return 1;
-    }
-}
-
 std::string AbsoluteLink(const std::string& folder, const std::string& name) { return folder.ends_with('/') ? folder + name : folder + "/" + name; }
 
 // Shortest decimal form without an exponent, so that a count of any size

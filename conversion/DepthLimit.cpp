@@ -61,4 +61,14 @@ std::int64_t DepthLimit(std::string_view text)
     return static_cast<std::int64_t>(floored);
 }
 
+std::int64_t LevelsToRead(std::string_view text)
+{
+    try {
+        const std::int64_t limit = DepthLimit(text);
+        return limit >= 1 ? limit : 0;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 } // namespace corvasel

@@ -13,4 +13,9 @@ std::int64_t DepthLimit(std::string_view text);
 
 constexpr std::int64_t UnlimitedDepth = 9999;
 
+// How many levels of a tree the walks read under that depth text, the top
+// folder's included: down to the limit, or all of them (0) where it is never
+// reached. A text that is no number gives 1: the walks fail at the top.
+std::int64_t LevelsToRead(std::string_view text);
+
 } // namespace corvasel

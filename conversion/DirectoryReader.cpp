@@ -1,44 +1,13 @@
 #include "DirectoryReader.h"
 
-#include "NaturalOrder.h"
+#include "FolderEntries.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvasel {
 
 namespace {
-
-// Owns a stream over its own descriptor of an open folder, so that closing
-// the stream leaves the folder's descriptor open.
-class FolderStream {
-public:
-    FolderStream(int folder, const std::string& path)
-    {
-        const int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
-        m_dir = ::fdopendir(fd);
-        if (!m_dir) {
-            const int error = errno;
-            ::close(fd);
-            throw UnreadableFolder(UnreadableFolder::Step::List, path, error);
-        }
-        ::rewinddir(m_dir); // the copy shares the offset of the original
-    }
-    ~FolderStream() { ::closedir(m_dir); }
-    FolderStream(const FolderStream&) = delete;
-    FolderStream& operator=(const FolderStream&) = delete;
-
-    DIR* get() const { return m_dir; }
-
-private:
-    DIR* m_dir = nullptr;
-};
 
 // Owns a descriptor.
 class Descriptor {
@@ -55,80 +24,6 @@ public:
 private:
     int m_fd;
 };
-
-// What every entry of one folder is judged against.
-struct FolderContext {
-    int fd;
-    dev_t device;
-    uid_t euid;
-};
-
-bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
-
-// Root may read any file; the owner's bits decide for the owner; for everyone
-// else the kernel decides (groups, access lists).
-bool MayRead(const FolderContext& folder, const char* name, const struct stat& status)
-{
-    if (folder.euid == 0)
-        return true;
-    if (status.st_uid == folder.euid)
-        return (status.st_mode & S_IRUSR) != 0;
-    return ::faccessat(folder.fd, name, R_OK, AT_EACCESS) == 0;
-}
-
-bool MayOpenFolder(const FolderContext& folder, const char* name)
-{
-    return folder.euid == 0 || ::faccessat(folder.fd, name, R_OK | X_OK, AT_EACCESS) == 0;
-}
-
-// Whether the folder is the root of a mount, one of the same file system (a
-// bind mount) included. Where the kernel cannot tell, the device rule alone
-// keeps other file systems out.
-bool IsMountPoint(const FolderContext& folder, const char* name)
-{
-    struct statx status {};
-    if (::statx(folder.fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0)
-        return false;
-    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-}
-
-void AddFile(DirectoryListing& listing, const FolderContext& folder, const char* name, const struct stat& status)
-{
-    FileEntry entry;
-    const std::string_view text(name);
-    entry.nameOffset = static_cast<std::uint32_t>(listing.fileNames.size());
-    entry.nameLength = static_cast<std::uint32_t>(text.size());
-    listing.fileNames += text;
-    entry.hidden = name[0] == '.';
-    entry.readOnly = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    entry.system = !S_ISREG(status.st_mode);
-    entry.protectedFile = !MayRead(folder, name, status);
-    listing.files.push_back(entry);
-}
-
-void AddEntry(DirectoryListing& listing, const FolderContext& folder, const struct dirent& dirEntry)
-{
-    const char* name = dirEntry.d_name;
-    struct stat status {};
-    const bool isLink = dirEntry.d_type == DT_LNK;
-    if (::fstatat(folder.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return; // vanished since the folder was read
-    if (S_ISLNK(status.st_mode) || isLink) {
-        // A link counts as its target; a broken link and a linked folder are
-        // not listed at all, which also keeps the walks out of loops.
-        if (::fstatat(folder.fd, name, &status, 0) != 0 || S_ISDIR(status.st_mode))
-            return;
-        AddFile(listing, folder, name, status);
-        return;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        // Hidden folders, mount points and folders we cannot open stay out.
-        if (name[0] != '.' && status.st_dev == folder.device && MayOpenFolder(folder, name) && !IsMountPoint(folder, name))
-            listing.subfolders.push_back({name, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}});
-        return;
-    }
-    AddFile(listing, folder, name, status);
-}
 
 std::string ParentOf(const std::string& path)
 {
@@ -150,30 +45,15 @@ std::string NextStep(const std::string& from, const std::string& to)
 
 DirectoryListing ListOpenFolder(int fd, const std::string& path)
 {
-    struct stat folderStatus {};
-    if (::fstat(fd, &folderStatus) != 0)
-        throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
-    FolderStream folder(fd, path);
+    FolderEntries entries(fd, path);
+    entries.judgePart(0);
+    return entries.finish();
+}
 
-    DirectoryListing listing;
-    const FolderContext context{fd, folderStatus.st_dev, ::geteuid()};
-    for (;;) {
-        errno = 0;
-        const struct dirent* dirEntry = ::readdir(folder.get());
-        if (!dirEntry) {
-            if (errno != 0)
-                throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
-            break;
-        }
-        if (!IsDotOrDotDot(dirEntry->d_name))
-            AddEntry(listing, context, *dirEntry);
-    }
-
-    std::sort(listing.subfolders.begin(), listing.subfolders.end(),
-              [](const Subfolder& a, const Subfolder& b) { return NaturalLess(a.name, b.name); });
-    std::sort(listing.files.begin(), listing.files.end(),
-              [&listing](const FileEntry& a, const FileEntry& b) { return NaturalLess(listing.nameOf(a), listing.nameOf(b)); });
-    return listing;
+void ProbeFolder(const std::string& path)
+{
+    const Descriptor folder(OpenFolderByPath(path));
+    FolderEntries::Probe(folder.get(), path);
 }
 
 DirectoryListing ReadDirectoryListing(const std::string& path)

@@ -72,6 +72,10 @@ private:
 // Reads one folder from the disk by its path, without any cache.
 DirectoryListing ReadDirectoryListing(const std::string& path);
 
+// Opens a folder by its path and starts to list it, without reading its
+// entries: throws UnreadableFolder where a listing would fail at its start.
+void ProbeFolder(const std::string& path);
+
 // Lists the open folder fd, whose path is given for messages.
 DirectoryListing ListOpenFolder(int fd, const std::string& path);
 

@@ -52,7 +52,19 @@ FolderView::FolderView(DirectoryReader& reader, FileView& fileView)
 void FolderView::setPath(const std::string& path)
 {
     const std::string normal = NormalFolderPath(path);
-    m_listing = m_reader.read(normal); // throws before anything has changed
+    becomeCurrent(normal, m_reader.read(normal)); // throws before anything has changed
+}
+
+void FolderView::setPathUnread(const std::string& path)
+{
+    const std::string normal = NormalFolderPath(path);
+    ProbeFolder(normal);
+    becomeCurrent(normal, std::make_shared<const DirectoryListing>());
+}
+
+void FolderView::becomeCurrent(const std::string& normal, ListingPtr listing)
+{
+    m_listing = std::move(listing);
     m_fileView.setPath(normal, m_listing);
 
     if (normal != m_path) {

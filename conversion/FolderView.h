@@ -25,6 +25,12 @@ public:
     // std::system_error) when the folder cannot be read; the view then stays
     // where it was.
     void setPath(const std::string& path);
+    // The same without reading the folder's entries, for a caller that only
+    // needs it current and highlighted (the command line, whose run then
+    // reads the tree itself): they stay empty until the path is written
+    // again. Throws UnreadableFolder when the folder cannot be opened and
+    // listed; the view then stays where it was.
+    void setPathUnread(const std::string& path);
 
     std::int64_t listCount() const { return static_cast<std::int64_t>(m_listing->subfolders.size()); }
     // Full path of an entry; the empty text above the root.
@@ -42,6 +48,8 @@ public:
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
 private:
+    void becomeCurrent(const std::string& normal, ListingPtr listing);
+
     DirectoryReader& m_reader;
     FileView& m_fileView;
     std::string m_path;

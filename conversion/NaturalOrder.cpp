@@ -1,5 +1,6 @@
 #include "NaturalOrder.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace corvasel {
@@ -53,6 +54,25 @@ int CompareNatural(std::string_view a, std::string_view b)
 }
 
 } // namespace
+
+void AppendNaturalSortKey(std::string& key, std::string_view name)
+{
+    std::size_t i = 0;
+    while (i < name.size()) {
+        if (!IsDigit(name[i])) {
+            key += FoldCase(name[i++]);
+            continue;
+        }
+        while (i < name.size() && name[i] == '0')
+            ++i;
+        const std::size_t start = i;
+        while (i < name.size() && IsDigit(name[i]))
+            ++i;
+        key += '0';
+        key += static_cast<char>(static_cast<unsigned char>(std::min<std::size_t>(i - start, 255)));
+        key.append(name.substr(start, i - start));
+    }
+}
 
 bool NaturalLess(std::string_view a, std::string_view b)
 {

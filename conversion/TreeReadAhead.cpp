@@ -1,6 +1,7 @@
 #include "TreeReadAhead.h"
 
-#include "DirectoryReader.h"
+#include "FolderEntries.h"
+#include "UnreadableFolder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,12 +45,30 @@ private:
     std::atomic<int>& m_open;
 };
 
+// A folder of many entries, read by several threads: each judges a part of
+// its entries, and the one that judges the last part finishes the folder.
+struct LargeFolder {
+    std::shared_ptr<SharedFolder> folder;
+    std::string path;
+    FolderIdentity identity;
+    std::int64_t level;
+    FolderEntries entries;
+    std::atomic<std::size_t> partsLeft{0};
+};
+
+// Entries one thread judges at a time in a large folder.
+constexpr std::size_t PartSize = 2048;
+
+// A folder to open and read, or a part of a large folder to judge.
 struct Task {
-    std::shared_ptr<SharedFolder> parent; // null for the top folder
+    std::shared_ptr<SharedFolder> parent; // the folder that holds it
     std::string path;
     std::string name;        // in the parent
     FolderIdentity identity; // as the parent's listing showed it
     std::int64_t level = 1;
+
+    std::shared_ptr<LargeFolder> large; // set for a part
+    std::size_t part = 0;
 };
 
 // Tasks last in, first out: the pool goes down the tree much as the walks
@@ -155,7 +174,9 @@ public:
                          path,
                          std::string("."),
                          {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
-                         1});
+                         1,
+                         nullptr,
+                         0});
         m_tasks.push(first);
     }
 
@@ -179,35 +200,64 @@ private:
 
     void read(Task& task)
     {
+        if (task.large) {
+            readPart(task);
+            return;
+        }
         const int fd = open(task);
         if (fd < 0)
             return; // left to the walk
-        std::shared_ptr<const DirectoryListing> listing;
-        try {
-            listing = std::make_shared<const DirectoryListing>(ListOpenFolder(fd, task.path));
-        } catch (...) {
-            // Unreadable, or out of memory: left to the walk as well.
-            ::close(fd);
-            return;
-        }
+        m_open.fetch_add(1, std::memory_order_relaxed);
+        auto folder = std::make_shared<SharedFolder>(fd, m_open);
         task.parent.reset();
+        try {
+            FolderEntries entries(fd, task.path);
+            if (entries.size() <= 2 * PartSize) {
+                entries.judgePart(0);
+                finish(task.path, task.identity, task.level, std::move(folder), entries.finish());
+                return;
+            }
+            auto large = std::make_shared<LargeFolder>(folder, task.path, task.identity, task.level, std::move(entries));
+            const std::size_t parts = large->entries.divide(PartSize);
+            large->partsLeft.store(parts, std::memory_order_relaxed);
+            std::vector<Task> tasks(parts);
+            for (std::size_t part = 0; part < parts; ++part) {
+                tasks[part].large = large;
+                tasks[part].part = part;
+            }
+            m_tasks.push(tasks);
+        } catch (const UnreadableFolder&) {
+            // Left to the walk, which reports it.
+        }
+    }
+
+    void readPart(Task& task)
+    {
+        const std::shared_ptr<LargeFolder> large = std::move(task.large);
+        large->entries.judgePart(task.part);
+        if (large->partsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            finish(large->path, large->identity, large->level, std::move(large->folder), large->entries.finish());
+    }
+
+    // Keeps the listing, and reads on below it.
+    void finish(const std::string& path, const FolderIdentity& identity, std::int64_t level, std::shared_ptr<SharedFolder> folder,
+                DirectoryListing read)
+    {
+        const auto listing = std::make_shared<const DirectoryListing>(std::move(read));
         {
             const std::lock_guard lock(m_mutex);
-            m_folders.insert_or_assign(task.path, ReadAheadFolder{task.identity, listing});
+            m_folders.insert_or_assign(path, ReadAheadFolder{identity, listing});
         }
-        const bool descend
-            = (m_levels <= 0 || task.level < m_levels) && !listing->subfolders.empty() && m_open.load(std::memory_order_relaxed) < m_budget;
-        if (!descend) {
-            ::close(fd);
+        // A folder whose subfolders must wait keeps its descriptor open, so
+        // the open ones are counted; past the budget the walk reads on.
+        const bool descend = (m_levels <= 0 || level < m_levels) && !listing->subfolders.empty() && m_open.load(std::memory_order_relaxed) < m_budget;
+        if (!descend)
             return;
-        }
-        m_open.fetch_add(1, std::memory_order_relaxed);
-        const auto folder = std::make_shared<SharedFolder>(fd, m_open);
         std::vector<Task> children;
         children.reserve(listing->subfolders.size());
         // Backwards, so that the first subfolder comes off the stack first.
         for (auto sub = listing->subfolders.rbegin(); sub != listing->subfolders.rend(); ++sub)
-            children.push_back({folder, ChildPath(task.path, sub->name), sub->name, sub->identity, task.level + 1});
+            children.push_back({folder, ChildPath(path, sub->name), sub->name, sub->identity, level + 1, nullptr, 0});
         m_tasks.push(children);
     }
 

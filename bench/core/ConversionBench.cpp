@@ -5,11 +5,16 @@
 //       writes DIR/top with FILES empty files beside SUBFOLDERS one-file subfolders
 //   bench_conversion make-chinese DIR FOLDERS FILES_PER_FOLDER
 //       as make-tree, with names in Chinese characters
+//   bench_conversion read-ahead TOP THREADS RUNS
+//       reads TOP ahead RUNS times with THREADS threads; prints the median
+//       seconds and the folders and files read
 //   bench_conversion convert TOP OUTDIR RUNS
 //       converts TOP into OUTDIR/page.html RUNS times; prints the median
 //       seconds, the page size and the peak memory the run added
 #include "BenchHost.h"
 #include "conversion/Conversion.h"
+#include "conversion/FolderChain.h"
+#include "conversion/TreeReadAhead.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +132,27 @@ int Convert(const std::string& top, const std::string& outDir, int runs)
     return 0;
 }
 
+int ReadAhead(const std::string& top, unsigned threads, int runs)
+{
+    std::vector<double> seconds;
+    std::size_t folders = 0, files = 0;
+    for (int run = 0; run < runs; ++run) {
+        const int fd = corvasel::OpenFolderByPath(top);
+        const auto start = std::chrono::steady_clock::now();
+        const corvasel::ReadAheadFolders read = corvasel::TreeReadAhead::Read(fd, top, 0, threads);
+        const auto end = std::chrono::steady_clock::now();
+        ::close(fd);
+        seconds.push_back(std::chrono::duration<double>(end - start).count());
+        folders = read.size();
+        files = 0;
+        for (const auto& [path, folder] : read)
+            files += folder.listing->files.size();
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("median_seconds %.4f\nfolders %zu\nfiles %zu\n", seconds[seconds.size() / 2], folders, files);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -138,8 +164,11 @@ int main(int argc, char* argv[])
         return MakeWide(args[1], std::stoi(args[2]), std::stoi(args[3]));
     if (args.size() == 4 && args[0] == "make-chinese")
         return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]), ChineseNames);
+    if (args.size() == 4 && args[0] == "read-ahead")
+        return ReadAhead(args[1], static_cast<unsigned>(std::stoi(args[2])), std::stoi(args[3]));
     if (args.size() == 4 && args[0] == "convert")
         return Convert(args[1], args[2], std::stoi(args[3]));
-    std::fprintf(stderr, "usage: bench_conversion make-tree|make-wide|make-chinese DIR N M | convert TOP OUTDIR RUNS\n");
+    std::fprintf(stderr,
+                 "usage: bench_conversion make-tree|make-wide|make-chinese DIR N M | read-ahead TOP THREADS RUNS | convert TOP OUTDIR RUNS\n");
     return 2;
 }

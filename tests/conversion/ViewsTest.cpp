@@ -234,6 +234,29 @@ TEST_F(FileSwitchesTest, SwitchesRefilterAtOnce)
     EXPECT_EQ(changes, 3);
 }
 
+// The command line only opens its top folder; the run reads it.
+TEST(FolderView, PathWrittenUnreadIsCurrentWithNoEntriesYet)
+{
+    TempTree tree;
+    tree.file("top/a.txt");
+    tree.folder("top/sub");
+    Views views;
+    views.folders.setPath(tree.path("top/sub"));
+    views.folders.setPathUnread(tree.path("top") + "/");
+    EXPECT_EQ(views.folders.path(), tree.path("top"));
+    EXPECT_EQ(views.folders.list(views.folders.listIndex()), tree.path("top"));
+    EXPECT_EQ(views.folders.listCount(), 0);
+    EXPECT_EQ(views.files.path(), tree.path("top"));
+    EXPECT_EQ(views.files.listCount(), 0);
+
+    EXPECT_THROW(views.folders.setPathUnread(tree.path("missing")), std::system_error);
+    tree.file("top/file");
+    EXPECT_THROW(views.folders.setPathUnread(tree.path("top/file")), std::system_error);
+    EXPECT_EQ(views.folders.path(), tree.path("top"));
+    views.folders.setPath(tree.path("top"));
+    EXPECT_EQ(Names(views.files), (std::vector<std::string>{"a.txt", "file"}));
+}
+
 // Coming back up to a folder shows its files as the pattern and switches in
 // force then filter them, and as the folder is now when no run holds it.
 TEST(FileView, ReturningToAFolderFiltersItAnew)

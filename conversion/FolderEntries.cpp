@@ -1,0 +1,242 @@
+#include "FolderEntries.h"
+
+#include "NaturalOrder.h"
+#include "UnreadableFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvasel {
+
+namespace {
+
+// Owns a stream over its own descriptor of an open folder, so that closing
+// the stream leaves the folder's descriptor open.
+class FolderStream {
+public:
+    FolderStream(int folder, const std::string& path)
+    {
+        const int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
+        m_dir = ::fdopendir(fd);
+        if (!m_dir) {
+            const int error = errno;
+            ::close(fd);
+            throw UnreadableFolder(UnreadableFolder::Step::List, path, error);
+        }
+        ::rewinddir(m_dir); // the copy shares the offset of the original
+    }
+    ~FolderStream() { ::closedir(m_dir); }
+    FolderStream(const FolderStream&) = delete;
+    FolderStream& operator=(const FolderStream&) = delete;
+
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir = nullptr;
+};
+
+bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
+
+} // namespace
+
+FolderEntries::FolderEntries(int fd, const std::string& path)
+    : m_fd(fd)
+{
+    struct stat folderStatus {};
+    if (::fstat(fd, &folderStatus) != 0)
+        throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
+    m_device = folderStatus.st_dev;
+    m_euid = ::geteuid();
+
+    FolderStream folder(fd, path);
+    for (;;) {
+        errno = 0;
+        const struct dirent* dirEntry = ::readdir(folder.get());
+        if (!dirEntry) {
+            if (errno != 0)
+                throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
+            break;
+        }
+        if (IsDotOrDotDot(dirEntry->d_name))
+            continue;
+        Entry entry;
+        const std::size_t length = std::strlen(dirEntry->d_name);
+        entry.nameOffset = static_cast<std::uint32_t>(m_names.size());
+        entry.nameLength = static_cast<std::uint32_t>(length);
+        entry.type = dirEntry->d_type;
+        m_names.append(dirEntry->d_name, length + 1); // with its NUL, for the calls
+        m_entries.push_back(entry);
+    }
+}
+
+void FolderEntries::Probe(int fd, const std::string& path)
+{
+    const FolderStream folder(fd, path);
+    errno = 0;
+    if (!::readdir(folder.get()) && errno != 0)
+        throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
+}
+
+std::size_t FolderEntries::divide(std::size_t partSize)
+{
+    m_partSize = std::max<std::size_t>(partSize, 1);
+    m_parts.assign(m_entries.empty() ? 1 : (m_entries.size() - 1) / m_partSize + 1, Part());
+    return m_parts.size();
+}
+
+void FolderEntries::judgePart(std::size_t index)
+{
+    if (m_parts.empty())
+        divide(m_entries.size());
+    const std::size_t begin = index * m_partSize;
+    const std::size_t end = std::min(m_entries.size(), begin + m_partSize);
+    Part& part = m_parts[index];
+    for (std::size_t i = begin; i < end; ++i) {
+        Entry& entry = m_entries[i];
+        judge(entry);
+        if (entry.kind != Kind::File)
+            continue;
+        // Each file's sort key once, then plain comparisons of bytes.
+        entry.keyOffset = static_cast<std::uint32_t>(part.keys.size());
+        AppendNaturalSortKey(part.keys, nameView(static_cast<std::uint32_t>(i)));
+        entry.keyLength = static_cast<std::uint32_t>(part.keys.size() - entry.keyOffset);
+        part.files.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::sort(part.files.begin(), part.files.end(), [this](std::uint32_t a, std::uint32_t b) { return listedBefore(a, b); });
+}
+
+std::string_view FolderEntries::keyOf(std::uint32_t index) const
+{
+    const Entry& entry = m_entries[index];
+    return std::string_view(m_parts[index / m_partSize].keys).substr(entry.keyOffset, entry.keyLength);
+}
+
+bool FolderEntries::listedBefore(std::uint32_t a, std::uint32_t b) const
+{
+    if (const int order = keyOf(a).compare(keyOf(b)))
+        return order < 0;
+    return nameView(a) < nameView(b);
+}
+
+// The parts' files in one order: merged two runs at a time.
+std::vector<std::uint32_t> FolderEntries::mergedFiles()
+{
+    std::vector<std::vector<std::uint32_t>> runs;
+    for (Part& part : m_parts)
+        runs.push_back(std::move(part.files));
+    const auto before = [this](std::uint32_t a, std::uint32_t b) { return listedBefore(a, b); };
+    while (runs.size() > 1) {
+        std::vector<std::vector<std::uint32_t>> merged;
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            std::vector<std::uint32_t> both(runs[r].size() + runs[r + 1].size());
+            std::merge(runs[r].begin(), runs[r].end(), runs[r + 1].begin(), runs[r + 1].end(), both.begin(), before);
+            merged.push_back(std::move(both));
+        }
+        if (runs.size() % 2 == 1)
+            merged.push_back(std::move(runs.back()));
+        runs = std::move(merged);
+    }
+    return runs.empty() ? std::vector<std::uint32_t>() : std::move(runs.front());
+}
+
+// Root may read any file; the owner's bits decide for the owner. For anyone
+// else no read bit for the group (or, with an access list, its mask) and
+// none for others means no read; otherwise the kernel decides (groups,
+// access lists).
+bool FolderEntries::mayRead(const char* name, const struct stat& status) const
+{
+    if (m_euid == 0)
+        return true;
+    if (status.st_uid == m_euid)
+        return (status.st_mode & S_IRUSR) != 0;
+    if ((status.st_mode & (S_IRGRP | S_IROTH)) == 0)
+        return false;
+    return ::faccessat(m_fd, name, R_OK, AT_EACCESS) == 0;
+}
+
+bool FolderEntries::mayOpenFolder(const char* name) const { return m_euid == 0 || ::faccessat(m_fd, name, R_OK | X_OK, AT_EACCESS) == 0; }
+
+// Whether the folder is the root of a mount, one of the same file system (a
+// bind mount) included. Where the kernel cannot tell, the device rule alone
+// keeps other file systems out.
+bool FolderEntries::isMountPoint(const char* name) const
+{
+    struct statx status {};
+    if (::statx(m_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0)
+        return false;
+    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+void FolderEntries::judgeFile(Entry& entry, const struct stat& status) const
+{
+    const char* name = nameOf(entry);
+    entry.kind = Kind::File;
+    entry.file.hidden = name[0] == '.';
+    entry.file.readOnly = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    entry.file.system = !S_ISREG(status.st_mode);
+    entry.file.protectedFile = !mayRead(name, status);
+}
+
+void FolderEntries::judge(Entry& entry) const
+{
+    const char* name = nameOf(entry);
+    struct stat status {};
+    entry.kind = Kind::LeftOut;
+    if (::fstatat(m_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return; // vanished since the folder was read
+    if (S_ISLNK(status.st_mode) || entry.type == DT_LNK) {
+        // A link counts as its target; a broken link and a linked folder are
+        // not listed at all, which also keeps the walks out of loops.
+        if (::fstatat(m_fd, name, &status, 0) != 0 || S_ISDIR(status.st_mode))
+            return;
+        judgeFile(entry, status);
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        // Hidden folders, mount points and folders we cannot open stay out.
+        if (name[0] != '.' && status.st_dev == m_device && mayOpenFolder(name) && !isMountPoint(name)) {
+            entry.kind = Kind::Subfolder;
+            entry.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+        }
+        return;
+    }
+    judgeFile(entry, status);
+}
+
+DirectoryListing FolderEntries::finish()
+{
+    DirectoryListing listing;
+    for (const Entry& entry : m_entries) {
+        if (entry.kind == Kind::Subfolder)
+            listing.subfolders.push_back({std::string(nameOf(entry), entry.nameLength), entry.identity});
+    }
+    std::sort(listing.subfolders.begin(), listing.subfolders.end(),
+              [](const Subfolder& a, const Subfolder& b) { return NaturalLess(a.name, b.name); });
+
+    // The names stand in the listing's text in the order they are listed.
+    const std::vector<std::uint32_t> files = mergedFiles();
+    listing.files.reserve(files.size());
+    std::size_t textSize = 0;
+    for (const std::uint32_t index : files)
+        textSize += m_entries[index].nameLength;
+    listing.fileNames.reserve(textSize);
+    for (const std::uint32_t index : files) {
+        const Entry& entry = m_entries[index];
+        FileEntry file = entry.file;
+        file.nameOffset = static_cast<std::uint32_t>(listing.fileNames.size());
+        file.nameLength = entry.nameLength;
+        listing.fileNames.append(nameOf(entry), entry.nameLength);
+        listing.files.push_back(file);
+    }
+    return listing;
+}
+
+} // namespace corvasel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "DirectoryListing.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace corvasel {
+
+// One folder's entries on their way to its DirectoryListing: their names are
+// read from the open folder, then each entry is judged (a file with its
+// attributes, a subfolder that the walks may enter, or left out), then they
+// are sorted. Judging costs a system call or two per entry: the entries may
+// be divided into parts that several threads judge (and sort) at once, so
+// that a folder of very many files is read about as fast as many small ones.
+class FolderEntries {
+public:
+    // Reads the names in the folder open as fd, given by path for messages;
+    // fd must stay open until every entry is judged. Throws UnreadableFolder.
+    FolderEntries(int fd, const std::string& path);
+    // Starts to list the folder open as fd and reads its first entry only:
+    // throws UnreadableFolder where the constructor would fail at its start.
+    static void Probe(int fd, const std::string& path);
+
+    std::size_t size() const { return m_entries.size(); }
+    // Divides the entries into parts of at most partSize entries (one part
+    // until this is called); gives the number of parts.
+    std::size_t divide(std::size_t partSize);
+    // Judges the entries of one part and sorts its files. Different parts
+    // may be judged at the same time.
+    void judgePart(std::size_t part);
+    // The listing, subfolders and files in natural order; once every part
+    // is judged.
+    DirectoryListing finish();
+
+private:
+    enum class Kind : unsigned char { LeftOut, File, Subfolder };
+
+    struct Entry {
+        std::uint32_t nameOffset = 0; // into m_names, each name ended by a NUL
+        std::uint32_t nameLength = 0;
+        unsigned char type = 0; // as the folder told it (d_type)
+        Kind kind = Kind::LeftOut;
+        FileEntry file;              // attributes, for a file
+        FolderIdentity identity;     // for a subfolder
+        std::uint32_t keyOffset = 0; // a file's sort key, in its part's keys
+        std::uint32_t keyLength = 0;
+    };
+
+    // The files of one part in natural order, with their sort keys.
+    struct Part {
+        std::string keys;
+        std::vector<std::uint32_t> files; // entry indexes
+    };
+
+    const char* nameOf(const Entry& entry) const { return m_names.data() + entry.nameOffset; }
+    std::string_view nameView(std::uint32_t index) const { return {nameOf(m_entries[index]), m_entries[index].nameLength}; }
+    std::string_view keyOf(std::uint32_t index) const;
+    bool listedBefore(std::uint32_t a, std::uint32_t b) const;
+    std::vector<std::uint32_t> mergedFiles();
+    void judge(Entry& entry) const;
+    void judgeFile(Entry& entry, const struct stat& status) const;
+    bool mayRead(const char* name, const struct stat& status) const;
+    bool mayOpenFolder(const char* name) const;
+    bool isMountPoint(const char* name) const;
+
+    int m_fd;
+    dev_t m_device = 0;
+    uid_t m_euid = 0;
+    std::string m_names;
+    std::vector<Entry> m_entries;
+    std::size_t m_partSize = 0;
+    std::vector<Part> m_parts;
+};
+
+} // namespace corvasel
