@@ -4,6 +4,16 @@
 // line followed by an empty one. So the file stays ASCII, never breaks a
 // line inside a literal, and holds nothing the HTML parser could read as
 // the end of the script element or the start of a comment.
+//
+// Everything lives in one strict-mode scope. Only the names that the page's
+// statements call or assign are put on window: the node constructors, the
+// statement functions, the detection routine and its result, the settings
+// (the page's settings block assigns them after this script, so they are
+// read from window when the tree is drawn) and level0. The statements'
+// auxN variables are the page's own globals, made by its assignments.
+
+(function () {
+'use strict';
 
 
 // Sorts the browser by engine family, version and operating system, and
@@ -73,23 +83,25 @@ function xbDetectBrowser() {
   return info;
 }
 
-var xbBrowser = xbDetectBrowser();
+window.xbDetectBrowser = xbDetectBrowser;
+window.xbBrowser = xbDetectBrowser();
+var xbBrowser = window.xbBrowser;
 
 
 // ---- Settings. The page assigns its own values after this script; they
 // are read only when initializeDocument() runs.
 
-var USETEXTLINKS = 0;
-var STARTALLOPEN = 0;
-var USEFRAMES = 1;
-var USEICONS = 1;
-var WRAPTEXT = 0;
-var PRESERVESTATE = 0;
-var ICONPATH = '';
-var HIGHLIGHT = 0;
+window.USETEXTLINKS = 0;
+window.STARTALLOPEN = 0;
+window.USEFRAMES = 1;
+window.USEICONS = 1;
+window.WRAPTEXT = 0;
+window.PRESERVESTATE = 0;
+window.ICONPATH = '';
+window.HIGHLIGHT = 0;
 
 // The root folder; the page's root statement assigns it.
-var level0;
+window.level0 = undefined;
 
 
 // ---- Nodes
@@ -114,6 +126,9 @@ function TreeDocument(description) {
   this.parent = null;
   this.id = -1;
 }
+
+window.TreeFolder = TreeFolder;
+window.TreeDocument = TreeDocument;
 
 function gFld(description, hreference) {
   return new TreeFolder(description, hreference);
@@ -390,6 +405,10 @@ function treeRowClass(node, isOpen) {
     (treeOptions.interactive && treeHasChildren(node) ? ' cvToggle' : '');
 }
 
+// A description arrives already escaped for HTML by the program that wrote
+// the page (a name's "<" is "&lt;" in the statement), and the root's caption
+// is markup on purpose: both go into the row unchanged. Links and targets
+// are plain texts and are escaped here.
 function treeCaptionHtml(node, isOpen) {
   var html = '';
   if (treeOptions.useIcons) {
@@ -685,19 +704,21 @@ function treeOnKey(event) {
 // ---- Building and drawing the tree where the page calls this
 
 function initializeDocument() {
-  if (treeRoot || !level0 || !level0.isFolder) {
+  var root = window.level0;
+  if (treeRoot || !(root instanceof TreeFolder)) {
     return;
   }
-  treeRoot = level0;
+  treeRoot = root;
+  var iconPath = window.ICONPATH;
   treeOptions = {
-    textLinks: treeSetting(USETEXTLINKS),
-    startAllOpen: treeSetting(STARTALLOPEN),
-    folderTarget: treeSetting(USEFRAMES) ? 'basefrm' : '_top',
-    useIcons: treeSetting(USEICONS),
-    wrapText: treeSetting(WRAPTEXT),
-    preserveState: treeSetting(PRESERVESTATE),
-    highlight: treeSetting(HIGHLIGHT),
-    iconPath: ICONPATH === undefined || ICONPATH === null ? '' : String(ICONPATH),
+    textLinks: treeSetting(window.USETEXTLINKS),
+    startAllOpen: treeSetting(window.STARTALLOPEN),
+    folderTarget: treeSetting(window.USEFRAMES) ? 'basefrm' : '_top',
+    useIcons: treeSetting(window.USEICONS),
+    wrapText: treeSetting(window.WRAPTEXT),
+    preserveState: treeSetting(window.PRESERVESTATE),
+    highlight: treeSetting(window.HIGHLIGHT),
+    iconPath: iconPath === undefined || iconPath === null ? '' : String(iconPath),
     interactive: xbBrowser.canInsertHTML
   };
   treeNumber(treeRoot);
@@ -751,3 +772,12 @@ function initializeDocument() {
     place.appendChild(treeArea);
   }
 }
+
+
+window.gFld = gFld;
+window.insFld = insFld;
+window.insDoc = insDoc;
+window.gLnk = gLnk;
+window.setItemLink = setItemLink;
+window.initializeDocument = initializeDocument;
+}());

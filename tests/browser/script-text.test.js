@@ -50,7 +50,16 @@ describe('tree script text', () => {
     context.document = { documentElement: { style: {} } };
     context.alert = (message) => { context.alerted = message; };
     vm.createContext(context);
+    const before = new Set(Object.keys(context));
     vm.runInContext(lines.join('\r\n\r\n'), context);
+    // Only the names that pages call or assign are global; the rest of the
+    // script stays in its own scope.
+    assert.deepEqual(Object.keys(context).filter((name) => !before.has(name)).sort(), [
+      'HIGHLIGHT', 'ICONPATH', 'PRESERVESTATE', 'STARTALLOPEN', 'TreeDocument', 'TreeFolder', 'USEFRAMES', 'USEICONS',
+      'USETEXTLINKS', 'WRAPTEXT', 'gFld', 'gLnk', 'initializeDocument', 'insDoc', 'insFld', 'level0', 'setItemLink',
+      'xbBrowser', 'xbDetectBrowser',
+    ]);
+    assert.match(text, /^\(function \(\) \{\n'use strict';$/m);
     const settings = ['USETEXTLINKS', 'STARTALLOPEN', 'USEFRAMES', 'USEICONS', 'WRAPTEXT', 'PRESERVESTATE', 'ICONPATH', 'HIGHLIGHT'];
     assert.deepEqual(settings.map((name) => context[name]), [0, 0, 1, 1, 0, 0, '', 0]);
     for (const name of ['xbDetectBrowser', 'gFld', 'insFld', 'insDoc', 'gLnk', 'setItemLink', 'initializeDocument']) {
