@@ -257,10 +257,19 @@ function treeNumber(root) {
 // ---- Remembered state: the open folders as "n^n^...^", in a cookie as
 // the page has always kept it, and in localStorage because some browsers
 // keep no cookies for pages opened from disk. The storage key carries the
-// page's address, so two pages never share their state.
+// page's address and the cookie the page's path, so two pages never share
+// their state.
 
 function treeStorageKey() {
   return 'clickedFolder ' + String(window.location.href).split('#')[0];
+}
+
+// The cookie belongs to this page alone: its path is the page's own, so a
+// second page on the same site neither reads nor overwrites it. A ";" would
+// end the attribute; written as "%3B" the path matches no page, and the
+// state lives in localStorage only, which is still this page's own.
+function treeCookiePath() {
+  return String(window.location.pathname || '/').replace(/;/g, '%3B');
 }
 
 function treeReadCookie() {
@@ -309,7 +318,7 @@ function treeSaveState() {
       value += treeFolders[i].id + '^';
     }
   }
-  document.cookie = 'clickedFolder=' + value + '; path=/';
+  document.cookie = 'clickedFolder=' + value + '; path=' + treeCookiePath();
   if (xbBrowser.canStore) {
     try {
       window.localStorage.setItem(treeStorageKey(), value);
