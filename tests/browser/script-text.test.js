@@ -67,10 +67,15 @@ describe('tree script text', () => {
     }
     assert.equal(context.xbBrowser.canInsertHTML, false);
     assert.equal(text.match(/xbDetectBrowser\(\)/g).length, 2, 'the routine and the one statement that calls it');
-    // insFld hands back the child for the next statements to name.
-    const top = vm.runInContext('level0 = gFld("<b>r</b>", "javascript:undefined"); aux1 = insFld(level0, gFld("{W}", "javascript:undefined")); insDoc(aux1, gLnk("B", "a", "a")); insDoc(aux1, gLnk("", "b", "b")); aux1', context);
-    assert.equal(top, vm.runInContext('level0.children[0]', context));
-    assert.equal(vm.runInContext('aux1.children.length', context), 1);
+    // insFld hands back the child for the next statements to name; a refused
+    // gLnk gives nothing to insert.
+    const made = vm.runInContext('level0 = gFld("<b>r</b>", "javascript:undefined"); var folder = gFld("{W}", "javascript:undefined");' +
+      ' aux1 = insFld(level0, folder); [folder, aux1, insDoc(aux1, gLnk("B", "a", "a")), insDoc(aux1, gLnk("", "b", "b"))]', context);
+    assert.equal(made[1], made[0]);
+    assert.ok(made[0] instanceof context.TreeFolder);
+    assert.ok(made[2] instanceof context.TreeDocument);
+    assert.equal(made[2].link, 'a');
+    assert.equal(made[3], undefined);
     assert.match(context.alerted, /gLnk/);
   });
 });
