@@ -1030,6 +1030,19 @@ function treeOnKey(event) {
 
 // ---- Building and drawing the tree where the page calls this
 
+// The tree is named by the root's caption. Its row leaves the page when the
+// view is far below it, so the name is the caption's text, read from an
+// inert template (nothing in it loads or runs), where the browser has one.
+function treeLabel(tree) {
+  var template = document.createElement('template');
+  if (!template.content) {
+    tree.setAttribute('aria-labelledby', 'cvC0');
+    return;
+  }
+  template.innerHTML = slotCaption[treeSlot[0]];
+  tree.setAttribute('aria-label', template.content.textContent);
+}
+
 function initializeDocument() {
   var root = window.level0;
   if (treeOptions || !(root instanceof TreeFolder) || root.slot < 0) {
@@ -1070,7 +1083,7 @@ function initializeDocument() {
   treeArea = document.createElement('div');
   treeArea.className = className;
   treeArea.setAttribute('role', 'tree');
-  treeArea.setAttribute('aria-labelledby', 'cvC0');
+  treeLabel(treeArea);
   treeArea.addEventListener('click', treeOnClick, false);
   treeArea.addEventListener('keydown', treeOnKey, false);
 

@@ -158,6 +158,9 @@ describe('deep and long trees', () => {
     await scrollTo(page, 1);
     // Out of view, the focused row stays in the page and keeps the focus.
     assert.deepEqual(await focused(page), ['doc1', 3, 1, documents]);
+    // The root's row is far above, out of the page; the tree keeps its name.
+    assert.equal(await page.locator('#cvI0').count(), 0);
+    assert.equal(await page.getByRole('tree', { name: rootCaption, exact: true }).count(), 1);
     await page.keyboard.press('ArrowDown');
     assert.deepEqual(await focused(page), ['doc2', 3, 2, documents]);
     assert.equal(await page.evaluate(() => document.activeElement.getBoundingClientRect().top >= 0), true);
