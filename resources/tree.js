@@ -667,10 +667,11 @@ function treeRowsHtml(rows, from, to) {
 var TREE_MARGIN = 1;
 // Drawn rows by node number, and the order in which they stand.
 var treeDrawn = new Map();
-// Pixels beyond 22 of drawn rows that were higher, by node number.
-var treeExtra = new Map();
-// The rows (indexes into treeVisible) of treeExtra's nodes that show, and
-// the sums of their extra pixels up to each of them; null when stale.
+// Pixels beyond 22 of drawn rows that were higher, by node number; made
+// when the first row turns out higher.
+var treeExtra = null;
+// The rows (indexes into treeVisible) of the nodes with extra pixels that
+// show, and the sums of the extra pixels before each; null when stale.
 var treeExtraRows = null;
 var treeExtraSums = null;
 // The rows drawn in one piece by the last drawing.
@@ -683,20 +684,16 @@ function treeExtraIndex() {
     return;
   }
   var rows = [];
-  treeExtra.forEach(function (extra, node) {
-    var index = treeRowIndex(node);
-    if (index >= 0) {
+  var sums = [0];
+  for (var index = 0; treeExtra && index < treeVisibleCount; index++) {
+    var extra = treeExtra[treeVisible[index]];
+    if (extra) {
       rows.push(index);
+      sums.push(sums[sums.length - 1] + extra);
     }
-  });
-  rows.sort(function (a, b) {
-    return a - b;
-  });
-  treeExtraRows = new Int32Array(rows);
-  treeExtraSums = new Float64Array(rows.length + 1);
-  for (var i = 0; i < rows.length; i++) {
-    treeExtraSums[i + 1] = treeExtraSums[i] + treeExtra.get(treeVisible[rows[i]]);
   }
+  treeExtraRows = new Int32Array(rows);
+  treeExtraSums = new Float64Array(sums);
 }
 
 // Pixels from the top of the tree to the top of row index.
@@ -806,14 +803,11 @@ function treeDrawRange(from, to) {
 function treeMeasure() {
   var changed = false;
   treeDrawn.forEach(function (element, node) {
-    var extra = element.offsetHeight - ROW;
-    if (extra !== (treeExtra.get(node) || 0)) {
+    var extra = Math.min(Math.max(element.offsetHeight - ROW, 0), 65535);
+    if (extra !== (treeExtra ? treeExtra[node] : 0)) {
       changed = true;
-      if (extra > 0) {
-        treeExtra.set(node, extra);
-      } else {
-        treeExtra.delete(node);
-      }
+      treeExtra = treeExtra || new Uint16Array(treeCount);
+      treeExtra[node] = extra;
     }
   });
   if (changed) {
@@ -854,7 +848,7 @@ function treeOnScroll() {
 
 function treeOnResize() {
   // Captions wrap anew at another width.
-  treeExtra.clear();
+  treeExtra = null;
   treeExtraRows = null;
   treeDraw();
 }
