@@ -9,6 +9,7 @@
 
 namespace corvasel {
 
+class OutputFolder;
 struct OutputLocation;
 
 // The conversion run behind the Convert button, and the window-level
@@ -31,7 +32,7 @@ public:
 
 private:
     void showWaitNoticeAndLockInputs();
-    void prepareOutputFolder(const OutputLocation& location);
+    OutputFolder prepareOutputFolder(const OutputLocation& location);
     void walkTheTree();
     void showFinished(const std::string& pagePath);
     void CountFolder(const std::string& path, std::int64_t level);
