@@ -84,6 +84,8 @@ bool ConsoleHost::yield()
     return !m_stop.requested();
 }
 
+bool ConsoleHost::stopRequested() const { return m_stop.requested(); }
+
 void ConsoleHost::finishProgress()
 {
     if (m_progress)

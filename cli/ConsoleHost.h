@@ -45,6 +45,7 @@ public:
     void loadPreview(const std::string&) override {} // no preview pane here
     void showMessage(const Message& message) override;
     bool yield() override;
+    bool stopRequested() const override;
 
     // The status line as the run left it: the completion count after a finished run.
     const std::string& statusText() const { return m_statusText; }
