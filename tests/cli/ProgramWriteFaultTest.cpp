@@ -334,7 +334,7 @@ TEST_P(TemporaryFileTest, PageListsNoTemporaryFileAndCountsRight)
     const TemporaryCase& param = GetParam();
     if (param.noProc) {
 #if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "AddressSanitizer reads /proc/self/maps: a program built with it cannot start without /proc";
+        GTEST_SKIP() << "a program built with AddressSanitizer needs /proc: it reads its options there and its leak check fails without it";
 #endif
         const ProgramResult probe = Program("/bin/true").run({}, work(), Launch{WithoutProc(), {}});
         if (probe.exitCode != 0)
