@@ -126,6 +126,19 @@ void ReplacementFile::applyAttributes() const
 
 void ReplacementFile::commit(std::string_view bytes)
 {
+    try {
+        writeAndRename(bytes);
+    } catch (...) {
+        // A failed commit leaves no trace, however long the object lives on.
+        m_file = FileHandle();
+        removeTemporary();
+        throw;
+    }
+    m_committed = true;
+}
+
+void ReplacementFile::writeAndRename(std::string_view bytes)
+{
     if (m_unnamed) {
         writeContent(bytes);
         if (!nameUnnamed()) {
@@ -141,7 +154,6 @@ void ReplacementFile::commit(std::string_view bytes)
     if (m_folder.stopRequested())
         throw OutputStopped{};
     renameIntoPlace();
-    m_committed = true;
 }
 
 void ReplacementFile::renameIntoPlace()

@@ -44,6 +44,7 @@ public:
     void commit(std::string_view bytes);
 
 private:
+    void writeAndRename(std::string_view bytes);
     void openUnnamed();
     bool nameUnnamed();
     void createNamed();
