@@ -69,6 +69,8 @@ int ConvertCommand::run()
     try {
         host.openTopFolder();
     } catch (const std::exception& error) {
+        if (stop.requested())
+            stop.endProcess();
         return reportFailure(error.what());
     }
 

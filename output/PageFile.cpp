@@ -66,8 +66,8 @@ bool PageFile::makePlaceholder()
     struct stat status {};
     if (::fstat(placeholder.get(), &status) != 0)
         Fail(errno, "cannot create " + m_folder.pathOf(m_name));
+    // Closed unchecked: nothing was written, and a failure here must not leave it behind.
     m_placeholder = Identity{status.st_dev, status.st_ino};
-    placeholder.close(m_folder.pathOf(m_name));
     return true;
 }
 
