@@ -225,4 +225,10 @@ ProgramResult Program::runInTerminal(const std::vector<std::string>& arguments, 
     return result;
 }
 
+std::string AsanOptionsBesideAShim()
+{
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (inherited ? std::string(inherited) + ":" : "") + "verify_asan_link_order=0";
+}
+
 } // namespace corvasel::test

@@ -25,6 +25,10 @@ struct Launch {
     std::vector<std::string> environment; // NAME=VALUE, added or replacing
 };
 
+// "ASAN_OPTIONS=…" for a child that preloads a shim: AddressSanitizer wants
+// to come first among the libraries, and the shim needs nothing of it.
+std::string AsanOptionsBesideAShim();
+
 // A child started in the background; killed if it is dropped still running.
 class RunningProgram {
 public:

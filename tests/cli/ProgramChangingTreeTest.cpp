@@ -33,7 +33,7 @@ struct Binaries {
 // a mount namespace of its own when asked.
 std::vector<std::string> Command(Runs runs, const Binaries& binaries, const std::vector<std::string>& shimSettings)
 {
-    std::vector<std::string> line{"LD_PRELOAD=" + binaries.shim};
+    std::vector<std::string> line{"LD_PRELOAD=" + binaries.shim, AsanOptionsBesideAShim()};
     line.insert(line.end(), shimSettings.begin(), shimSettings.end());
     if (runs == Runs::AsOrdinaryUser && ::geteuid() == 0)
         line.insert(line.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
