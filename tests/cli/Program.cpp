@@ -17,17 +17,9 @@ namespace corvasel::test {
 
 namespace {
 
-// The test's environment without any display.
-std::vector<std::string> ChildEnvironment()
+bool IsDisplayVariable(const std::string& variable)
 {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string variable = *entry;
-        if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY="))
-            continue;
-        variables.push_back(variable);
-    }
-    return variables;
+    return variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") || variable.starts_with("QT_QPA_PLATFORM=");
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts)
@@ -72,6 +64,19 @@ void CollectStatus(pid_t child, ProgramResult& result)
 
 } // namespace
 
+// The test's environment without any display, and the variables given.
+std::vector<std::string> Program::childEnvironment() const
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        if (!IsDisplayVariable(variable))
+            variables.push_back(variable);
+    }
+    variables.insert(variables.end(), m_environment.begin(), m_environment.end());
+    return variables;
+}
+
 std::vector<std::string> Program::commandLine(const std::vector<std::string>& arguments) const
 {
     std::vector<std::string> line{m_path};
@@ -85,7 +90,7 @@ ProgramResult Program::run(const std::vector<std::string>& arguments, const std:
     const std::string outPath = streams.path("out");
     const std::string errPath = streams.path("err");
     std::vector<std::string> line = commandLine(arguments);
-    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<std::string> environment = childEnvironment();
     std::vector<char*> argv = Pointers(line);
     std::vector<char*> envp = Pointers(environment);
 
@@ -94,13 +99,17 @@ ProgramResult Program::run(const std::vector<std::string>& arguments, const std:
         throw std::runtime_error("fork failed");
     if (child == 0) {
         Redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
-        Redirect(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
+        if (m_standardOutput.empty())
+            Redirect(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
+        else
+            Redirect(STDOUT_FILENO, m_standardOutput, O_WRONLY);
         Redirect(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
         ExecInChild(workingFolder, argv, envp);
     }
     ProgramResult result;
     CollectStatus(child, result);
-    result.out = ReadFile(outPath);
+    if (m_standardOutput.empty())
+        result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
 }
@@ -110,7 +119,7 @@ ProgramResult Program::runInTerminal(const std::vector<std::string>& arguments, 
     TempTree streams;
     const std::string outPath = streams.path("out");
     std::vector<std::string> line = commandLine(arguments);
-    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<std::string> environment = childEnvironment();
     std::vector<char*> argv = Pointers(line);
     std::vector<char*> envp = Pointers(environment);
 

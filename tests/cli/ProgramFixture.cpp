@@ -27,6 +27,12 @@ void ProgramFixture::makeSmallTree() const
     m_tree.file("tree/sub/deeper/c.md", "c");
 }
 
+void ProgramFixture::makeUnreadable(const std::string& suffix)
+{
+    m_program.setEnvironment("LD_PRELOAD=" CORVASEL_FAULT_SHIM);
+    m_program.setEnvironment("CORVASEL_FAULT_OPEN=" + suffix);
+}
+
 ProgramResult ProgramFixture::convert(const std::vector<std::string>& options, const std::string& name) const
 {
     std::vector<std::string> arguments{"convert"};

@@ -21,6 +21,10 @@ protected:
     // tree/a.txt, tree/sub/b.png, tree/sub/deeper/c.md: three files on three levels.
     void makeSmallTree() const;
 
+    // Opening a folder whose path ends in suffix fails (EIO) in the program's
+    // later runs, as on a failing disk: root reads past permission bits.
+    void makeUnreadable(const std::string& suffix);
+
     ProgramResult convert(const std::vector<std::string>& options, const std::string& name) const;
     ProgramResult run(const std::vector<std::string>& arguments) const;
 
