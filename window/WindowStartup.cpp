@@ -30,7 +30,8 @@ void AllowPreviewAsRoot()
 void QuietInformationalLogging()
 {
     // Rules set here come before QT_LOGGING_RULES, which therefore wins.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.*.info=false"));
+    // "js" carries the preview's console messages.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.*.info=false\njs.info=false"));
 }
 
 bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
