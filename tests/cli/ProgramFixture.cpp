@@ -27,10 +27,11 @@ void ProgramFixture::makeSmallTree() const
     m_tree.file("tree/sub/deeper/c.md", "c");
 }
 
-void ProgramFixture::makeUnreadable(const std::string& suffix)
+void ProgramFixture::fillTheDiskForThePage()
 {
-    m_program.setEnvironment("LD_PRELOAD=" CORVASEL_FAULT_SHIM);
-    m_program.setEnvironment("CORVASEL_FAULT_OPEN=" + suffix);
+    // Glyph files are 1,110 bytes; the page, with its script, is far larger.
+    m_program.setEnvironment("LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM);
+    m_program.setEnvironment("CORVASEL_PROGRAM_FAULT_WRITE_OVER=4096");
 }
 
 ProgramResult ProgramFixture::convert(const std::vector<std::string>& options, const std::string& name) const

@@ -21,9 +21,9 @@ protected:
     // tree/a.txt, tree/sub/b.png, tree/sub/deeper/c.md: three files on three levels.
     void makeSmallTree() const;
 
-    // Opening a folder whose path ends in suffix fails (EIO) in the program's
-    // later runs, as on a failing disk: root reads past permission bits.
-    void makeUnreadable(const std::string& suffix);
+    // In the program's later runs the page cannot be written: its one big
+    // write fails with ENOSPC, as on a full disk, after the walks.
+    void fillTheDiskForThePage();
 
     ProgramResult convert(const std::vector<std::string>& options, const std::string& name) const;
     ProgramResult run(const std::vector<std::string>& arguments) const;

@@ -119,8 +119,8 @@ TEST_F(ProgramLaunchTest, WithoutProcFindsItselfByThePathItWasStartedBy)
     standInWindowAt("build/corvasel-window");
 
     Program withoutProc = WithDisplay(program);
-    withoutProc.setEnvironment("LD_PRELOAD=" CORVASEL_FAULT_SHIM);
-    withoutProc.setEnvironment("CORVASEL_FAULT_NO_PROC=1");
+    withoutProc.setEnvironment("LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM);
+    withoutProc.setEnvironment("CORVASEL_PROGRAM_FAULT_NO_PROC=1");
     const ProgramResult result = withoutProc.run({}, work());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, canonical("build/corvasel-window") + " started with 0 arguments: \n");
@@ -128,8 +128,8 @@ TEST_F(ProgramLaunchTest, WithoutProcFindsItselfByThePathItWasStartedBy)
     // Started by a relative path, which is taken from the folder it was started in.
     Program relative("build/corvasel");
     relative.setEnvironment("QT_QPA_PLATFORM=offscreen");
-    relative.setEnvironment("LD_PRELOAD=" CORVASEL_FAULT_SHIM);
-    relative.setEnvironment("CORVASEL_FAULT_NO_PROC=1");
+    relative.setEnvironment("LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM);
+    relative.setEnvironment("CORVASEL_PROGRAM_FAULT_NO_PROC=1");
     const ProgramResult fromAbove = relative.run({}, m_tree.root());
     EXPECT_EQ(fromAbove.exitCode, 0) << fromAbove.err;
     EXPECT_EQ(fromAbove.out, canonical("build/corvasel-window") + " started with 0 arguments: \n");
@@ -142,9 +142,9 @@ TEST_F(ProgramLaunchTest, WithNeitherProcNorItsStartingPathRefusesToGuess)
     standInWindowAt("work/corvasel-window");
 
     Program blind = WithDisplay(program);
-    blind.setEnvironment("LD_PRELOAD=" CORVASEL_FAULT_SHIM);
-    blind.setEnvironment("CORVASEL_FAULT_NO_PROC=1");
-    blind.setEnvironment("CORVASEL_FAULT_NO_EXECFN=1");
+    blind.setEnvironment("LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM);
+    blind.setEnvironment("CORVASEL_PROGRAM_FAULT_NO_PROC=1");
+    blind.setEnvironment("CORVASEL_PROGRAM_FAULT_NO_EXECFN=1");
     const ProgramResult result = blind.run({}, work());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");

@@ -97,7 +97,7 @@ struct FailureCase {
     std::string name;                   // relative names are taken in the working folder
     std::string causeHolds;             // a piece of the real cause
     std::vector<std::string> workAfter; // what the working folder holds afterwards
-    std::string unreadable = {};        // a folder of the tree that cannot be opened
+    bool fullDisk = false;              // the page's write fails for want of space
 
     friend void PrintTo(const FailureCase& value, std::ostream* out) { *out << value.title; }
 };
@@ -109,8 +109,8 @@ TEST_P(ProgramFailureTest, FailurePrintsTheMessageAndTheCauseAndLeavesNoPage)
     const FailureCase& failure = GetParam();
     makeSmallTree();
     m_tree.file("work/plain-file", "not a folder");
-    if (!failure.unreadable.empty())
-        makeUnreadable(failure.unreadable);
+    if (failure.fullDisk)
+        fillTheDiskForThePage();
     const ProgramResult result = convert(failure.options, failure.name);
 
     EXPECT_EQ(result.exitCode, 1);
@@ -127,18 +127,18 @@ TEST_P(ProgramFailureTest, FailurePrintsTheMessageAndTheCauseAndLeavesNoPage)
     EXPECT_EQ(FolderEntries(tree()), (std::vector<std::string>{"a.txt", "sub"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, ProgramFailureTest,
-    testing::Values(FailureCase{"MissingParentOfTheFolderPart", {}, "missing/deeper/page", "missing/deeper/", {"plain-file"}},
-                    FailureCase{"FolderPartUnderARegularFile", {}, "plain-file/inner/page", "plain-file/inner/", {"plain-file"}},
-                    FailureCase{"SubfolderThatCannotBeRead", {}, "out/page", "Input/output error", {"out", "plain-file"}, "/sub/deeper"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(Causes, ProgramFailureTest,
+                         testing::Values(FailureCase{"MissingParentOfTheFolderPart", {}, "missing/deeper/page", "missing/deeper/", {"plain-file"}},
+                                         FailureCase{"FolderPartUnderARegularFile", {}, "plain-file/inner/page", "plain-file/inner/", {"plain-file"}},
+                                         FailureCase{
+                                             "PageThatCannotBeWritten", {}, "out/page", "No space left on device", {"out", "plain-file"}, true}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return info.param.title; });
 
 TEST_F(ProgramOutcomeTest, FailedRunLeavesTheEarlierPageIntact)
 {
     makeSmallTree();
     m_tree.file("work/out/page.html", "earlier page");
-    makeUnreadable("/sub");
+    fillTheDiskForThePage();
     const ProgramResult result = convert({}, "out/page");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(ReadFile(m_tree.path("work/out/page.html")), "earlier page");

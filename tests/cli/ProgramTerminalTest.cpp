@@ -108,7 +108,7 @@ TEST_F(ProgramTerminalTest, NothingWhenStandardErrorIsAFile)
 TEST_F(ProgramTerminalTest, FailureClearsTheLineBeforeTheMessage)
 {
     makeSmallTree();
-    makeUnreadable("/sub");
+    fillTheDiskForThePage();
     const ProgramResult result = convertInTerminal({}, 100);
     EXPECT_EQ(result.exitCode, 1);
     const std::string terminal = WithPlainLineEnds(result.err);
