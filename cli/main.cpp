@@ -44,7 +44,8 @@ int OpenWindow(const std::string& folder)
             std::fprintf(stderr, "corvasel: %s\n", problem.c_str());
             return corvasel::ExitWrongUsage;
         }
-        // The window makes no sense of a relative path against its own arguments.
+        // Absolute, so that a folder named like one of Qt's options (-style)
+        // reaches the window as a folder.
         std::error_code error;
         absolute = std::filesystem::absolute(folder, error).lexically_normal().string();
         if (error) {
