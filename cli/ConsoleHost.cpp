@@ -133,6 +133,8 @@ bool ConsoleHost::yield()
     return true;
 }
 
+bool ConsoleHost::stopRequested() const { return m_stop.requested(); }
+
 void ConsoleHost::finishProgress()
 {
     if (m_progress)

@@ -55,6 +55,7 @@ public:
     void showMessage(const Message& message) override;
     void folderSkipped(const std::string& path, const std::string& reason) override;
     bool yield() override;
+    bool stopRequested() const override;
 
     // The status line as the run left it: the completion count after a finished run.
     const std::string& statusText() const { return m_statusText; }

@@ -9,6 +9,7 @@
 #include "output/Big5.h"
 #include "output/BmpWriter.h"
 #include "output/Glyphs.h"
+#include "output/OutputFolder.h"
 #include "output/PageFile.h"
 #include "output/PagePieces.h"
 #include "output/Statements.h"
@@ -32,21 +33,38 @@ const char* const CompletionCaption = "恭喜您~轉換和輸出HTML List完成!
 // Thrown out of the walks when the host asks the run to stop.
 struct RunStopped {};
 
-// Creates the typed folder part when it is missing: one level only.
+// Creates the typed folder part when it is missing: one level only. Another
+// run may create it at the same moment.
 void EnsureOutputFolder(const std::string& folder)
 {
     struct stat status {};
     if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         return;
-    if (::mkdir(folder.c_str(), 0777) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot create folder " + folder);
+    if (::mkdir(folder.c_str(), 0777) == 0)
+        return;
+    const int error = errno;
+    if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return;
+    throw std::system_error(error, std::generic_category(), "cannot create folder " + folder);
 }
 
-void WriteGlyphFiles(const std::string& glyphFolder)
+// A folder at any of the nine names fails the run before anything is written.
+void RefuseFoldersAtOutputNames(const OutputFolder& folder, const std::string& pageName)
 {
     for (const Glyph& glyph : GlyphFiles())
-        WriteBmpFile(glyphFolder + std::string(glyph.fileName), glyph.picture);
+        folder.refuseFolderAt(glyph.fileName);
+    folder.refuseFolderAt(pageName);
 }
+
+void WriteGlyphFiles(const OutputFolder& folder)
+{
+    for (const Glyph& glyph : GlyphFiles())
+        WriteBmpFile(folder, glyph.fileName, glyph.picture);
+    folder.sync();
+}
+
+// The page's own name: its path below the glyph folder, which holds it.
+std::string PageName(const OutputLocation& location) { return location.PagePath.substr(location.glyphFolder().size()); }
 
 // The last component of a folder's path: the path without its parent entry.
 std::string LeafName(const std::string& path, const std::string& parent)
@@ -102,10 +120,10 @@ RunOutcome Conversion::RunConversion()
         FolderView& folders = m_host.folderView();
         const std::string topFolder = folders.list(folders.listIndex());
         const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
-        prepareOutputFolder(location);
+        const OutputFolder folder = prepareOutputFolder(location);
 
         m_PageText.clear();
-        PageFile page(location.PagePath);
+        PageFile page(folder, PageName(location));
         m_PageText += PageTemplate();
         m_PageText += SettingsBlock();
         m_PageText += RootStatement();
@@ -122,6 +140,8 @@ RunOutcome Conversion::RunConversion()
         outcome.pagePath = location.PagePath;
         outcome.files = static_cast<std::int64_t>(m_host.progressValue());
     } catch (const RunStopped&) {
+        outcome.kind = RunOutcome::Kind::Stopped;
+    } catch (const OutputStopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const std::exception& error) {
         outcome.kind = RunOutcome::Kind::Failed;
@@ -147,12 +167,15 @@ void Conversion::showWaitNoticeAndLockInputs()
         m_host.setEnabled(control, false);
 }
 
-void Conversion::prepareOutputFolder(const OutputLocation& location)
+OutputFolder Conversion::prepareOutputFolder(const OutputLocation& location)
 {
     m_host.setText(Control::Text9, location.glyphFolder());
     if (!location.OutputDirPart.empty())
         EnsureOutputFolder(location.OutputDirPart);
-    WriteGlyphFiles(location.glyphFolder());
+    OutputFolder folder(location.glyphFolder(), [this] { return m_host.stopRequested(); });
+    RefuseFoldersAtOutputNames(folder, PageName(location));
+    WriteGlyphFiles(folder);
+    return folder;
 }
 
 void Conversion::walkTheTree()
@@ -173,7 +196,9 @@ void Conversion::walkTheTree()
 void Conversion::showFinished(const std::string& pagePath)
 {
     m_host.setVisible(Control::Text3, false);
-    yieldOrStop();
+    // The page is in place: a stop asked for now changes nothing, the run
+    // finishes as any successful run does.
+    m_host.yield();
     m_host.setText(Control::Label4, CompletionCaption);
     m_host.setText(Control::Text4, "一共有" + ShortestDecimal(m_host.progressValue()) + "個檔案!");
     m_host.loadPreview(pagePath);

@@ -11,6 +11,7 @@
 
 namespace corvasel {
 
+class OutputFolder;
 struct OutputLocation;
 
 // The conversion run behind the Convert button, and the window-level
@@ -33,7 +34,7 @@ public:
 
 private:
     void showWaitNoticeAndLockInputs();
-    void prepareOutputFolder(const OutputLocation& location);
+    OutputFolder prepareOutputFolder(const OutputLocation& location);
     void walkTheTree();
     void showFinished(const std::string& pagePath);
     // Both return false when the folder was left out because it cannot be read.

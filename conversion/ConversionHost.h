@@ -65,6 +65,11 @@ public:
     // Lets the user interface breathe. Returns false when the program is
     // closing: the run then stops at once and leaves no page behind.
     virtual bool yield() = 0;
+
+    // Asked where the run must not hand control to the user interface: after
+    // a signal interrupted a file operation, and just before the page takes
+    // the place of the earlier one. True stops the run as a false yield does.
+    virtual bool stopRequested() const { return false; }
 };
 
 } // namespace corvasel

@@ -21,8 +21,19 @@ protected:
     // tree/a.txt, tree/sub/b.png, tree/sub/deeper/c.md: three files on three levels.
     void makeSmallTree() const;
 
+    // In the program's later runs the page cannot be written: its one big
+    // write fails with ENOSPC, as on a full disk, after the walks.
+    void fillTheDiskForThePage();
+
     ProgramResult convert(const std::vector<std::string>& options, const std::string& name) const;
+    ProgramResult convert(const std::vector<std::string>& options, const std::string& name, const Launch& launch) const;
     ProgramResult run(const std::vector<std::string>& arguments) const;
+    std::vector<std::string> convertArguments(const std::vector<std::string>& options, const std::string& name) const;
+
+    // For cases that permission bits decide, which do not stop root: when the
+    // tests run as root, the program runs as "nobody", and the fixture's
+    // folders are opened to it (the tree readable, the working folder writable).
+    Launch asUnprivilegedUser() const;
 
     std::string tree() const { return m_tree.path("tree"); }
     std::string work() const { return m_tree.path("work"); }
