@@ -12,10 +12,13 @@
 #include "output/OutputFolder.h"
 #include "output/PageFile.h"
 #include "output/PagePieces.h"
+#include "output/PageStream.h"
 #include "output/Statements.h"
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
@@ -105,6 +108,20 @@ Conversion::Conversion(ConversionHost& host)
 {
 }
 
+TextBuffer Conversion::PageText() const
+{
+    TextBuffer text;
+    if (m_finishedPage.empty())
+        return text;
+    std::ifstream file(m_finishedPage, std::ios::binary);
+    const std::string big5((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string utf8 = DecodeBig5(big5);
+    if (utf8.ends_with("\r\n"))
+        utf8.resize(utf8.size() - 2); // the line end the write adds
+    text += utf8;
+    return text;
+}
+
 RunOutcome Conversion::RunConversion()
 {
     RunOutcome outcome;
@@ -122,18 +139,23 @@ RunOutcome Conversion::RunConversion()
         const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
         const OutputFolder folder = prepareOutputFolder(location);
 
-        m_PageText.clear();
+        m_finishedPage.clear();
         PageFile page(folder, PageName(location));
-        m_PageText += PageTemplate();
-        m_PageText += SettingsBlock();
-        m_PageText += RootStatement();
+        PageStream text(page);
+        m_PageText = &text;
+        text += PageTemplate();
+        text += SettingsBlock();
+        text += RootStatement();
         m_RootPathSlash = topFolder + "/";
         m_RootPath = topFolder;
         m_linkBase
             = location.OutputDirPart.empty() || !m_host.relativeLinks() ? RelativeLinkBase() : RelativeLinkBase(location.OutputDirPart, topFolder);
         walkTheTree();
-        m_PageText += PageTrailer();
-        page.commit(EncodeBig5(m_PageText, "\r\n"));
+        text += PageTrailer();
+        text += "\r\n";
+        text.finish();
+        m_PageText = nullptr;
+        m_finishedPage = location.PagePath;
 
         showFinished(location.PagePath);
         outcome.kind = RunOutcome::Kind::Finished;
@@ -150,6 +172,7 @@ RunOutcome Conversion::RunConversion()
         outcome.kind = RunOutcome::Kind::Failed;
         outcome.cause = "unknown failure";
     }
+    m_PageText = nullptr;
     if (outcome.kind == RunOutcome::Kind::Failed) {
         m_host.setEnabled(Control::Command3, true);
         m_host.showMessage({FailureMessage, {}, outcome.cause});
@@ -248,7 +271,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
     FolderView& folders = m_host.folderView();
     std::string statement;
     AppendFolderStatement(statement, level, LeafName(folders.path(), folders.list(folders.listIndex() - 1)));
-    m_PageText += statement;
+    *m_PageText += statement;
 
     const std::int64_t limit = DepthLimit(m_host.depthText());
     if (level != limit && folders.listCount() != 0) {
@@ -268,7 +291,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
         const std::string link = !relative ? AbsoluteLink(folders.path(), name) : folderPart.empty() ? name : folderPart + "/" + name;
         statement.clear();
         AppendDocumentStatement(statement, level, name, link);
-        m_PageText += statement;
+        *m_PageText += statement;
         m_host.setText(Control::Text4, name);
         m_host.setProgressValue(m_host.progressValue() + 1);
         m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));

@@ -13,6 +13,7 @@ namespace corvasel {
 
 class OutputFolder;
 struct OutputLocation;
+class PageStream;
 
 // The conversion run behind the Convert button, and the window-level
 // variables it keeps between runs.
@@ -27,7 +28,10 @@ public:
     // Window load and Reconvert set the file count back to 0.
     void ResetFileTotal() { m_FileTotal = 0; }
 
-    const TextBuffer& PageText() const { return m_PageText; }
+    // The text of the page the last finished run wrote, read back from its
+    // file (empty after a run that did not finish): a run never holds the
+    // page whole, it writes each statement as it goes.
+    TextBuffer PageText() const;
     const std::string& RootPath() const { return m_RootPath; }
     const std::string& RootPathSlash() const { return m_RootPathSlash; }
     std::int64_t FileTotal() const { return m_FileTotal; }
@@ -46,7 +50,8 @@ private:
     void yieldOrStop();
 
     ConversionHost& m_host;
-    TextBuffer m_PageText;
+    PageStream* m_PageText = nullptr; // the page of the run under way
+    std::string m_finishedPage;       // the path of the last finished page
     std::string m_RootPath;
     std::string m_RootPathSlash;
     RelativeLinkBase m_linkBase;

@@ -23,7 +23,7 @@ struct Subfolder {
 };
 
 struct FileEntry {
-    std::uint32_t nameOffset = 0; // into DirectoryListing::fileNames
+    std::uint32_t nameOffset = 0; // block and place in DirectoryListing::nameBlocks
     std::uint32_t nameLength = 0;
     bool hidden = false;        // name begins with "."
     bool readOnly = false;      // nobody may write it
@@ -33,13 +33,21 @@ struct FileEntry {
 
 // One folder as the two views see it: its subfolders (names, natural order)
 // and its files with their attributes (natural order). The file names stand
-// back to back in one text, so that a tree of many files stays small in memory.
+// back to back in a few blocks of text, as they were read, so that a tree of
+// many files stays small in memory: a name's offset gives its block in the
+// bits above NameShift and its place there in those below.
 struct DirectoryListing {
+    static constexpr unsigned NameShift = 16;
+    static constexpr std::uint32_t NameMask = (std::uint32_t(1) << NameShift) - 1;
+
     std::vector<Subfolder> subfolders;
     std::vector<FileEntry> files;
-    std::string fileNames;
+    std::vector<std::string> nameBlocks;
 
-    std::string_view nameOf(const FileEntry& entry) const { return std::string_view(fileNames).substr(entry.nameOffset, entry.nameLength); }
+    std::string_view nameOf(const FileEntry& entry) const
+    {
+        return std::string_view(nameBlocks[entry.nameOffset >> NameShift]).substr(entry.nameOffset & NameMask, entry.nameLength);
+    }
     // The listed subfolder of that name; null when there is none.
     const Subfolder* subfolder(std::string_view name) const;
 };

@@ -69,12 +69,35 @@ FolderEntries::FolderEntries(int fd, const std::string& path)
             continue;
         Entry entry;
         const std::size_t length = std::strlen(dirEntry->d_name);
-        entry.nameOffset = static_cast<std::uint32_t>(m_names.size());
-        entry.nameLength = static_cast<std::uint32_t>(length);
+        entry.nameOffset = keepName(dirEntry->d_name, length);
+        entry.nameLength = static_cast<std::uint16_t>(length);
         entry.type = dirEntry->d_type;
-        m_names.append(dirEntry->d_name, length + 1); // with its NUL, for the calls
         m_entries.push_back(entry);
     }
+}
+
+void FolderEntries::Entries::push_back(const Entry& entry)
+{
+    if ((m_size & EntryMask) == 0) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(EntryMask + 1);
+    }
+    m_blocks.back().push_back(entry);
+    ++m_size;
+}
+
+// With its NUL, for the calls.
+std::uint32_t FolderEntries::keepName(const char* name, std::size_t length)
+{
+    if (m_names.empty() || m_names.back().size() + length + 1 > NameMask + 1) {
+        m_names.emplace_back();
+        if (m_names.size() > 1)
+            m_names.back().reserve(NameMask + 1); // a large folder: whole blocks
+    }
+    std::string& block = m_names.back();
+    const auto offset = static_cast<std::uint32_t>(((m_names.size() - 1) << NameShift) | block.size());
+    block.append(name, length + 1);
+    return offset;
 }
 
 void FolderEntries::Probe(int fd, const std::string& path)
@@ -101,15 +124,19 @@ void FolderEntries::judgePart(std::size_t index)
     Part& part = m_parts[index];
     for (std::size_t i = begin; i < end; ++i) {
         Entry& entry = m_entries[i];
-        judge(entry);
+        FolderIdentity identity;
+        judge(entry, identity);
+        if (entry.kind == Kind::Subfolder)
+            part.subfolders.push_back({std::string(nameView(static_cast<std::uint32_t>(i))), identity});
         if (entry.kind != Kind::File)
             continue;
         // Each file's sort key once, then plain comparisons of bytes.
         entry.keyOffset = static_cast<std::uint32_t>(part.keys.size());
         AppendNaturalSortKey(part.keys, nameView(static_cast<std::uint32_t>(i)));
-        entry.keyLength = static_cast<std::uint32_t>(part.keys.size() - entry.keyOffset);
+        entry.keyLength = static_cast<std::uint16_t>(part.keys.size() - entry.keyOffset);
         part.files.push_back(static_cast<std::uint32_t>(i));
     }
+    part.keys.shrink_to_fit();
     std::sort(part.files.begin(), part.files.end(), [this](std::uint32_t a, std::uint32_t b) { return listedBefore(a, b); });
 }
 
@@ -179,13 +206,18 @@ void FolderEntries::judgeFile(Entry& entry, const struct stat& status) const
 {
     const char* name = nameOf(entry);
     entry.kind = Kind::File;
-    entry.file.hidden = name[0] == '.';
-    entry.file.readOnly = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    entry.file.system = !S_ISREG(status.st_mode);
-    entry.file.protectedFile = !mayRead(name, status);
+    entry.attributes = 0;
+    if (name[0] == '.')
+        entry.attributes |= Hidden;
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        entry.attributes |= ReadOnly;
+    if (!S_ISREG(status.st_mode))
+        entry.attributes |= System;
+    if (!mayRead(name, status))
+        entry.attributes |= Protected;
 }
 
-void FolderEntries::judge(Entry& entry) const
+void FolderEntries::judge(Entry& entry, FolderIdentity& identity) const
 {
     const char* name = nameOf(entry);
     struct stat status {};
@@ -204,7 +236,7 @@ void FolderEntries::judge(Entry& entry) const
         // Hidden folders, mount points and folders we cannot open stay out.
         if (name[0] != '.' && status.st_dev == m_device && mayOpenFolder(name) && !isMountPoint(name)) {
             entry.kind = Kind::Subfolder;
-            entry.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+            identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
         }
         return;
     }
@@ -214,28 +246,33 @@ void FolderEntries::judge(Entry& entry) const
 DirectoryListing FolderEntries::finish()
 {
     DirectoryListing listing;
-    for (const Entry& entry : m_entries) {
-        if (entry.kind == Kind::Subfolder)
-            listing.subfolders.push_back({std::string(nameOf(entry), entry.nameLength), entry.identity});
+    for (Part& part : m_parts) {
+        for (Subfolder& folder : part.subfolders)
+            listing.subfolders.push_back(std::move(folder));
+        part.subfolders = {};
     }
     std::sort(listing.subfolders.begin(), listing.subfolders.end(),
               [](const Subfolder& a, const Subfolder& b) { return NaturalLess(a.name, b.name); });
 
-    // The names stand in the listing's text in the order they are listed.
-    const std::vector<std::uint32_t> files = mergedFiles();
+    std::vector<std::uint32_t> files = mergedFiles();
+    m_parts = {}; // the keys are no longer needed
+
     listing.files.reserve(files.size());
-    std::size_t textSize = 0;
-    for (const std::uint32_t index : files)
-        textSize += m_entries[index].nameLength;
-    listing.fileNames.reserve(textSize);
     for (const std::uint32_t index : files) {
         const Entry& entry = m_entries[index];
-        FileEntry file = entry.file;
-        file.nameOffset = static_cast<std::uint32_t>(listing.fileNames.size());
+        FileEntry file;
+        file.nameOffset = entry.nameOffset;
         file.nameLength = entry.nameLength;
-        listing.fileNames.append(nameOf(entry), entry.nameLength);
+        file.hidden = (entry.attributes & Hidden) != 0;
+        file.readOnly = (entry.attributes & ReadOnly) != 0;
+        file.system = (entry.attributes & System) != 0;
+        file.protectedFile = (entry.attributes & Protected) != 0;
         listing.files.push_back(file);
     }
+    if (!m_names.empty())
+        m_names.back().shrink_to_fit();
+    listing.nameBlocks = std::move(m_names);
+    m_names.clear();
     return listing;
 }
 

@@ -41,29 +41,56 @@ public:
 private:
     enum class Kind : unsigned char { LeftOut, File, Subfolder };
 
+    // A file's attributes, as bits.
+    enum Attribute : unsigned char { Hidden = 1, ReadOnly = 2, System = 4, Protected = 8 };
+
+    // Small, since a folder may hold millions.
     struct Entry {
-        std::uint32_t nameOffset = 0; // into m_names, each name ended by a NUL
-        std::uint32_t nameLength = 0;
+        std::uint32_t nameOffset = 0; // block and place in m_names, each name ended by a NUL
+        std::uint32_t keyOffset = 0;  // a file's sort key, in its part's keys
+        std::uint16_t nameLength = 0; // a name has at most 255 bytes
+        std::uint16_t keyLength = 0;
         unsigned char type = 0; // as the folder told it (d_type)
         Kind kind = Kind::LeftOut;
-        FileEntry file;              // attributes, for a file
-        FolderIdentity identity;     // for a subfolder
-        std::uint32_t keyOffset = 0; // a file's sort key, in its part's keys
-        std::uint32_t keyLength = 0;
+        unsigned char attributes = 0; // of a file
     };
 
-    // The files of one part in natural order, with their sort keys.
+    // One part's files in natural order, with their sort keys, and its
+    // subfolders as they were listed.
     struct Part {
         std::string keys;
         std::vector<std::uint32_t> files; // entry indexes
+        std::vector<Subfolder> subfolders;
     };
 
-    const char* nameOf(const Entry& entry) const { return m_names.data() + entry.nameOffset; }
+    // Entries and names are kept in blocks of fixed size, never moved to grow:
+    // a folder of a million entries costs no copy of them, nor twice their
+    // room. The blocks of names become the listing's.
+    static constexpr unsigned EntryShift = 12;
+    static constexpr std::size_t EntryMask = (std::size_t(1) << EntryShift) - 1;
+    static constexpr unsigned NameShift = DirectoryListing::NameShift;
+    static constexpr std::size_t NameMask = DirectoryListing::NameMask;
+
+    class Entries {
+    public:
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Entry& operator[](std::size_t i) { return m_blocks[i >> EntryShift][i & EntryMask]; }
+        const Entry& operator[](std::size_t i) const { return m_blocks[i >> EntryShift][i & EntryMask]; }
+        void push_back(const Entry& entry);
+
+    private:
+        std::vector<std::vector<Entry>> m_blocks;
+        std::size_t m_size = 0;
+    };
+
+    const char* nameOf(const Entry& entry) const { return m_names[entry.nameOffset >> NameShift].data() + (entry.nameOffset & NameMask); }
+    std::uint32_t keepName(const char* name, std::size_t length);
     std::string_view nameView(std::uint32_t index) const { return {nameOf(m_entries[index]), m_entries[index].nameLength}; }
     std::string_view keyOf(std::uint32_t index) const;
     bool listedBefore(std::uint32_t a, std::uint32_t b) const;
     std::vector<std::uint32_t> mergedFiles();
-    void judge(Entry& entry) const;
+    void judge(Entry& entry, FolderIdentity& identity) const;
     void judgeFile(Entry& entry, const struct stat& status) const;
     bool mayRead(const char* name, const struct stat& status) const;
     bool mayOpenFolder(const char* name) const;
@@ -72,8 +99,8 @@ private:
     int m_fd;
     dev_t m_device = 0;
     uid_t m_euid = 0;
-    std::string m_names;
-    std::vector<Entry> m_entries;
+    std::vector<std::string> m_names;
+    Entries m_entries;
     std::size_t m_partSize = 0;
     std::vector<Part> m_parts;
 };

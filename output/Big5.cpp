@@ -1,8 +1,11 @@
 #include "Big5.h"
 
 #include "TextBuffer.h"
+#include "Utf8.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <iconv.h>
 #include <stdexcept>
 #include <system_error>
@@ -91,7 +94,65 @@ bool RoundTrips(char32_t c)
     return ToBig5().convert(utf8, big5) && FromBig5().convert(big5, back) && back == utf8;
 }
 
+// A character's Big5 bytes: their count in the top byte, the bytes below;
+// 0 while not known yet, NoBig5 where Big5 has none.
+constexpr std::uint32_t NoBig5 = 0xFFFFFFFF;
+
+std::uint32_t Big5Code(char32_t c)
+{
+    static std::vector<std::uint32_t> codes(0x10000, 0);
+    if (c > 0xFFFF)
+        return NoBig5; // Big5 has nothing beyond the basic plane
+    std::uint32_t& code = codes[c];
+    if (code == 0) {
+        std::string big5;
+        if (!ToBig5().convert(Utf8Of(c), big5) || big5.empty() || big5.size() > 3) {
+            code = NoBig5;
+        } else {
+            code = static_cast<std::uint32_t>(big5.size()) << 24;
+            for (std::size_t k = 0; k < big5.size(); ++k)
+                code |= static_cast<std::uint32_t>(static_cast<unsigned char>(big5[k])) << (8 * (big5.size() - 1 - k));
+        }
+    }
+    return code;
+}
+
+std::string CodePointText(char32_t c)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+
 } // namespace
+
+void AppendBig5(std::string& out, std::string_view utf8)
+{
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t start = i;
+        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80)
+            ++i;
+        out.append(utf8.data() + start, i - start);
+        if (i == utf8.size())
+            return;
+        const char32_t c = NextCodePoint(utf8, i);
+        const std::uint32_t code = c == InvalidCodePoint ? NoBig5 : Big5Code(c);
+        if (code == NoBig5)
+            throw std::runtime_error("the page text cannot be written in Big5: "
+                                     + (c == InvalidCodePoint ? std::string("a byte that is no UTF-8") : CodePointText(c)));
+        for (std::uint32_t k = code >> 24; k > 0; --k)
+            out += static_cast<char>((code >> (8 * (k - 1))) & 0xFF);
+    }
+}
+
+std::string DecodeBig5(std::string_view big5)
+{
+    std::string utf8;
+    if (!FromBig5().convert(big5, utf8))
+        throw std::runtime_error("no Big5 text");
+    return utf8;
+}
 
 bool Big5CanEncode(char32_t codePoint)
 {

@@ -100,9 +100,17 @@ void PageFile::removeOwnPlaceholder() const noexcept
         ::unlinkat(folder, aside.c_str(), 0); // older than the page now at the name: the later one wins
 }
 
+void PageFile::write(std::string_view bytes) { m_file.append(bytes); }
+
 void PageFile::commit(std::string_view bytes)
 {
-    m_file.commit(bytes);
+    write(bytes);
+    commit();
+}
+
+void PageFile::commit()
+{
+    m_file.commit();
     m_committed = true;
     // The page is in place: a folder that cannot be synced now is no reason
     // to report the run as failed.

@@ -32,6 +32,11 @@ public:
     // std::system_error, or OutputStopped when a stop is requested first.
     void commit(std::string_view bytes);
 
+    // The page in pieces: each written as it comes (where the temporary file
+    // can be written before it has a name), then put in place whole.
+    void write(std::string_view bytes);
+    void commit();
+
 private:
     struct Identity {
         dev_t device;

@@ -55,7 +55,7 @@ void ReplacementFile::keepAttributesOf(const struct stat& earlier)
 void ReplacementFile::openUnnamed()
 {
     // Unnamed files get 0666 less the umask, as a new file would.
-    const int fd = RetryInterrupted(m_folder.stopCheck(), [&] { return ::openat(m_folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+    const int fd = RetryInterrupted(m_folder.stopCheck(), [&] { return ::openat(m_folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
     if (fd >= 0) {
         m_file = FileHandle(fd);
         m_unnamed = true;
@@ -124,10 +124,30 @@ void ReplacementFile::applyAttributes() const
         Fail(errno, "cannot set the permissions of " + path());
 }
 
-void ReplacementFile::commit(std::string_view bytes)
+void ReplacementFile::append(std::string_view bytes)
 {
     try {
-        writeAndRename(bytes);
+        if (m_unnamed)
+            m_file.writeAll(bytes, path(), m_folder.stopCheck());
+        else
+            m_held.append(bytes);
+    } catch (...) {
+        m_file = FileHandle();
+        removeTemporary();
+        throw;
+    }
+}
+
+void ReplacementFile::commit(std::string_view bytes)
+{
+    append(bytes);
+    commit();
+}
+
+void ReplacementFile::commit()
+{
+    try {
+        writeAndRename();
     } catch (...) {
         // A failed commit leaves no trace, however long the object lives on.
         m_file = FileHandle();
@@ -137,23 +157,44 @@ void ReplacementFile::commit(std::string_view bytes)
     m_committed = true;
 }
 
-void ReplacementFile::writeAndRename(std::string_view bytes)
+void ReplacementFile::writeAndRename()
 {
     if (m_unnamed) {
-        writeContent(bytes);
-        if (!nameUnnamed()) {
-            m_file = FileHandle();
-            m_unnamed = false;
-        }
-    }
-    if (!m_unnamed) {
+        applyAttributes();
+        m_file.sync(path(), m_folder.stopCheck());
+        if (!nameUnnamed())
+            copyUnnamedIntoNamed();
+    } else {
         createNamed();
-        writeContent(bytes);
+        writeContent(m_held);
+        m_held.clear();
+        m_held.shrink_to_fit();
     }
     m_file.close(path());
     if (m_folder.stopRequested())
         throw OutputStopped{};
     renameIntoPlace();
+}
+
+// The unnamed file could not be given a name (no /proc, no right to link a
+// descriptor): its content goes into a named one instead.
+void ReplacementFile::copyUnnamedIntoNamed()
+{
+    FileHandle unnamed = std::move(m_file);
+    m_unnamed = false;
+    createNamed();
+    std::string block(1 << 20, '\0');
+    for (off_t offset = 0;;) {
+        const ssize_t n = RetryInterrupted(m_folder.stopCheck(), [&] { return ::pread(unnamed.get(), block.data(), block.size(), offset); });
+        if (n < 0)
+            Fail(errno, "cannot write " + path());
+        if (n == 0)
+            break;
+        m_file.writeAll(std::string_view(block.data(), static_cast<std::size_t>(n)), path(), m_folder.stopCheck());
+        offset += n;
+    }
+    applyAttributes();
+    m_file.sync(path(), m_folder.stopCheck());
 }
 
 void ReplacementFile::renameIntoPlace()

@@ -26,6 +26,10 @@ std::string TemporaryName();
 // offers unnamed files; elsewhere its name is made only when the content is
 // written, so a folder walk that runs before commit() never sees it.
 // Destroyed before commit(), it leaves nothing behind and the name untouched.
+//
+// Content may come in pieces: where the file is unnamed each piece goes to
+// it at once; elsewhere the pieces are held until commit(), since a named
+// file would show in a walk of its folder meanwhile.
 class ReplacementFile {
 public:
     // Throws std::system_error when the folder refuses a new file.
@@ -43,8 +47,14 @@ public:
     // requested before the rename; after it returns the file is in place.
     void commit(std::string_view bytes);
 
+    // Adds bytes to the content. Throws std::system_error, or OutputStopped.
+    void append(std::string_view bytes);
+    // Puts the content appended so far in place, as commit(bytes) does.
+    void commit();
+
 private:
-    void writeAndRename(std::string_view bytes);
+    void writeAndRename();
+    void copyUnnamedIntoNamed();
     void openUnnamed();
     bool nameUnnamed();
     void createNamed();
@@ -58,6 +68,7 @@ private:
     std::string m_name;
     FileHandle m_file;
     bool m_unnamed = false;
+    std::string m_held;          // content for a named file, until commit()
     std::string m_temporaryName; // set while a named temporary file exists
     std::optional<mode_t> m_mode;
     std::optional<uid_t> m_owner;
