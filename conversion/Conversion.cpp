@@ -8,6 +8,7 @@
 #include "UnreadableFolder.h"
 #include "output/Big5.h"
 #include "output/BmpWriter.h"
+#include "output/Escaping.h"
 #include "output/Glyphs.h"
 #include "output/OutputFolder.h"
 #include "output/PageFile.h"
@@ -82,7 +83,15 @@ std::string LeafName(const std::string& path, const std::string& parent)
     return path;
 }
 
-std::string AbsoluteLink(const std::string& folder, const std::string& name) { return folder.ends_with('/') ? folder + name : folder + "/" + name; }
+// What stands before a file's name in its link: the folder's path and "/"
+// (one "/" after "/" itself), or the relative folder part and "/"; nothing
+// in the page's own folder.
+std::string LinkFolderPart(bool relative, const std::string& folder, const std::string& relativePart)
+{
+    if (!relative)
+        return folder.ends_with('/') ? folder : folder + "/";
+    return relativePart.empty() ? std::string() : relativePart + "/";
+}
 
 // Shortest decimal form without an exponent, so that a count of any size
 // shows as plain digits.
@@ -284,13 +293,13 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
 
     const bool relative = m_host.relativeLinks();
     const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
+    const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
     const FileView& files = m_host.fileView();
     const std::int64_t m = files.listCount();
     for (std::int64_t i = 0; i < m; ++i) {
         const std::string name = files.list(i);
-        const std::string link = !relative ? AbsoluteLink(folders.path(), name) : folderPart.empty() ? name : folderPart + "/" + name;
         statement.clear();
-        AppendDocumentStatement(statement, level, name, link);
+        AppendDocumentStatement(statement, level, name, linkPrefix);
         *m_PageText += statement;
         m_host.setText(Control::Text4, name);
         m_host.setProgressValue(m_host.progressValue() + 1);

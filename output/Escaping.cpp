@@ -176,4 +176,26 @@ void AppendLinkLiteral(std::string& out, std::string_view rawPath)
     AppendPercentEncoded(out, rawPath.substr(rawPath.size() - trailing));
 }
 
+LinkPrefix::LinkPrefix(std::string_view rawFolderPart)
+    : m_empty(rawFolderPart.empty())
+{
+    // Its spaces at the start are the link's; it ends in "/", so the spaces
+    // at the link's end are all the name's.
+    if (!m_empty)
+        AppendLinkLiteral(m_escaped, rawFolderPart);
+}
+
+void LinkPrefix::appendLink(std::string& out, std::string_view fileName) const
+{
+    if (m_empty) {
+        AppendLinkLiteral(out, fileName);
+        return;
+    }
+    out += m_escaped;
+    const std::size_t last = fileName.find_last_not_of(' ');
+    const std::size_t trailing = last == std::string_view::npos ? fileName.size() : fileName.size() - last - 1;
+    AppendLinkSegment(out, fileName.substr(0, fileName.size() - trailing));
+    AppendPercentEncoded(out, fileName.substr(fileName.size() - trailing));
+}
+
 } // namespace corvasel

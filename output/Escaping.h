@@ -18,4 +18,18 @@ void AppendCaptionLiteral(std::string& out, std::string_view rawName);
 // URL parser would drop, change or read as syntax is percent-encoded.
 void AppendLinkLiteral(std::string& out, std::string_view rawPath);
 
+// The part all links of one folder's files share, escaped once: appending a
+// file's link costs only the escaping of its name.
+class LinkPrefix {
+public:
+    // rawFolderPart is empty or ends in "/".
+    explicit LinkPrefix(std::string_view rawFolderPart);
+    // As AppendLinkLiteral(out, rawFolderPart + fileName); the name holds no "/".
+    void appendLink(std::string& out, std::string_view fileName) const;
+
+private:
+    bool m_empty;
+    std::string m_escaped;
+};
+
 } // namespace corvasel

@@ -1,10 +1,12 @@
-// A conversion run of 100,000 files in 1,000 folders in the window, against
-// the same run through the core without a window, on the same tree with a
-// warm cache. The window may take at most twice as long.
-//   bench_window [RUNS]
-// Prints both medians and their ratio; exits 1 when the ratio is above 2.
-#include "BenchHost.h"
+// A conversion run in the window against the same run as the command line
+// does it (its console host, quiet), on the same tree with a warm cache: by
+// default 100,000 files in 1,000 folders, made for the purpose. The window
+// may take at most 1.2 times as long.
+//   bench_window [RUNS [FOLDER]]
+// Prints both medians and their ratio; exits 1 when the ratio is above 1.2.
+#include "ConsoleHost.h"
 #include "Form1.h"
+#include "StopSignals.h"
 #include "conversion/Conversion.h"
 
 #include <QApplication>
@@ -28,7 +30,7 @@ namespace {
 constexpr int Folders = 1000;
 constexpr int FilesPerFolder = 100;
 constexpr int FoldersPerGroup = 50;
-constexpr double AllowedRatio = 2.0;
+constexpr double AllowedRatio = 1.2;
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,19 +64,28 @@ bool MakeTree(const QString& top)
 
 double Seconds(Clock::time_point start, Clock::time_point end) { return std::chrono::duration<double>(end - start).count(); }
 
-double HeadlessRun(const QString& top, const QString& out)
+// As `corvasel convert -q TOP OUT/command-line` runs, from the opening of
+// the top folder on.
+double CommandLineRun(const QString& top, const QString& out, std::int64_t& files)
 {
-    corvasel::bench::BenchHost host(top.toStdString(), (out + "/headless").toStdString());
-    corvasel::Conversion conversion(host);
+    corvasel::ConvertRequest request;
+    request.folder = top.toStdString();
+    request.name = (out + QStringLiteral("/command-line")).toStdString();
+    request.quiet = true;
+    const corvasel::StopSignals stop;
     const Clock::time_point start = Clock::now();
+    corvasel::ConsoleHost host(request, nullptr, stop);
+    host.openTopFolder();
+    corvasel::Conversion conversion(host);
     const corvasel::RunOutcome outcome = conversion.RunConversion();
     const Clock::time_point end = Clock::now();
-    if (outcome.kind != corvasel::RunOutcome::Kind::Finished || outcome.files != Folders * FilesPerFolder)
-        qFatal("headless run failed: %s", outcome.cause.c_str());
+    if (outcome.kind != corvasel::RunOutcome::Kind::Finished)
+        qFatal("command-line run failed: %s", outcome.cause.c_str());
+    files = outcome.files;
     return Seconds(start, end);
 }
 
-double WindowRun(Form1& window, const QString& top, const QString& out)
+double WindowRun(Form1& window, const QString& top, const QString& out, std::int64_t files)
 {
     window.host().folderView().setPath(top.toStdString());
     window.findChild<QLineEdit*>("Text2")->setText(out + "/window");
@@ -87,7 +98,7 @@ double WindowRun(Form1& window, const QString& top, const QString& out)
     window.findChild<QPushButton*>("Command1")->click();
     const Clock::time_point end = Clock::now();
 
-    if (window.host().progressValue() != Folders * FilesPerFolder || !window.findChild<QWidget*>("WebBrowser1")->isVisible())
+    if (window.host().progressValue() != static_cast<double>(files) || !window.findChild<QWidget*>("WebBrowser1")->isVisible())
         qFatal("window run failed: %s", qPrintable(window.findChild<QLineEdit*>("Text4")->text()));
     // The preview parses the page in the background; let it finish before
     // the next run so that it does not weigh on that one.
@@ -113,9 +124,10 @@ int main(int argc, char* argv[])
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     QTemporaryDir work;
-    const QString top = work.path() + "/top";
+    const bool given = argc > 2;
+    const QString top = given ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : work.path() + "/top";
     const QString out = work.path() + "/out";
-    if (!work.isValid() || !MakeTree(top) || !QDir().mkpath(out)) {
+    if (!work.isValid() || (!given && !MakeTree(top)) || !QDir().mkpath(out)) {
         std::fprintf(stderr, "cannot make the tree in %s\n", qPrintable(work.path()));
         return 2;
     }
@@ -124,21 +136,22 @@ int main(int argc, char* argv[])
     window.show();
     QCoreApplication::processEvents();
 
-    HeadlessRun(top, out); // warms the cache for both
-    std::vector<double> headless;
+    std::int64_t files = 0;
+    CommandLineRun(top, out, files); // warms the cache for both
+    std::vector<double> commandLine;
     std::vector<double> windowed;
     for (int run = 0; run < runs; ++run) {
-        headless.push_back(HeadlessRun(top, out));
-        windowed.push_back(WindowRun(window, top, out));
+        commandLine.push_back(CommandLineRun(top, out, files));
+        windowed.push_back(WindowRun(window, top, out, files));
     }
 
-    const double headlessMedian = Median(headless);
+    const double commandLineMedian = Median(commandLine);
     const double windowMedian = Median(windowed);
-    const double ratio = windowMedian / headlessMedian;
-    std::printf("tree of %d files in %d folders, %d runs each, medians (platform %s)\n", Folders * FilesPerFolder, Folders, runs,
+    const double ratio = windowMedian / commandLineMedian;
+    std::printf("%s: %lld files, %d runs each, medians (platform %s)\n", given ? argv[2] : "a made tree", static_cast<long long>(files), runs,
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("  core without a window   %8.4f s\n", headlessMedian);
-    std::printf("  run in the window       %8.4f s\n", windowMedian);
-    std::printf("  ratio window / core     %8.2f   (target <= %.1f)\n", ratio, AllowedRatio);
+    std::printf("  command line's run          %8.4f s\n", commandLineMedian);
+    std::printf("  run in the window           %8.4f s\n", windowMedian);
+    std::printf("  ratio window / command line %8.2f   (target <= %.1f)\n", ratio, AllowedRatio);
     return ratio <= AllowedRatio ? 0 : 1;
 }

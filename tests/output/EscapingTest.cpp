@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace corvasel {
 namespace {
 
@@ -66,6 +69,26 @@ TEST(Statements, FolderAndDocument)
               "aux1 = insFld(level0, gFld(\"{Work}\", \"javascript:undefined\"))\r\n"
               "aux12 = insFld(aux11, gFld(\"{a&quot;b}\", \"javascript:undefined\"))\r\n"
               "insDoc(aux12, gLnk(\"B\", \"x&lt;y&gt;.txt\", \"/top/a\\\"b/x\\x3Cy>.txt\"))\r\n");
+}
+
+// A folder's prefix escaped once and a name after it give the link escaped
+// whole, for any prefix and name: spaces at either end, drive-like segments,
+// URL syntax, controls, bytes that are no UTF-8.
+TEST(LinkPrefix, GivesTheLinkEscapedWhole)
+{
+    const std::vector<std::string> prefixes{"",         "/",       "/srv/a b/",       " lead/",    "   /",      "c|/",     "a/c|/x/",
+                                            "/x/ c| /", "%#?:\\/", "中文/子 資料夾/", "\x01\x7f/", "\xff\xfe/", "../top/", "  ../ x /"};
+    const std::vector<std::string> names{"a.txt", "",     " ",     "   ",  " x",       "x ",   "  x  ",      "c|",   "c| ",       " c|",
+                                         "a:b",   "x\\y", "50%#?", "\t\n", "中文.txt", "\xff", "say \"hi\"", "it's", "</script>", "\xe2\x80\xa8"};
+    for (const std::string& prefix : prefixes) {
+        const LinkPrefix escaped(prefix);
+        for (const std::string& name : names) {
+            std::string whole, inTwo;
+            AppendLinkLiteral(whole, prefix + name);
+            escaped.appendLink(inTwo, name);
+            EXPECT_EQ(inTwo, whole) << '"' << prefix << "\" + \"" << name << '"';
+        }
+    }
 }
 
 } // namespace
