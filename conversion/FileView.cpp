@@ -7,14 +7,14 @@ namespace corvasel {
 
 namespace {
 
-const std::vector<std::uint32_t> NoFiles;
+const auto NoFiles = std::make_shared<const std::vector<std::uint32_t>>();
 
 } // namespace
 
 FileView::FileView(DirectoryReader& reader)
     : m_reader(reader)
     , m_listing(std::make_shared<const DirectoryListing>())
-    , m_shown(&NoFiles)
+    , m_shown(NoFiles)
 {
 }
 
@@ -34,7 +34,7 @@ void FileView::setPath(const std::string& path, ListingPtr listing)
         m_filtered.push_back({path, m_listing, {}});
         filter(m_filtered.back());
     }
-    m_shown = &m_filtered.back().shown;
+    m_shown = m_filtered.back().shown;
     if (m_changed)
         m_changed();
 }
@@ -93,12 +93,13 @@ bool FileView::passes(const FileEntry& entry) const
 
 void FileView::filter(Filtered& folder) const
 {
-    folder.shown.clear();
+    auto shown = std::make_shared<std::vector<std::uint32_t>>();
     const std::vector<FileEntry>& files = folder.listing->files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (passes(files[i]) && m_pattern.matches(folder.listing->nameOf(files[i])))
-            folder.shown.push_back(static_cast<std::uint32_t>(i));
+            shown->push_back(static_cast<std::uint32_t>(i));
     }
+    folder.shown = std::move(shown);
 }
 
 void FileView::refilter()
@@ -107,7 +108,7 @@ void FileView::refilter()
     m_filtered.clear();
     m_filtered.push_back({m_path, m_listing, {}});
     filter(m_filtered.back());
-    m_shown = &m_filtered.back().shown;
+    m_shown = m_filtered.back().shown;
     if (m_changed)
         m_changed();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,26 @@ struct FileSwitches {
 // pattern and the attribute switches.
 class FileView {
 public:
+    // The names listed at one moment, kept as they were however the view
+    // changes later: a list on screen takes this instead of a copy of the
+    // names, and reads only the names it draws.
+    class Shown {
+    public:
+        Shown() = default;
+        Shown(ListingPtr listing, std::shared_ptr<const std::vector<std::uint32_t>> indexes)
+            : m_listing(std::move(listing))
+            , m_indexes(std::move(indexes))
+        {
+        }
+        std::int64_t count() const { return m_indexes ? static_cast<std::int64_t>(m_indexes->size()) : 0; }
+        // The name at index (0 … count() − 1).
+        std::string_view name(std::int64_t index) const { return m_listing->nameOf(m_listing->files[(*m_indexes)[static_cast<std::size_t>(index)]]); }
+
+    private:
+        ListingPtr m_listing;
+        std::shared_ptr<const std::vector<std::uint32_t>> m_indexes;
+    };
+
     explicit FileView(DirectoryReader& reader);
 
     const std::string& path() const { return m_path; }
@@ -50,6 +71,8 @@ public:
     std::string list(std::int64_t index) const { return std::string(name(index)); }
     // The same without a copy: valid until the view changes.
     std::string_view name(std::int64_t index) const;
+    // What the view lists now.
+    Shown shown() const { return Shown(m_listing, m_shown); }
 
     // Called after the listed names may have changed.
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
@@ -59,7 +82,7 @@ private:
     struct Filtered {
         std::string path;
         ListingPtr listing;
-        std::vector<std::uint32_t> shown;
+        std::shared_ptr<const std::vector<std::uint32_t>> shown;
     };
 
     void refilter();
@@ -75,7 +98,7 @@ private:
     // that were shown on the way down: a walk that comes back up to a folder
     // of many files finds them filtered already, so a return costs nothing.
     std::vector<Filtered> m_filtered;
-    const std::vector<std::uint32_t>* m_shown;
+    std::shared_ptr<const std::vector<std::uint32_t>> m_shown;
     std::function<void()> m_changed;
 };
 

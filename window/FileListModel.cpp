@@ -9,22 +9,32 @@ FileListModel::FileListModel(const corvasel::FileView& view, QObject* parent)
     refresh();
 }
 
-int FileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_names.size()); }
+int FileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_shown.count()); }
+
+QString FileListModel::nameAt(int row) const
+{
+    const std::string_view name = m_shown.name(row);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 || index.row() >= m_names.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 || index.row() >= m_shown.count())
         return {};
-    return m_names.at(index.row());
+    return nameAt(index.row());
 }
 
 void FileListModel::refresh()
 {
     beginResetModel();
-    m_names.clear();
-    const std::int64_t count = m_view.listCount();
-    m_names.reserve(static_cast<qsizetype>(count));
-    for (std::int64_t i = 0; i < count; ++i)
-        m_names.append(QString::fromStdString(m_view.list(i)));
+    m_shown = m_view.shown();
     endResetModel();
+}
+
+QStringList FileListModel::names() const
+{
+    QStringList names;
+    for (int row = 0; row < m_shown.count(); ++row)
+        names.append(nameAt(row));
+    return names;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "conversion/FileView.h"
+
 #include <QAbstractListModel>
 #include <QStringList>
 
-namespace corvasel {
-class FileView;
-}
-
-// Shows the names a file view lists. The names are a copy taken by refresh(),
-// so the view may change between two refreshes without harm.
+// Shows the names a file view lists, as refresh() found them, so the view may
+// change between two refreshes without harm. A refresh costs the same for a
+// folder of a million files as for one: only the names drawn are converted.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -19,9 +18,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     void refresh();
-    const QStringList& names() const { return m_names; }
+    QStringList names() const;
 
 private:
+    QString nameAt(int row) const;
+
     const corvasel::FileView& m_view;
-    QStringList m_names;
+    corvasel::FileView::Shown m_shown;
 };
