@@ -135,7 +135,7 @@ int DescriptorBudget()
 
 class Reading {
 public:
-    Reading(std::int64_t levels)
+    explicit Reading(std::int64_t levels)
         : m_levels(levels)
         , m_budget(DescriptorBudget())
     {
