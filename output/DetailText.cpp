@@ -1,0 +1,71 @@
+#include "DetailText.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace corvasel {
+
+namespace {
+
+constexpr std::uint64_t Base = 1024;
+constexpr char Units[] = "KMGTPE";
+constexpr int LargestUnit = sizeof Units - 2;
+
+// Ten times the size in units, rounded up. The unit is at most 2^60 bytes,
+// so ten times the remainder stays well inside 64 bits.
+std::uint64_t TenthsRoundedUp(std::uint64_t bytes, std::uint64_t unitBytes)
+{
+    const std::uint64_t remainder = bytes % unitBytes;
+    return bytes / unitBytes * 10 + (remainder * 10 + unitBytes - 1) / unitBytes;
+}
+
+std::string Scaled(std::uint64_t whole, int tenths, int unit)
+{
+    std::string text = std::to_string(whole);
+    if (tenths >= 0) {
+        text += '.';
+        text += static_cast<char>('0' + tenths);
+    }
+    text += Units[unit];
+    return text;
+}
+
+} // namespace
+
+std::string HumanSize(std::uint64_t bytes)
+{
+    if (bytes < Base)
+        return std::to_string(bytes);
+    int unit = 0;
+    std::uint64_t unitBytes = Base;
+    while (unit < LargestUnit && bytes / Base >= unitBytes) {
+        unitBytes *= Base;
+        ++unit;
+    }
+    if (bytes / 10 < unitBytes) {
+        const std::uint64_t tenths = TenthsRoundedUp(bytes, unitBytes);
+        if (tenths < 100)
+            return Scaled(tenths / 10, static_cast<int>(tenths % 10), unit);
+        return Scaled(10, -1, unit); // 9.95 and up round to ten, shown whole
+    }
+    const std::uint64_t whole = bytes / unitBytes + (bytes % unitBytes != 0 ? 1 : 0);
+    if (whole >= Base && unit < LargestUnit)
+        return Scaled(1, 0, unit + 1); // 1023.1K rounds up to the next unit
+    return Scaled(whole, -1, unit);
+}
+
+std::string LocalTimestamp(std::int64_t secondsSinceEpoch)
+{
+    const auto moment = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    if (!::localtime_r(&moment, &local))
+        return {};
+    const long offset = local.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return text;
+}
+
+} // namespace corvasel

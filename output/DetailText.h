@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvasel {
+
+// A size as `ls -lh` shows it: bytes below 1024 as they are ("0", "1023"),
+// larger sizes in powers of 1024 with one decimal below ten ("1.0K", "1.5K")
+// and none from ten on ("10K", "103M"), always rounded up, so a size never
+// looks smaller than it is.
+std::string HumanSize(std::uint64_t bytes);
+
+// A moment as ISO 8601 local time to the second, with the zone's offset:
+// "2024-05-01T12:34:56+08:00". The zone is the process's (TZ).
+std::string LocalTimestamp(std::int64_t secondsSinceEpoch);
+
+} // namespace corvasel
