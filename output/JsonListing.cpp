@@ -1,6 +1,5 @@
 #include "JsonListing.h"
 
-#include "DetailText.h"
 #include "Utf8.h"
 
 namespace corvasel {
@@ -166,7 +165,7 @@ void JsonListing::addFile(std::string_view name, std::uint64_t size, std::int64_
     m_block += ",\"size\":";
     m_block += std::to_string(size);
     m_block += ",\"time\":\"";
-    m_block += LocalTimestamp(modifiedSeconds);
+    m_block += m_times.text(modifiedSeconds);
     m_block += "\"}";
     ++m_files;
     passOnFullBlock();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DetailText.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -58,6 +60,7 @@ private:
     std::string m_block;
     std::vector<OpenFolder> m_open;
     std::string m_path; // a file's path, kept to save an allocation per file
+    LocalTimestamps m_times;
     bool m_topHasElements = false;
     bool m_finished = false;
     std::int64_t m_folders = 0;

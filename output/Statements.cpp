@@ -1,10 +1,15 @@
 #include "Statements.h"
 
+#include "DetailText.h"
 #include "Escaping.h"
 
 namespace corvasel {
 
-void AppendFolderStatement(std::string& out, std::int64_t level, std::string_view leafName)
+namespace {
+
+constexpr std::string_view StatementEnd = "))\r\n";
+
+void AppendFolderStart(std::string& out, std::int64_t level, std::string_view leafName)
 {
     out += "aux";
     out += std::to_string(level);
@@ -17,10 +22,10 @@ void AppendFolderStatement(std::string& out, std::int64_t level, std::string_vie
     }
     out += ", gFld(\"{";
     AppendCaptionLiteral(out, leafName);
-    out += "}\", \"javascript:undefined\"))\r\n";
+    out += "}\", \"javascript:undefined\"";
 }
 
-void AppendDocumentStatement(std::string& out, std::int64_t level, std::string_view fileName, std::string_view link)
+void AppendDocumentStart(std::string& out, std::int64_t level, std::string_view fileName, std::string_view link)
 {
     out += "insDoc(aux";
     out += std::to_string(level);
@@ -28,7 +33,49 @@ void AppendDocumentStatement(std::string& out, std::int64_t level, std::string_v
     AppendCaptionLiteral(out, fileName);
     out += "\", \"";
     AppendLinkLiteral(out, link);
-    out += "\"))\r\n";
+    out += '"';
+}
+
+void AppendSize(std::string& out, std::uint64_t bytes)
+{
+    out += ", ";
+    out += std::to_string(bytes);
+    out += ", \"";
+    out += HumanSize(bytes);
+    out += '"';
+}
+
+} // namespace
+
+void AppendFolderStatement(std::string& out, std::int64_t level, std::string_view leafName)
+{
+    AppendFolderStart(out, level, leafName);
+    out += StatementEnd;
+}
+
+void AppendDocumentStatement(std::string& out, std::int64_t level, std::string_view fileName, std::string_view link)
+{
+    AppendDocumentStart(out, level, fileName, link);
+    out += StatementEnd;
+}
+
+void AppendFolderStatement(std::string& out, std::int64_t level, std::string_view leafName, const FolderDetails& details)
+{
+    AppendFolderStart(out, level, leafName);
+    out += ", ";
+    out += std::to_string(details.files);
+    AppendSize(out, details.bytes);
+    out += StatementEnd;
+}
+
+void AppendDocumentStatement(std::string& out, std::int64_t level, std::string_view fileName, std::string_view link, const FileDetails& details)
+{
+    AppendDocumentStart(out, level, fileName, link);
+    AppendSize(out, details.bytes);
+    out += ", \"";
+    out += details.time; // digits, "-", ":", "T" and "+": nothing to escape
+    out += '"';
+    out += StatementEnd;
 }
 
 } // namespace corvasel

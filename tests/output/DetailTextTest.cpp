@@ -102,5 +102,29 @@ INSTANTIATE_TEST_SUITE_P(Zones, LocalTimestampTest,
                                          TimeCase{"CET-1CEST,M3.5.0,M10.5.0/3", 1719835200, "2024-07-01T14:00:00+02:00"},
                                          TimeCase{"CET-1CEST,M3.5.0,M10.5.0/3", 1704110400, "2024-01-01T13:00:00+01:00"}));
 
+// Moments met in a row give the same texts through the cache, across summer
+// time changes and the odd offsets of old local mean times.
+TEST(LocalTimestamps, AgreeWithEachMomentAlone)
+{
+    const char* previous = std::getenv("TZ");
+    const std::string previousZone = previous ? previous : "";
+    for (const char* zone : {"Europe/Amsterdam", "America/St_Johns", "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0"}) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        LocalTimestamps cached;
+        // Amsterdam kept an offset of 0:19:32 until 1937; summer time began on 31 March 2024.
+        for (const std::int64_t around : {std::int64_t{-1025745600}, std::int64_t{1711846800}, std::int64_t{0}})
+            for (std::int64_t seconds = around - 7200; seconds < around + 7200; seconds += 7)
+                ASSERT_EQ(cached.text(seconds), LocalTimestamp(seconds)) << zone << " " << seconds;
+        for (std::int64_t seconds = -2000000000; seconds < 2000000000; seconds += 999983)
+            ASSERT_EQ(cached.text(seconds), LocalTimestamp(seconds)) << zone << " " << seconds;
+    }
+    if (previous)
+        ::setenv("TZ", previousZone.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
 } // namespace
 } // namespace corvasel
