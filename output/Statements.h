@@ -25,6 +25,7 @@ void AppendDocumentStatement(std::string& out, std::int64_t level, std::string_v
 struct FolderDetails {
     std::int64_t files = 0;
     std::uint64_t bytes = 0;
+    bool operator==(const FolderDetails&) const = default;
 };
 
 struct FileDetails {
