@@ -2,17 +2,49 @@
 
 #include "ProgressLine.h"
 #include "StopSignals.h"
+#include "TerminalText.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace corvasel {
 
-ConsoleHost::ConsoleHost(const ConvertRequest& request, ProgressLine* progress, const StopSignals& stop)
+namespace {
+
+void WriteToStandardError(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // a warning that cannot be written must not end the run
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+ConsoleHost::ConsoleHost(const ConvertRequest& request, ProgressLine* progress, const StopSignals& stop, Sink warnings)
     : m_request(request)
     , m_progress(progress)
     , m_stop(stop)
     , m_files(m_reader)
     , m_folders(m_reader, m_files)
+    , m_warnings(warnings ? std::move(warnings) : Sink(WriteToStandardError))
 {
     applyFileSwitches();
+}
+
+ConsoleHost::~ConsoleHost()
+{
+    if (!m_pendingWarnings.empty())
+        finishProgress();
+}
+
+std::string ConsoleHost::WarningLine(const std::string& path, const std::string& reason)
+{
+    return "corvasel: warning: skipped folder " + PrintableText(path) + ": " + PrintableText(reason) + "\n";
 }
 
 void ConsoleHost::applyFileSwitches()
@@ -77,17 +109,39 @@ void ConsoleHost::showMessage(const Message& message)
     m_messages.push_back(message);
 }
 
+void ConsoleHost::folderSkipped(const std::string& path, const std::string& reason)
+{
+    m_skippedFolders.push_back(path);
+    // Written at once, unless it would land in the middle of the progress
+    // line: then as soon as the line is gone.
+    std::string line = WarningLine(path, reason);
+    if (m_progress && !m_progressFinished)
+        m_pendingWarnings.push_back(std::move(line));
+    else
+        m_warnings(line);
+}
+
 bool ConsoleHost::yield()
 {
     if (m_progress)
         m_progress->tick(ProgressLine::Clock::now());
-    return !m_stop.requested();
+    if (m_stop.requested()) {
+        finishProgress(); // the warnings come out before the signal ends the process
+        return false;
+    }
+    return true;
 }
+
+bool ConsoleHost::stopRequested() const { return m_stop.requested(); }
 
 void ConsoleHost::finishProgress()
 {
     if (m_progress)
         m_progress->clear();
+    m_progressFinished = true;
+    for (const std::string& line : m_pendingWarnings)
+        m_warnings(line);
+    m_pendingWarnings.clear();
 }
 
 } // namespace corvasel

@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "ProgressLine.h"
 #include "StopSignals.h"
+#include "TerminalText.h"
 #include "conversion/Conversion.h"
 
 #include <cerrno>
@@ -45,7 +46,9 @@ int TerminalColumns()
     return 80;
 }
 
-void PrintError(const std::string& line) { WriteToStandardError(line + "\n"); }
+// Causes carry names from the tree: their control characters must not reach
+// the terminal.
+void PrintError(const std::string& line) { WriteToStandardError(PrintableText(line) + "\n"); }
 
 } // namespace
 
@@ -66,14 +69,20 @@ int ConvertCommand::run()
     try {
         host.openTopFolder();
     } catch (const std::exception& error) {
+        if (stop.requested())
+            stop.endProcess();
         return reportFailure(error.what());
     }
 
     Conversion conversion(host);
     const RunOutcome outcome = conversion.RunConversion();
+    if (outcome.kind == RunOutcome::Kind::Finished)
+        stop.blockFromNowOn();
     if (progress)
         progress->clear();
-    if (outcome.kind == RunOutcome::Kind::Stopped)
+    // A signal stops a run that has not put its page in place, also where it
+    // ended a blocked call that the run then reported as failed.
+    if (outcome.kind != RunOutcome::Kind::Finished && stop.requested())
         stop.endProcess();
     return report(outcome, host);
 }

@@ -20,7 +20,7 @@ StopSignals::StopSignals()
     struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = 0; // no SA_RESTART: a blocked call must come back with EINTR
     for (int i = 0; i < 3; ++i) {
         // A signal the caller ignores (nohup, a background job) stays ignored.
         ::sigaction(Signals[i], nullptr, &m_previous[i]);
@@ -38,6 +38,15 @@ StopSignals::~StopSignals()
 bool StopSignals::requested() const { return g_requested != 0; }
 
 int StopSignals::signal() const { return g_requested; }
+
+void StopSignals::blockFromNowOn() const
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int number : Signals)
+        sigaddset(&blocked, number);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+}
 
 void StopSignals::endProcess() const
 {

@@ -5,9 +5,11 @@
 #include "FileView.h"
 #include "FolderView.h"
 #include "OutputLocation.h"
+#include "UnreadableFolder.h"
 #include "output/Big5.h"
 #include "output/BmpWriter.h"
 #include "output/Glyphs.h"
+#include "output/OutputFolder.h"
 #include "output/PageFile.h"
 #include "output/PagePieces.h"
 #include "output/Statements.h"
@@ -31,21 +33,38 @@ const char* const CompletionCaption = "恭喜您~轉換和輸出HTML List完成!
 // Thrown out of the walks when the host asks the run to stop.
 struct RunStopped {};
 
-// Creates the typed folder part when it is missing: one level only.
+// Creates the typed folder part when it is missing: one level only. Another
+// run may create it at the same moment.
 void EnsureOutputFolder(const std::string& folder)
 {
     struct stat status {};
     if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         return;
-    if (::mkdir(folder.c_str(), 0777) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot create folder " + folder);
+    if (::mkdir(folder.c_str(), 0777) == 0)
+        return;
+    const int error = errno;
+    if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return;
+    throw std::system_error(error, std::generic_category(), "cannot create folder " + folder);
 }
 
-void WriteGlyphFiles(const std::string& glyphFolder)
+// A folder at any of the nine names fails the run before anything is written.
+void RefuseFoldersAtOutputNames(const OutputFolder& folder, const std::string& pageName)
 {
     for (const Glyph& glyph : GlyphFiles())
-        WriteBmpFile(glyphFolder + std::string(glyph.fileName), glyph.picture);
+        folder.refuseFolderAt(glyph.fileName);
+    folder.refuseFolderAt(pageName);
 }
+
+void WriteGlyphFiles(const OutputFolder& folder)
+{
+    for (const Glyph& glyph : GlyphFiles())
+        WriteBmpFile(folder, glyph.fileName, glyph.picture);
+    folder.sync();
+}
+
+// The page's own name: its path below the glyph folder, which holds it.
+std::string PageName(const OutputLocation& location) { return location.PagePath.substr(location.glyphFolder().size()); }
 
 // The last component of a folder's path: the path without its parent entry.
 std::string LeafName(const std::string& path, const std::string& parent)
@@ -101,10 +120,10 @@ RunOutcome Conversion::RunConversion()
         FolderView& folders = m_host.folderView();
         const std::string topFolder = folders.list(folders.listIndex());
         const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
-        prepareOutputFolder(location);
+        const OutputFolder folder = prepareOutputFolder(location);
 
         m_PageText.clear();
-        PageFile page(location.PagePath);
+        PageFile page(folder, PageName(location));
         m_PageText += PageTemplate();
         m_PageText += SettingsBlock();
         m_PageText += RootStatement();
@@ -121,6 +140,8 @@ RunOutcome Conversion::RunConversion()
         outcome.pagePath = location.PagePath;
         outcome.files = static_cast<std::int64_t>(m_host.progressValue());
     } catch (const RunStopped&) {
+        outcome.kind = RunOutcome::Kind::Stopped;
+    } catch (const OutputStopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const std::exception& error) {
         outcome.kind = RunOutcome::Kind::Failed;
@@ -146,18 +167,25 @@ void Conversion::showWaitNoticeAndLockInputs()
         m_host.setEnabled(control, false);
 }
 
-void Conversion::prepareOutputFolder(const OutputLocation& location)
+OutputFolder Conversion::prepareOutputFolder(const OutputLocation& location)
 {
     m_host.setText(Control::Text9, location.glyphFolder());
     if (!location.OutputDirPart.empty())
         EnsureOutputFolder(location.OutputDirPart);
-    WriteGlyphFiles(location.glyphFolder());
+    OutputFolder folder(location.glyphFolder(), [this] { return m_host.stopRequested(); });
+    RefuseFoldersAtOutputNames(folder, PageName(location));
+    WriteGlyphFiles(folder);
+    return folder;
 }
 
 void Conversion::walkTheTree()
 {
-    // Both walks see one state of the tree, and read each folder once.
+    // Both walks see one state of the tree, and read each folder once: a
+    // folder that changes after the counting walk has read it is listed as it
+    // was counted, and one the counting walk could not read is left out by
+    // both, so the count and the progress agree whatever the tree does.
     DirectorySnapshot snapshot(m_host.folderView().reader());
+    m_skippedFolders.clear();
     CountFolder(m_RootPath, 1);
     m_host.setProgressMax(static_cast<double>(m_FileTotal));
     m_host.setProgressMin(0);
@@ -167,7 +195,9 @@ void Conversion::walkTheTree()
 void Conversion::showFinished(const std::string& pagePath)
 {
     m_host.setVisible(Control::Text3, false);
-    yieldOrStop();
+    // The page is in place: a stop asked for now changes nothing, the run
+    // finishes as any successful run does.
+    m_host.yield();
     m_host.setText(Control::Label4, CompletionCaption);
     m_host.setText(Control::Text4, "一共有" + ShortestDecimal(m_host.progressValue()) + "個檔案!");
     m_host.loadPreview(pagePath);
@@ -175,27 +205,46 @@ void Conversion::showFinished(const std::string& pagePath)
     m_host.setEnabled(Control::Command3, true);
 }
 
-void Conversion::CountFolder(const std::string& path, std::int64_t level)
+// Makes the folder current. A subfolder that cannot be read is reported and
+// left out; the view then stays on its parent. The top folder must be read.
+bool Conversion::enterFolder(const std::string& path, std::int64_t level)
 {
+    try {
+        m_host.folderView().setPath(path);
+        return true;
+    } catch (const UnreadableFolder& error) {
+        if (level == 1)
+            throw;
+        if (m_skippedFolders.insert(error.path()).second)
+            m_host.folderSkipped(error.path(), error.reason());
+        return false;
+    }
+}
+
+bool Conversion::CountFolder(const std::string& path, std::int64_t level)
+{
+    if (!enterFolder(path, level))
+        return false;
     FolderView& folders = m_host.folderView();
-    folders.setPath(path);
     m_host.setText(Control::Text4, CountingText);
     yieldOrStop();
     const std::int64_t limit = DepthLimit(m_host.depthText());
     if (level != limit && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
-            CountFolder(folders.list(i), level + 1);
-            returnToParent();
+            if (CountFolder(folders.list(i), level + 1))
+                returnToParent();
         }
     }
     m_FileTotal += m_host.fileView().listCount();
+    return true;
 }
 
-void Conversion::ListFolder(const std::string& path, std::int64_t level)
+bool Conversion::ListFolder(const std::string& path, std::int64_t level)
 {
+    if (!enterFolder(path, level))
+        return false;
     FolderView& folders = m_host.folderView();
-    folders.setPath(path);
     std::string statement;
     AppendFolderStatement(statement, level, LeafName(folders.path(), folders.list(folders.listIndex() - 1)));
     m_PageText += statement;
@@ -204,8 +253,8 @@ void Conversion::ListFolder(const std::string& path, std::int64_t level)
     if (level != limit && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
-            ListFolder(folders.list(i), level + 1);
-            returnToParent();
+            if (ListFolder(folders.list(i), level + 1))
+                returnToParent();
         }
     }
 
@@ -224,6 +273,7 @@ void Conversion::ListFolder(const std::string& path, std::int64_t level)
         m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
         yieldOrStop();
     }
+    return true;
 }
 
 // The way from the page's folder to a folder of the walk: the part of its

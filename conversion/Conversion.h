@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 namespace corvasel {
 
+class OutputFolder;
 struct OutputLocation;
 
 // The conversion run behind the Convert button, and the window-level
@@ -32,11 +34,13 @@ public:
 
 private:
     void showWaitNoticeAndLockInputs();
-    void prepareOutputFolder(const OutputLocation& location);
+    OutputFolder prepareOutputFolder(const OutputLocation& location);
     void walkTheTree();
     void showFinished(const std::string& pagePath);
-    void CountFolder(const std::string& path, std::int64_t level);
-    void ListFolder(const std::string& path, std::int64_t level);
+    // Both return false when the folder was left out because it cannot be read.
+    bool CountFolder(const std::string& path, std::int64_t level);
+    bool ListFolder(const std::string& path, std::int64_t level);
+    bool enterFolder(const std::string& path, std::int64_t level);
     std::string RelativeFolderPart(const std::string& path) const;
     void returnToParent();
     void yieldOrStop();
@@ -47,6 +51,7 @@ private:
     std::string m_RootPathSlash;
     RelativeLinkBase m_linkBase;
     std::int64_t m_FileTotal = 0;
+    std::unordered_set<std::string> m_skippedFolders; // of the present run
 };
 
 } // namespace corvasel

@@ -57,9 +57,19 @@ public:
     virtual void loadPreview(const std::string& pagePath) = 0;
     virtual void showMessage(const Message& message) = 0;
 
+    // A folder below the top folder could not be opened or read (gone,
+    // refused, or no longer the folder that was listed): it is left out of
+    // the page and the run goes on. Called once per folder, while the run works.
+    virtual void folderSkipped(const std::string& path, const std::string& reason) = 0;
+
     // Lets the user interface breathe. Returns false when the program is
     // closing: the run then stops at once and leaves no page behind.
     virtual bool yield() = 0;
+
+    // Asked where the run must not hand control to the user interface: after
+    // a signal interrupted a file operation, and just before the page takes
+    // the place of the earlier one. True stops the run as a false yield does.
+    virtual bool stopRequested() const { return false; }
 };
 
 } // namespace corvasel

@@ -8,6 +8,20 @@
 
 namespace corvasel {
 
+// What tells one folder from another on a running system: its file system and
+// its inode there. A walk compares the folder it opens with the one it listed.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+struct Subfolder {
+    std::string name;
+    FolderIdentity identity; // as it was listed
+};
+
 struct FileEntry {
     std::uint32_t nameOffset = 0; // into DirectoryListing::fileNames
     std::uint32_t nameLength = 0;
@@ -21,11 +35,13 @@ struct FileEntry {
 // and its files with their attributes (natural order). The file names stand
 // back to back in one text, so that a tree of many files stays small in memory.
 struct DirectoryListing {
-    std::vector<std::string> subfolders;
+    std::vector<Subfolder> subfolders;
     std::vector<FileEntry> files;
     std::string fileNames;
 
     std::string_view nameOf(const FileEntry& entry) const { return std::string_view(fileNames).substr(entry.nameOffset, entry.nameLength); }
+    // The listed subfolder of that name; null when there is none.
+    const Subfolder* subfolder(std::string_view name) const;
 };
 
 using ListingPtr = std::shared_ptr<const DirectoryListing>;

@@ -7,37 +7,53 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace corvasel {
 
 namespace {
 
-// Owns an open folder stream.
+// Owns a stream over its own descriptor of an open folder, so that closing
+// the stream leaves the folder's descriptor open.
 class FolderStream {
 public:
-    explicit FolderStream(const std::string& path)
+    FolderStream(int folder, const std::string& path)
     {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
         if (fd < 0)
-            throw std::system_error(errno, std::generic_category(), "cannot open folder " + path);
+            throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
         m_dir = ::fdopendir(fd);
         if (!m_dir) {
             const int error = errno;
             ::close(fd);
-            throw std::system_error(error, std::generic_category(), "cannot open folder " + path);
+            throw UnreadableFolder(UnreadableFolder::Step::List, path, error);
         }
+        ::rewinddir(m_dir); // the copy shares the offset of the original
     }
     ~FolderStream() { ::closedir(m_dir); }
     FolderStream(const FolderStream&) = delete;
     FolderStream& operator=(const FolderStream&) = delete;
 
-    int fd() const { return ::dirfd(m_dir); }
     DIR* get() const { return m_dir; }
 
 private:
     DIR* m_dir = nullptr;
+};
+
+// Owns a descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor() { ::close(m_fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
 };
 
 // What every entry of one folder is judged against.
@@ -63,6 +79,17 @@ bool MayRead(const FolderContext& folder, const char* name, const struct stat& s
 bool MayOpenFolder(const FolderContext& folder, const char* name)
 {
     return folder.euid == 0 || ::faccessat(folder.fd, name, R_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Whether the folder is the root of a mount, one of the same file system (a
+// bind mount) included. Where the kernel cannot tell, the device rule alone
+// keeps other file systems out.
+bool IsMountPoint(const FolderContext& folder, const char* name)
+{
+    struct statx status {};
+    if (::statx(folder.fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0)
+        return false;
+    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
 void AddFile(DirectoryListing& listing, const FolderContext& folder, const char* name, const struct stat& status)
@@ -95,60 +122,137 @@ void AddEntry(DirectoryListing& listing, const FolderContext& folder, const stru
         return;
     }
     if (S_ISDIR(status.st_mode)) {
-        // Hidden folders, other file systems and folders we cannot open stay out.
-        if (name[0] != '.' && status.st_dev == folder.device && MayOpenFolder(folder, name))
-            listing.subfolders.emplace_back(name);
+        // Hidden folders, mount points and folders we cannot open stay out.
+        if (name[0] != '.' && status.st_dev == folder.device && MayOpenFolder(folder, name) && !IsMountPoint(folder, name))
+            listing.subfolders.push_back({name, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}});
         return;
     }
     AddFile(listing, folder, name, status);
 }
 
+std::string ParentOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The folder one step from `from` towards `to`, which lies below it.
+std::string NextStep(const std::string& from, const std::string& to)
+{
+    const std::size_t start = from == "/" ? 1 : from.size() + 1;
+    const std::size_t end = to.find('/', start);
+    return to.substr(0, end);
+}
+
 } // namespace
 
-DirectoryListing ReadDirectoryListing(const std::string& path)
+DirectoryListing ListOpenFolder(int fd, const std::string& path)
 {
-    FolderStream folder(path);
     struct stat folderStatus {};
-    if (::fstat(folder.fd(), &folderStatus) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot read folder " + path);
+    if (::fstat(fd, &folderStatus) != 0)
+        throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
+    FolderStream folder(fd, path);
 
     DirectoryListing listing;
-    const FolderContext context{folder.fd(), folderStatus.st_dev, ::geteuid()};
+    const FolderContext context{fd, folderStatus.st_dev, ::geteuid()};
     for (;;) {
         errno = 0;
         const struct dirent* dirEntry = ::readdir(folder.get());
         if (!dirEntry) {
             if (errno != 0)
-                throw std::system_error(errno, std::generic_category(), "cannot read folder " + path);
+                throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
             break;
         }
         if (!IsDotOrDotDot(dirEntry->d_name))
             AddEntry(listing, context, *dirEntry);
     }
 
-    std::sort(listing.subfolders.begin(), listing.subfolders.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    std::sort(listing.subfolders.begin(), listing.subfolders.end(),
+              [](const Subfolder& a, const Subfolder& b) { return NaturalLess(a.name, b.name); });
     std::sort(listing.files.begin(), listing.files.end(),
               [&listing](const FileEntry& a, const FileEntry& b) { return NaturalLess(listing.nameOf(a), listing.nameOf(b)); });
     return listing;
+}
+
+DirectoryListing ReadDirectoryListing(const std::string& path)
+{
+    const Descriptor folder(OpenFolderByPath(path));
+    return ListOpenFolder(folder.get(), path);
 }
 
 ListingPtr DirectoryReader::read(const std::string& path)
 {
     if (!inSnapshot())
         return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
-    if (const auto found = m_snapshot.find(path); found != m_snapshot.end())
-        return found->second;
-    auto listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
-    m_snapshot.emplace(path, listing);
-    return listing;
+    return readInSnapshot(path);
+}
+
+ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
+{
+    if (const auto found = m_snapshot.find(path); found != m_snapshot.end()) {
+        if (found->second.failure)
+            throw *found->second.failure;
+        return found->second.listing;
+    }
+    try {
+        ListingPtr listing;
+        if (m_chain.empty()) {
+            m_chain.start(path); // the run's top folder
+            listing = std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path));
+        } else if (!m_chain.reaches(path)) {
+            // Outside the tree being walked: by path, as outside a snapshot.
+            listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+        } else {
+            listing = readFromTheChain(path);
+        }
+        m_snapshot.emplace(path, Remembered{listing, std::nullopt});
+        return listing;
+    } catch (const UnreadableFolder& error) {
+        m_snapshot.emplace(path, Remembered{nullptr, error});
+        throw;
+    }
+}
+
+ListingPtr DirectoryReader::readFromTheChain(const std::string& path)
+{
+    if (path != m_chain.topPath()) {
+        const std::string parent = ParentOf(path);
+        const ListingPtr parentListing = readInSnapshot(parent);
+        bringChainTo(parent);
+        const Subfolder* listed = parentListing->subfolder(LeafOf(path));
+        if (!listed)
+            throw UnreadableFolder(UnreadableFolder::Step::Open, path, ENOENT, "not listed in its parent folder");
+        m_chain.descend(*listed);
+    } else {
+        m_chain.backUpTo(path);
+    }
+    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path));
+}
+
+// Makes a folder that was read in this snapshot the chain's end again.
+void DirectoryReader::bringChainTo(const std::string& folder)
+{
+    m_chain.backUpTo(folder);
+    while (m_chain.endPath() != folder) {
+        const std::string next = NextStep(m_chain.endPath(), folder);
+        const ListingPtr listing = readInSnapshot(m_chain.endPath());
+        const Subfolder* listed = listing->subfolder(LeafOf(next));
+        if (!listed)
+            throw UnreadableFolder(UnreadableFolder::Step::Open, next, ENOENT, "not listed in its parent folder");
+        m_chain.descend(*listed);
+    }
 }
 
 void DirectoryReader::beginSnapshot() { ++m_snapshotDepth; }
 
 void DirectoryReader::endSnapshot()
 {
-    if (m_snapshotDepth > 0 && --m_snapshotDepth == 0)
+    if (m_snapshotDepth > 0 && --m_snapshotDepth == 0) {
         m_snapshot.clear();
+        m_chain.clear();
+    }
 }
 
 } // namespace corvasel

@@ -1,19 +1,26 @@
 #pragma once
 
 #include "DirectoryListing.h"
+#include "FolderChain.h"
+#include "UnreadableFolder.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace corvasel {
 
 // Reads folders for the folder and file views. Outside a snapshot every read
-// goes to the disk, so browsing always shows the current state; inside one
-// (a conversion run, whose inputs are locked) each folder is read once, so the
-// two walks and the returns to a parent folder cost no further system calls.
+// goes to the disk by path, so browsing always shows the current state.
+// Inside one (a conversion run, whose inputs are locked) each folder is read
+// once, so the two walks and the returns to a parent folder cost no further
+// system calls and both walks see the same tree; the first folder read is
+// the top, and every folder below it is reached through a FolderChain, so a
+// walk stays inside the tree it listed.
 class DirectoryReader {
 public:
-    // Throws std::system_error when the folder cannot be opened.
+    // Throws UnreadableFolder (a std::system_error) when the folder cannot be
+    // opened or listed; inside a snapshot the same folder then fails again.
     ListingPtr read(const std::string& path);
 
     void beginSnapshot();
@@ -21,8 +28,18 @@ public:
     bool inSnapshot() const { return m_snapshotDepth > 0; }
 
 private:
+    struct Remembered {
+        ListingPtr listing;
+        std::optional<UnreadableFolder> failure;
+    };
+
+    ListingPtr readInSnapshot(const std::string& path);
+    ListingPtr readFromTheChain(const std::string& path);
+    void bringChainTo(const std::string& folder);
+
     int m_snapshotDepth = 0;
-    std::unordered_map<std::string, ListingPtr> m_snapshot;
+    std::unordered_map<std::string, Remembered> m_snapshot;
+    FolderChain m_chain;
 };
 
 // Keeps the reader in a snapshot for the lifetime of the scope.
@@ -41,7 +58,10 @@ private:
     DirectoryReader& m_reader;
 };
 
-// Reads one folder from the disk, without any cache.
+// Reads one folder from the disk by its path, without any cache.
 DirectoryListing ReadDirectoryListing(const std::string& path);
+
+// Lists the open folder fd, whose path is given for messages.
+DirectoryListing ListOpenFolder(int fd, const std::string& path);
 
 } // namespace corvasel

@@ -3,23 +3,33 @@
 #include "DirectoryReader.h"
 #include "FileView.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace corvasel {
 
 namespace {
 
-// The current folder and its ancestors up to "/", nearest first.
-std::vector<std::string> AncestorsOf(const std::string& path)
+// The current folder and the folders above it, up to "/". Ancestors are cut
+// from the path when asked for: a deep path costs no list of long texts.
+std::int64_t AncestorCountOf(const std::string& path)
 {
-    std::vector<std::string> ancestors{path};
-    std::string current = path;
-    while (current != "/") {
-        const auto slash = current.rfind('/');
-        current = slash == 0 ? std::string("/") : current.substr(0, slash);
-        ancestors.push_back(current);
+    if (path == "/")
+        return 1;
+    return 1 + static_cast<std::int64_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+// The folder `up` steps above path (0: path itself); the empty text above "/".
+std::string AncestorOf(const std::string& path, std::int64_t up)
+{
+    std::size_t end = path.size();
+    for (; up > 0; --up) {
+        if (end == 1 && path[0] == '/')
+            return {};
+        const auto slash = path.rfind('/', end - 1);
+        end = slash == 0 ? 1 : slash;
     }
-    return ancestors;
+    return path.substr(0, end);
 }
 
 } // namespace
@@ -47,7 +57,7 @@ void FolderView::setPath(const std::string& path)
 
     if (normal != m_path) {
         m_path = normal;
-        m_ancestors = AncestorsOf(m_path);
+        m_ancestorCount = AncestorCountOf(m_path);
     }
     m_listIndex = -1;
     if (m_changed)
@@ -59,11 +69,11 @@ std::string FolderView::list(std::int64_t index) const
     if (index >= 0) {
         if (index >= listCount())
             return {};
-        const std::string& name = m_listing->subfolders[static_cast<std::size_t>(index)];
+        const std::string& name = m_listing->subfolders[static_cast<std::size_t>(index)].name;
         return m_path == "/" ? "/" + name : m_path + "/" + name;
     }
-    const auto up = static_cast<std::size_t>(-index - 1);
-    return up < m_ancestors.size() ? m_ancestors[up] : std::string();
+    const std::int64_t up = -index - 1;
+    return up < m_ancestorCount ? AncestorOf(m_path, up) : std::string();
 }
 
 void FolderView::setListIndex(std::int64_t index)

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace corvasel {
 
@@ -22,15 +21,16 @@ public:
 
     const std::string& path() const { return m_path; }
     // Makes path the current folder (made absolute, "." and ".." resolved,
-    // no trailing "/" but for the root). Throws std::system_error when the
-    // folder cannot be read; the view then stays where it was.
+    // no trailing "/" but for the root). Throws UnreadableFolder (a
+    // std::system_error) when the folder cannot be read; the view then stays
+    // where it was.
     void setPath(const std::string& path);
 
     std::int64_t listCount() const { return static_cast<std::int64_t>(m_listing->subfolders.size()); }
     // Full path of an entry; the empty text above the root.
     std::string list(std::int64_t index) const;
     // Number of entries below zero: the current folder and its ancestors.
-    std::int64_t ancestorCount() const { return static_cast<std::int64_t>(m_ancestors.size()); }
+    std::int64_t ancestorCount() const { return m_ancestorCount; }
 
     std::int64_t listIndex() const { return m_listIndex; }
     // Highlights an entry without opening it.
@@ -45,7 +45,7 @@ private:
     DirectoryReader& m_reader;
     FileView& m_fileView;
     std::string m_path;
-    std::vector<std::string> m_ancestors; // [0] = current, [1] = parent, …
+    std::int64_t m_ancestorCount = 0; // the current folder and those above it
     ListingPtr m_listing;
     std::int64_t m_listIndex = -1;
     std::function<void()> m_changed;

@@ -1,11 +1,8 @@
 #include "BmpWriter.h"
 
-#include "FileHandle.h"
+#include "ReplacementFile.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <system_error>
 
 namespace corvasel {
 
@@ -56,13 +53,10 @@ std::string EncodeBmp(const Picture& picture)
     return bmp;
 }
 
-void WriteBmpFile(const std::string& path, const Picture& picture)
+void WriteBmpFile(const OutputFolder& folder, std::string_view name, const Picture& picture)
 {
-    FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!file.isOpen())
-        throw std::system_error(errno, std::generic_category(), "cannot create " + path);
-    file.writeAll(EncodeBmp(picture), path);
-    file.close(path);
+    ReplacementFile file(folder, std::string(name));
+    file.commit(EncodeBmp(picture));
 }
 
 } // namespace corvasel

@@ -1,9 +1,9 @@
 #include "PageFile.h"
 
-#include <cerrno>
+#include "OutputFolder.h"
+
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -12,122 +12,104 @@ namespace corvasel {
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string RandomSuffix()
-{
-    static std::mt19937_64 generator{std::random_device{}()};
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix;
-    for (int i = 0; i < 10; ++i)
-        suffix += letters[generator() % (sizeof letters - 1)];
-    return suffix;
-}
-
 [[noreturn]] void Fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
-
-// A short hidden name beside the page, created exclusively. Gives -1 and
-// leaves errno when the folder refuses it.
-int CreateNamed(const std::string& folder, std::string& path, int fdToLink)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + ".corvasel-" + RandomSuffix() + ".tmp";
-        int result;
-        if (fdToLink >= 0) {
-            const std::string proc = "/proc/self/fd/" + std::to_string(fdToLink);
-            result = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-        } else {
-            result = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        }
-        if (result >= 0 || errno != EEXIST)
-            return result;
-    }
-    return -1;
-}
 
 } // namespace
 
-PageFile::PageFile(std::string pagePath)
-    : m_pagePath(std::move(pagePath))
+PageFile::PageFile(const OutputFolder& folder, std::string name)
+    : m_folder(folder)
+    , m_name(std::move(name))
+    , m_file(folder, m_name)
 {
-    // A folder of that name can never become the page; say so before the walks.
-    struct stat status {};
-    const bool pageExists = ::stat(m_pagePath.c_str(), &status) == 0;
-    if (pageExists && S_ISDIR(status.st_mode))
-        Fail(EISDIR, "cannot create " + m_pagePath);
-
-    openTemporary(FolderOf(m_pagePath));
-
-    if (!pageExists) {
-        const int fd = ::open(m_pagePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            const int error = errno;
-            discard();
-            Fail(error, "cannot create " + m_pagePath);
-        }
-        ::close(fd);
-        m_madePlaceholder = true;
-    }
-}
-
-void PageFile::openTemporary(const std::string& folder)
-{
-    // The kernel's nameless temporary file, where the file system has one;
-    // it gets the permissions a new page would get (0666 less the umask).
-    const int unnamed = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (unnamed >= 0) {
-        m_file = FileHandle(unnamed);
-        m_unnamed = true;
-        return;
-    }
-    const int named = CreateNamed(folder, m_namedTemporary, -1);
-    if (named < 0) {
-        const int error = errno;
-        m_namedTemporary.clear();
-        Fail(error, "cannot create " + m_pagePath);
-    }
-    m_file = FileHandle(named);
+    lookAtEarlierPage();
 }
 
 PageFile::~PageFile()
 {
-    if (!m_committed)
-        discard();
+    if (!m_committed && m_placeholder)
+        removeOwnPlaceholder();
 }
 
-std::string PageFile::nameTemporary()
+void PageFile::lookAtEarlierPage()
 {
-    if (!m_unnamed)
-        return m_namedTemporary;
-    if (CreateNamed(FolderOf(m_pagePath), m_namedTemporary, m_file.get()) < 0) {
-        const int error = errno;
-        m_namedTemporary.clear();
-        Fail(error, "cannot create " + m_pagePath);
+    // Another run may make its placeholder between the look and ours: then
+    // that is the earlier page.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat status {};
+        if (::fstatat(m_folder.fd(), m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(status.st_mode))
+                Fail(EISDIR, "cannot create " + m_folder.pathOf(m_name));
+            // A link (dangling or not) or a special file is no earlier page:
+            // it is replaced, and the page gets the default mode.
+            if (S_ISREG(status.st_mode))
+                m_file.keepAttributesOf(status);
+            return;
+        }
+        if (errno != ENOENT)
+            Fail(errno, "cannot create " + m_folder.pathOf(m_name));
+        if (makePlaceholder())
+            return;
     }
-    return m_namedTemporary;
+}
+
+bool PageFile::makePlaceholder()
+{
+    // O_EXCL creates a new file or nothing: it never follows a link that
+    // appeared meanwhile, nor opens a pipe.
+    FileHandle placeholder(RetryInterrupted(
+        m_folder.stopCheck(), [&] { return ::openat(m_folder.fd(), m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); }));
+    if (!placeholder.isOpen()) {
+        if (errno == EEXIST)
+            return false;
+        Fail(errno, "cannot create " + m_folder.pathOf(m_name));
+    }
+    struct stat status {};
+    if (::fstat(placeholder.get(), &status) != 0)
+        Fail(errno, "cannot create " + m_folder.pathOf(m_name));
+    // Closed unchecked: nothing was written, and a failure here must not leave it behind.
+    m_placeholder = Identity{status.st_dev, status.st_ino};
+    return true;
+}
+
+bool PageFile::isOwnPlaceholder(const char* name) const
+{
+    struct stat status {};
+    return ::fstatat(m_folder.fd(), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) && status.st_dev == m_placeholder->device
+        && status.st_ino == m_placeholder->inode && status.st_size == 0;
+}
+
+void PageFile::removeOwnPlaceholder() const noexcept
+{
+    const int folder = m_folder.fd();
+    if (!isOwnPlaceholder(m_name.c_str()))
+        return;
+    // Another run may put its page in place between that look and the
+    // removal. So the placeholder is first moved aside and looked at there;
+    // what turns out to be another run's page gets its name back.
+    const std::string aside = TemporaryName();
+    if (::renameat2(folder, m_name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EINVAL || errno == ENOSYS) // no such rename here: remove it at once
+            ::unlinkat(folder, m_name.c_str(), 0);
+        return;
+    }
+    if (isOwnPlaceholder(aside.c_str())) {
+        ::unlinkat(folder, aside.c_str(), 0);
+        return;
+    }
+    if (::renameat2(folder, aside.c_str(), folder, m_name.c_str(), RENAME_NOREPLACE) != 0 && errno == EEXIST)
+        ::unlinkat(folder, aside.c_str(), 0); // older than the page now at the name: the later one wins
 }
 
 void PageFile::commit(std::string_view bytes)
 {
-    m_file.writeAll(bytes, m_pagePath);
-    const std::string temporary = nameTemporary();
-    m_file.close(m_pagePath);
-    if (std::rename(temporary.c_str(), m_pagePath.c_str()) != 0)
-        Fail(errno, "cannot replace " + m_pagePath);
+    m_file.commit(bytes);
     m_committed = true;
-}
-
-void PageFile::discard() noexcept
-{
-    m_file = FileHandle();
-    if (!m_namedTemporary.empty())
-        ::unlink(m_namedTemporary.c_str());
-    if (m_madePlaceholder)
-        ::unlink(m_pagePath.c_str());
+    // The page is in place: a folder that cannot be synced now is no reason
+    // to report the run as failed.
+    try {
+        m_folder.sync();
+    } catch (const std::system_error&) {
+    }
 }
 
 } // namespace corvasel

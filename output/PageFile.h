@@ -1,39 +1,52 @@
 #pragma once
 
-#include "FileHandle.h"
+#include "ReplacementFile.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace corvasel {
 
-// The page being written. Its content goes to a temporary file that no folder
-// listing shows, put in place under the page's name once it is complete.
-// Destroyed before commit(), it leaves an earlier page untouched and removes
-// everything it made. Like the page the walks expect, a page that did not
-// exist yet is there (empty) from the start, so a page in the converted folder
-// always lists itself.
+class OutputFolder;
+
+// The page being written: a replacement file that takes the page's name once
+// it is complete, keeping an earlier page's permissions (and, for root, its
+// owner and group). Destroyed before commit(), it leaves an earlier page
+// untouched.
+//
+// A page that did not exist yet is there, empty, from the start, so that a
+// page in the converted folder always lists itself. Destroyed before
+// commit(), the page removes that placeholder only while it is still its own
+// and still empty: another run may have put its page in its place.
 class PageFile {
 public:
-    // Creates the temporary file; throws std::system_error.
-    explicit PageFile(std::string pagePath);
+    // Throws std::system_error; a folder at the name fails with EISDIR.
+    PageFile(const OutputFolder& folder, std::string name);
     ~PageFile();
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
 
-    // Writes bytes in one write, closes the file and puts it in place.
+    // Writes bytes in one write and puts the page in place. Throws
+    // std::system_error, or OutputStopped when a stop is requested first.
     void commit(std::string_view bytes);
 
 private:
-    void openTemporary(const std::string& folder);
-    std::string nameTemporary();
-    void discard() noexcept;
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+    };
 
-    std::string m_pagePath;
-    FileHandle m_file;
-    std::string m_namedTemporary; // empty while the temporary file has no name
-    bool m_unnamed = false;
-    bool m_madePlaceholder = false;
+    void lookAtEarlierPage();
+    bool makePlaceholder();
+    bool isOwnPlaceholder(const char* name) const;
+    void removeOwnPlaceholder() const noexcept;
+
+    const OutputFolder& m_folder;
+    std::string m_name;
+    ReplacementFile m_file;
+    std::optional<Identity> m_placeholder;
     bool m_committed = false;
 };
 

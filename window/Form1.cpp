@@ -451,10 +451,14 @@ void Form1::Command1_Click()
     if (m_host->isRunning())
         return;
     m_host->beginRun();
-    m_conversion->RunConversion();
+    const corvasel::RunOutcome outcome = m_conversion->RunConversion();
     m_host->endRun();
-    if (m_host->stopRequested())
+    if (m_host->stopRequested()) {
         close();
+        return;
+    }
+    if (outcome.kind == corvasel::RunOutcome::Kind::Finished)
+        m_host->showSkippedFolders();
 }
 
 void Form1::Command2_Click() { close(); }

@@ -23,6 +23,8 @@ using corvasel::Control;
 
 namespace {
 
+const QString SkippedFoldersText = QStringLiteral("部分資料夾無法讀取,已略過。");
+
 // A text longer than its box shows its beginning, not its end.
 void ShowFromTheStart(QLineEdit* box, const QString& text)
 {
@@ -141,6 +143,24 @@ void WindowHost::showMessage(const corvasel::Message& message)
     box.exec();
 }
 
+void WindowHost::folderSkipped(const std::string& path, const std::string& reason) { m_skippedFolders.emplace_back(path, reason); }
+
+void WindowHost::showSkippedFolders()
+{
+    if (m_skippedFolders.empty())
+        return;
+    QStringList lines;
+    for (const auto& [path, reason] : m_skippedFolders)
+        lines << QString::fromStdString(path) + QStringLiteral(": ") + QString::fromStdString(reason);
+    QMessageBox box(m_controls.window);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setText(SkippedFoldersText);
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDetailedText(lines.join(QLatin1Char('\n')));
+    box.exec();
+}
+
 bool WindowHost::yield()
 {
     if (m_stopRequested)
@@ -156,6 +176,7 @@ bool WindowHost::yield()
 
 void WindowHost::beginRun()
 {
+    m_skippedFolders.clear();
     m_running = true;
     m_stopRequested = false;
     m_sinceRepaint.invalidate();

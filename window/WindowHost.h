@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvasel {
 class FileView;
@@ -41,11 +42,18 @@ public:
 
     void loadPreview(const std::string& pagePath) override;
     void showMessage(const corvasel::Message& message) override;
+    void folderSkipped(const std::string& path, const std::string& reason) override;
     bool yield() override;
 
     void beginRun();
     void endRun();
     bool isRunning() const { return m_running; }
+
+    // The folders the last run left out, each with its reason.
+    const std::vector<std::pair<std::string, std::string>>& skippedFolders() const { return m_skippedFolders; }
+    // After a finished run that left folders out: one information box, the
+    // folders in its detail text.
+    void showSkippedFolders();
 
     // The program is closing: the run stops at its next yield.
     void requestStop() { m_stopRequested = true; }
@@ -78,4 +86,6 @@ private:
     bool m_filesChanged = false;
     std::optional<std::string> m_pendingText4;
     std::optional<std::string> m_pendingLabel8;
+
+    std::vector<std::pair<std::string, std::string>> m_skippedFolders;
 };

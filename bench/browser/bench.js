@@ -1,21 +1,29 @@
 #!/usr/bin/env node
 // Benchmark of the page's tree script in headless Chromium, run by hand:
 //
-//   npm ci --prefix tests/browser      # once, for playwright-core
-//   node bench/browser/bench.js [runs]  # default 5 runs
+//   npm ci --prefix tests/browser                   # once, for playwright-core
+//   node bench/browser/bench.js [runs] [--script=FILE]
 //
-// It writes a page of 100,000 documents in 1,000 folders (one of them
-// holding 10,000 documents) in the program's page format, and the same
-// folder tree as real empty files on disk, from which Debian's `tree -H`
-// writes its own HTML listing. In one Chromium it then measures, per run
-// in a fresh browser context (all runs of our page first, then tree's):
-//   - our page: from navigation start until the frame after the load event
-//     (the tree is drawn during loading, so this is "until drawn");
-//   - opening the folder of 10,000 documents by its connector, until the
-//     frame that shows its rows has been painted;
-//   - tree's page: from navigation start until the frame after its load event.
-// It prints medians and the ratio of our page's time to tree's. Targets:
-// ratio <= 0.25, opening the 10,000-document folder < 300 ms.
+// runs defaults to 3; --script measures another version of the tree script
+// in place of resources/tree.js (for a before-and-after comparison).
+//
+// Two trees, both written in the program's page format (Big5, the
+// generation walk's statement order):
+//
+// 1. 100,000 documents in 1,000 folders, one of them holding 10,000, and
+//    the same tree as real empty files, from which Debian's `tree -H` writes
+//    its listing. Measured: our page and tree's page, navigation start until
+//    the frame after the load event; their ratio.
+// 2. 1,000,000 documents: a folder of 10,000, one of 100,000 and 890 folders
+//    of 1,000. Measured against the floor of the page format, the same page
+//    whose script has functions that do nothing (its initializeDocument puts
+//    one row into the page): navigation start until the frame after the
+//    first row is in the page; the JavaScript heap after a full collection;
+//    then, on our page, opening the folders of 10,000 and of 100,000
+//    documents by their connectors, each until the frame after the click.
+//
+// Every run is a fresh browser context; all runs of one page come before the
+// next page's. It prints every run and the medians.
 // Everything it writes goes to a temporary folder that it removes at the end.
 'use strict';
 
@@ -24,18 +32,41 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 
 // The browser tests' page assembly; it loads playwright-core from tests/browser.
-const { writePage, temporaryFolder, launchChromium } = require('../../tests/browser/page.js');
+const { writePage, temporaryFolder, launchChromium, resourceLines } = require('../../tests/browser/page.js');
 
-const runs = Math.max(1, parseInt(process.argv[2] || '5', 10));
-const totalDocuments = 100000;
-const bigFolderDocuments = 10000;
-const sections = 9;
-// 1 top folder + 1 big folder + 9 sections + 989 leaf folders = 1,000 folders.
-const leafFolders = 989;
+const args = process.argv.slice(2);
+const runs = Math.max(1, parseInt(args.find((a) => /^\d+$/.test(a)) || '3', 10));
+const scriptOption = args.find((a) => a.startsWith('--script='));
+const scriptLines = scriptOption
+  ? fs.readFileSync(scriptOption.slice('--script='.length), 'utf8').split(/\r?\n/).filter((line, i, all) => i < all.length - 1 || line !== '')
+  : resourceLines('tree.js');
 
-// The folder tree as { name, folders: [...], files: [...] }.
-function folderTree() {
-  const pad = (n, width) => String(n).padStart(width, '0');
+// The floor: the interface's names doing nothing, and one row for the
+// first-row measurement to see.
+const floorLines = [
+  'function xbDetectBrowser() { return {}; }',
+  'var xbBrowser = xbDetectBrowser();',
+  'function gFld() {}',
+  'function insFld() {}',
+  'function insDoc() {}',
+  'function gLnk() {}',
+  'function initializeDocument() {',
+  '  var tree = document.createElement("div");',
+  '  tree.setAttribute("role", "tree");',
+  '  tree.innerHTML = "<div role=treeitem>root</div>";',
+  '  document.currentScript.parentNode.insertBefore(tree, document.currentScript);',
+  '}',
+];
+
+const pad = (n, width) => String(n).padStart(width, '0');
+
+// The first folder tree as { name, folders: [...], files: [...] }.
+function mediumTree() {
+  const totalDocuments = 100000;
+  const bigFolderDocuments = 10000;
+  const sections = 9;
+  // 1 top folder + 1 big folder + 9 sections + 989 leaf folders = 1,000 folders.
+  const leafFolders = 989;
   const big = { name: 'Big', folders: [], files: [] };
   for (let i = 1; i <= bigFolderDocuments; i++) big.files.push(`big${pad(i, 5)}.txt`);
   const top = { name: 'Work', folders: [big], files: [] };
@@ -51,6 +82,22 @@ function folderTree() {
       for (let k = 0; k < count; k++) folder.files.push(`file${pad(fileNumber++, 6)}.txt`);
       section.folders.push(folder);
     }
+    top.folders.push(section);
+  }
+  return top;
+}
+
+// The second: 10,000 + 100,000 + 890 x 1,000 = 1,000,000 documents.
+function largeTree() {
+  const folderOf = (name, count, prefix) => {
+    const folder = { name, folders: [], files: [] };
+    for (let i = 1; i <= count; i++) folder.files.push(`${prefix}${pad(i, 6)}.txt`);
+    return folder;
+  };
+  const top = { name: 'Work', folders: [folderOf('Big10k', 10000, 'a'), folderOf('Big100k', 100000, 'b')], files: [] };
+  for (let s = 0; s < 10; s++) {
+    const section = { name: `D${pad(s, 2)}`, folders: [], files: [] };
+    for (let f = 0; f < 89; f++) section.folders.push(folderOf(`F${pad(s * 89 + f, 3)}`, 1000, `f${pad(s * 89 + f, 3)}-`));
     top.folders.push(section);
   }
   return top;
@@ -83,82 +130,141 @@ function median(values) {
 
 const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
-// Milliseconds from navigation start until the frame after the load event;
-// with watchTree also until the tree was put into the page.
-async function loadTime(browser, url, watchTree) {
+// Loads url in a fresh context. Resolves to the context, the page and:
+// load, milliseconds from navigation start until the frame after the load
+// event; firstRow, until the frame after the first tree row was in the page.
+async function loadPage(browser, url) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  if (watchTree) {
-    await page.addInitScript(() => {
-      new MutationObserver((records, observer) => {
-        if (document.querySelector('[role=tree]')) {
-          window.treeInPageAt = performance.now();
-          observer.disconnect();
-        }
-      }).observe(document, { childList: true, subtree: true });
+  await page.addInitScript(`(${() => {
+    new MutationObserver((records, observer) => {
+      if (document.querySelector('[role=treeitem]')) {
+        observer.disconnect();
+        requestAnimationFrame(() => setTimeout(() => { window.benchFirstRow = performance.now(); }, 0));
+      }
+    }).observe(document, { childList: true, subtree: true });
+  }})()`);
+  await page.goto(url, { waitUntil: 'load', timeout: 300000 });
+  const load = await page.evaluate(`(${nextFrame})().then(() => performance.now())`);
+  const firstRow = await page.evaluate(() => window.benchFirstRow);
+  return { context, page, load, firstRow };
+}
+
+// The JavaScript heap in use as the page left it and after a full
+// collection, in MB.
+async function heapMegabytes(context, page) {
+  const session = await context.newCDPSession(page);
+  const asLeft = (await session.send('Runtime.getHeapUsage')).usedSize;
+  await session.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await session.send('Runtime.getHeapUsage');
+  await session.detach();
+  return { asLeft: asLeft / 1e6, collected: usedSize / 1e6 };
+}
+
+// Clicks the connector of the folder row captioned `caption` (16 pixels left
+// of the 2-pixel spacer before the caption) and resolves to the milliseconds
+// until the frame after the click. `check` is a caption that must then be
+// shown (or must not, when closing).
+async function toggleFolder(page, caption, check, opening) {
+  return page.evaluate(`(() => {
+    const captions = [...document.querySelectorAll('[role=tree] a, [role=tree] span')];
+    const label = captions.find((e) => e.textContent === ${JSON.stringify(caption)});
+    if (!label) throw new Error('no row ${caption}');
+    label.scrollIntoView({ block: 'center' });
+    const box = label.getBoundingClientRect();
+    const x = box.left - 10;
+    const y = box.top + 8;
+    const target = document.elementFromPoint(x, y);
+    const start = performance.now();
+    target.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, clientX: x, clientY: y, view: window }));
+    return (${nextFrame})().then(() => {
+      const time = performance.now() - start;
+      const found = [...document.querySelectorAll('[role=tree] a, [role=tree] span')]
+        .some((e) => e.textContent === ${JSON.stringify(check)} && e.getClientRects().length > 0);
+      if (found !== ${opening}) throw new Error('${caption}: ${check} ' + (found ? 'still' : 'not') + ' shown');
+      return time;
     });
+  })()`);
+}
+
+const ms = (value) => `${value.toFixed(0)} ms`;
+
+async function mediumBenchmark(browser, scratch) {
+  const top = mediumTree();
+  const ours = writePage(path.join(scratch, 'medium'), 'tree.html', statements(top), { scriptLines });
+  writeDiskTree(top, scratch);
+  execFileSync('tree', ['-H', '.', '-o', path.join(scratch, 'tree-listing.html')], { cwd: path.join(scratch, 'Work'), stdio: 'ignore' });
+  const theirs = path.join(scratch, 'tree-listing.html');
+  console.log(`100,000 documents: our page ${(fs.statSync(ours).size / 1e6).toFixed(1)} MB, tree's page ${(fs.statSync(theirs).size / 1e6).toFixed(1)} MB`);
+  const our = [];
+  const their = [];
+  const open = [];
+  for (let run = 0; run < runs; run++) {
+    const mine = await loadPage(browser, 'file://' + ours);
+    our.push(mine.load);
+    await toggleFolder(mine.page, '{Work}', '{Big}', true);
+    open.push(await toggleFolder(mine.page, '{Big}', 'big00001.txt', true));
+    await mine.context.close();
+    console.log(`  our page, run ${run + 1}: drawn ${ms(mine.load)}, open 10,000 ${ms(open[run])}`);
   }
-  await page.goto(url, { waitUntil: 'load', timeout: 120000 });
-  const time = await page.evaluate(`(${nextFrame})().then(() => performance.now())`);
-  const treeAt = watchTree ? await page.evaluate(() => window.treeInPageAt) : undefined;
-  return { context, page, time, treeAt };
+  for (let run = 0; run < runs; run++) {
+    const other = await loadPage(browser, 'file://' + theirs);
+    their.push(other.load);
+    await other.context.close();
+    console.log(`  tree's page, run ${run + 1}: ${ms(other.load)}`);
+  }
+  const ratio = median(our) / median(their);
+  console.log(`  median: ours ${ms(median(our))}, tree -H ${ms(median(their))}, ratio ${ratio.toFixed(3)}; open 10,000 ${ms(median(open))}`);
+}
+
+async function largeBenchmark(browser, scratch) {
+  const lines = statements(largeTree());
+  const ours = writePage(path.join(scratch, 'large'), 'tree.html', lines, { scriptLines });
+  const floor = writePage(path.join(scratch, 'large'), 'floor.html', lines, { scriptLines: floorLines });
+  console.log(`1,000,000 documents: page ${(fs.statSync(ours).size / 1e6).toFixed(1)} MB`);
+  const floorRow = [];
+  const floorHeap = [];
+  for (let run = 0; run < runs; run++) {
+    const loaded = await loadPage(browser, 'file://' + floor);
+    floorRow.push(loaded.firstRow);
+    const heap = await heapMegabytes(loaded.context, loaded.page);
+    floorHeap.push(heap.collected);
+    await loaded.context.close();
+    console.log(`  floor, run ${run + 1}: first row ${ms(loaded.firstRow)}, heap ${heap.collected.toFixed(1)} MB (${heap.asLeft.toFixed(1)} MB before collection)`);
+  }
+  const ourRow = [];
+  const ourHeap = [];
+  const open10k = [];
+  const open100k = [];
+  for (let run = 0; run < runs; run++) {
+    const loaded = await loadPage(browser, 'file://' + ours);
+    ourRow.push(loaded.firstRow);
+    const heap = await heapMegabytes(loaded.context, loaded.page);
+    ourHeap.push(heap.collected);
+    await toggleFolder(loaded.page, '{Work}', '{Big10k}', true);
+    open10k.push(await toggleFolder(loaded.page, '{Big10k}', 'a000001.txt', true));
+    await toggleFolder(loaded.page, '{Big10k}', 'a000001.txt', false);
+    open100k.push(await toggleFolder(loaded.page, '{Big100k}', 'b000001.txt', true));
+    await loaded.context.close();
+    console.log(`  ours, run ${run + 1}: first row ${ms(loaded.firstRow)}, heap ${heap.collected.toFixed(1)} MB (${heap.asLeft.toFixed(1)} MB before collection),` +
+      ` open 10,000 ${ms(open10k[run])}, open 100,000 ${ms(open100k[run])}`);
+  }
+  console.log(`  median: floor ${ms(median(floorRow))}, ours ${ms(median(ourRow))}, ratio ${(median(ourRow) / median(floorRow)).toFixed(3)}` +
+    ` (target <= 1.15); heap ${median(ourHeap).toFixed(1)} MB (floor ${median(floorHeap).toFixed(1)} MB; target <= 150 MB)`);
+  console.log(`  median: open 10,000 ${ms(median(open10k))} (target <= 60 ms), open 100,000 ${ms(median(open100k))} (target <= 150 ms)`);
 }
 
 async function main() {
   const scratch = temporaryFolder('corvasel-bench-');
+  console.log(`tree script: ${scriptOption ? scriptOption.slice('--script='.length) : 'resources/tree.js'}, ${runs} runs`);
   try {
-    const top = folderTree();
-    const ours = writePage(path.join(scratch, 'page'), 'tree.html', statements(top));
-    writeDiskTree(top, scratch);
-    const work = path.join(scratch, 'Work');
-    execFileSync('tree', ['-H', '.', '-o', path.join(scratch, 'tree-listing.html')], { cwd: work, stdio: 'ignore' });
-    const theirs = path.join(scratch, 'tree-listing.html');
-    console.log(`our page ${(fs.statSync(ours).size / 1e6).toFixed(1)} MB, tree's page ${(fs.statSync(theirs).size / 1e6).toFixed(1)} MB, ${runs} runs`);
-
     const browser = await launchChromium();
-    const ourLoad = [];
-    const theirLoad = [];
-    const open = [];
-    const treeIn = [];
-    // All runs of one page, then all of the other: a run right after the
-    // other page's 100,000 rows pays for its clean-up in the same renderer.
     try {
-      for (let run = 0; run < runs; run++) {
-        const mine = await loadTime(browser, 'file://' + ours, true);
-        ourLoad.push(mine.time);
-        treeIn.push(mine.treeAt);
-        // Open Work (its ten folders), then time the 10,000-document folder.
-        await mine.page.click('#cvI1 > .cvRow', { position: { x: 8, y: 11 } });
-        const bigId = await mine.page.evaluate(() => level0.children[0].children[0].id);
-        const openTime = await mine.page.evaluate(`(() => {
-          const item = document.getElementById('cvI${bigId}');
-          const start = performance.now();
-          item.firstElementChild.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: item.getBoundingClientRect().left + 8, clientY: item.getBoundingClientRect().top + 11 }));
-          return (${nextFrame})().then(() => {
-            const rows = document.querySelectorAll('#cvI${bigId} [role=treeitem]').length;
-            if (rows !== ${bigFolderDocuments}) throw new Error('drew ' + rows + ' rows');
-            return performance.now() - start;
-          });
-        })()`);
-        open.push(openTime);
-        await mine.context.close();
-        console.log(`our page, run ${run + 1}: drawn ${mine.time.toFixed(0)} ms (tree in the page at ${mine.treeAt.toFixed(0)} ms), open 10,000 ${openTime.toFixed(0)} ms`);
-      }
-      for (let run = 0; run < runs; run++) {
-        const other = await loadTime(browser, 'file://' + theirs);
-        theirLoad.push(other.time);
-        await other.context.close();
-        console.log(`tree's page, run ${run + 1}: ${other.time.toFixed(0)} ms`);
-      }
+      await mediumBenchmark(browser, scratch);
+      await largeBenchmark(browser, scratch);
     } finally {
       await browser.close();
     }
-    const ourMedian = median(ourLoad);
-    const theirMedian = median(theirLoad);
-    const openMedian = median(open);
-    console.log(`median: our page drawn ${ourMedian.toFixed(0)} ms; tree -H page ${theirMedian.toFixed(0)} ms; ratio ${(ourMedian / theirMedian).toFixed(3)} (target <= 0.25)`);
-    console.log(`median: tree put into the page ${median(treeIn).toFixed(0)} ms after navigation start`);
-    console.log(`median: open a folder of 10,000 documents ${openMedian.toFixed(0)} ms (target < 300 ms)`);
   } finally {
     fs.rmSync(scratch, { recursive: true, force: true });
   }

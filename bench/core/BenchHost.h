@@ -30,6 +30,7 @@ public:
     void setProgressValue(double value) override { m_progress = value; }
     void loadPreview(const std::string&) override {}
     void showMessage(const Message& message) override { m_lastMessage = message; }
+    void folderSkipped(const std::string&, const std::string&) override {}
     bool yield() override { return true; }
 
     const Message& lastMessage() const { return m_lastMessage; }

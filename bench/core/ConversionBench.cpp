@@ -3,7 +3,8 @@
 //       writes DIR/top with FOLDERS leaf folders (in groups of 50) of empty files
 //   bench_conversion convert TOP OUTDIR RUNS
 //       converts TOP into OUTDIR/page.html RUNS times; prints the median
-//       seconds, the page size and the peak memory the run added
+//       seconds, the median time spent in fsync within a run, the page size
+//       and the peak memory the run added
 #include "BenchHost.h"
 #include "conversion/Conversion.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Time the run spends making its files durable, summed by the fsync below.
+double g_fsyncSeconds = 0;
+
+} // namespace
+
+// Stands in for the C library's fsync within this program, timing each call.
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    const auto start = std::chrono::steady_clock::now();
+    const int result = real(fd);
+    g_fsyncSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+namespace {
 
 long ResidentKiB(const char* field)
 {
@@ -61,12 +81,14 @@ int MakeTree(const fs::path& root, int folders, int filesPerFolder)
 int Convert(const std::string& top, const std::string& outDir, int runs)
 {
     std::vector<double> seconds;
+    std::vector<double> fsyncSeconds;
     long addedKiB = 0;
     std::uintmax_t pageSize = 0;
     const long before = ResidentKiB("VmRSS:");
     for (int run = 0; run < runs; ++run) {
         corvasel::bench::BenchHost host(top, outDir + "/page");
         corvasel::Conversion conversion(host);
+        g_fsyncSeconds = 0;
         const auto start = std::chrono::steady_clock::now();
         const corvasel::RunOutcome outcome = conversion.RunConversion();
         const auto end = std::chrono::steady_clock::now();
@@ -75,12 +97,15 @@ int Convert(const std::string& top, const std::string& outDir, int runs)
             return 1;
         }
         seconds.push_back(std::chrono::duration<double>(end - start).count());
+        fsyncSeconds.push_back(g_fsyncSeconds);
         pageSize = fs::file_size(outcome.pagePath);
         if (run == 0)
             addedKiB = ResidentKiB("VmHWM:") - before;
     }
     std::sort(seconds.begin(), seconds.end());
-    std::printf("median_seconds %.4f\npage_bytes %ju\npeak_added_bytes %ld\n", seconds[seconds.size() / 2], pageSize, addedKiB * 1024);
+    std::sort(fsyncSeconds.begin(), fsyncSeconds.end());
+    std::printf("median_seconds %.4f\nmedian_fsync_seconds %.4f\npage_bytes %ju\npeak_added_bytes %ld\n", seconds[seconds.size() / 2],
+                fsyncSeconds[fsyncSeconds.size() / 2], pageSize, addedKiB * 1024);
     return 0;
 }
 

@@ -11,10 +11,7 @@ const { rootCaption, sampleStatements, sampleFiles } = require('./fixtures.js');
 const { captions, clickConnector, clickCaption, rowOf, painted } = require('./tree-view.js');
 
 // Rows in the page, shown or not.
-const rowsInPage = (page) => page.evaluate(() => [...document.querySelectorAll('[role=treeitem]')].map((item) => {
-  const label = item.getAttribute('aria-labelledby');
-  return (label ? document.getElementById(label) : item).textContent;
-}));
+const rowsInPage = (page) => page.evaluate(() => [...document.querySelectorAll('[role=treeitem]')].map((item) => item.textContent));
 
 describe('interaction', () => {
   const rig = useBrowserRig((root) => {
@@ -87,22 +84,22 @@ describe('interaction', () => {
     });
   }
 
-  it('puts a closed folder\'s rows into the page only when it first opens', async () => {
+  it('puts a folder\'s rows into the page only while it is open', async () => {
     const { page, context } = await rig.open(0, 'sample/tree.html');
     assert.deepEqual(await rowsInPage(page), [rootCaption, '{Work}']);
     await clickConnector(page, '{Work}');
     assert.deepEqual(await rowsInPage(page), [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt']);
     await clickConnector(page, '{Img}');
-    assert.deepEqual(await rowsInPage(page), [rootCaption, '{Work}', '{Img}', '{Old}', 'b.png', 'c.png', '{Arc}', '{Tmp}', 'a.txt', 'z.txt']);
-    // Closed again, the rows stay in the page, out of view, and come back
-    // unchanged without being written a second time.
-    await page.getByRole('treeitem', { name: 'b.png' }).evaluate((row) => { row.dataset.seen = 'yes'; });
+    const imgOpen = [rootCaption, '{Work}', '{Img}', '{Old}', 'b.png', 'c.png', '{Arc}', '{Tmp}', 'a.txt', 'z.txt'];
+    assert.deepEqual(await rowsInPage(page), imgOpen);
+    // The rows of a folder that stays open keep their elements.
+    await page.getByRole('treeitem', { name: 'a.txt' }).evaluate((row) => { row.dataset.seen = 'yes'; });
     await clickConnector(page, '{Img}');
-    assert.deepEqual(await captions(page), [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt']);
+    assert.deepEqual(await rowsInPage(page), [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt']);
     await clickConnector(page, '{Img}');
     await painted(page);
-    assert.equal(await page.getByRole('treeitem', { name: 'b.png' }).getAttribute('data-seen'), 'yes');
-    assert.equal((await rowsInPage(page)).length, 10);
+    assert.deepEqual(await rowsInPage(page), imgOpen);
+    assert.equal(await page.getByRole('treeitem', { name: 'a.txt' }).getAttribute('data-seen'), 'yes');
     await context.close();
   });
 

@@ -28,22 +28,25 @@ describe('keyboard and screen readers', () => {
   });
   const open = () => rig.open(0, 'sample/tree.html');
 
-  it('gives the tree, its items and groups their roles, names and states', async () => {
+  it('gives the tree and its items their roles, names, places and states', async () => {
     const { page, context } = await open();
     assert.equal(await page.getByRole('tree', { name: rootCaption }).count(), 1);
     assert.equal(await page.getByRole('treeitem', { name: rootCaption, exact: true, expanded: true }).count(), 1);
     assert.equal(await page.getByRole('treeitem', { name: '{Work}', exact: true, expanded: false }).count(), 1);
     await clickConnector(page, '{Work}');
     assert.equal(await page.getByRole('treeitem', { name: '{Work}', exact: true, expanded: true }).count(), 1);
-    // Work's own group holds its five entries.
-    const work = page.getByRole('treeitem', { name: '{Work}', exact: true });
-    assert.equal(await work.getByRole('group').first().locator(':scope > * > [role=treeitem]').count(), 5);
+    // One flat list of rows: level, set size and place in the set say where
+    // each stands. Work holds five entries.
+    const placing = await page.locator('[role=tree] > [role=treeitem]').evaluateAll((items) => items.map((item) =>
+      [item.textContent, ...['aria-level', 'aria-setsize', 'aria-posinset'].map((name) => Number(item.getAttribute(name)))]));
+    assert.deepEqual(placing, [[rootCaption, 1, 1, 1], ['{Work}', 2, 1, 1],
+      ['{Img}', 3, 5, 1], ['{Arc}', 3, 5, 2], ['{Tmp}', 3, 5, 3], ['a.txt', 3, 5, 4], ['z.txt', 3, 5, 5]]);
+    assert.equal(await page.locator('[role=treeitem] [role=treeitem], [role=group]').count(), 0);
     assert.equal(await page.getByRole('treeitem', { name: '{Img}', exact: true, expanded: false }).count(), 1);
     // Folders without entries and documents are leaves: no expanded state.
     for (const name of ['{Tmp}', 'a.txt']) {
       assert.equal(await page.getByRole('treeitem', { name, exact: true }).getAttribute('aria-expanded'), null, name);
     }
-    assert.equal(await page.getByRole('group').count(), 2);
     await context.close();
   });
 

@@ -35,11 +35,12 @@ const rootStatement = 'level0 = gFld("<b>Vandrel\u4e4b\u6a94\u6848\u6a39\u72c0\u
 // The page text (a JavaScript string, not yet encoded): template with the
 // script body in its line form, settings block, root statement, the given
 // statements, trailer, and the final CR LF. `settings` overrides values of
-// the settings block; `extraSettings` are more lines appended to it.
-function pageText(statements, { settings = {}, extraSettings = [] } = {}) {
+// the settings block; `extraSettings` are more lines appended to it;
+// `scriptLines` stand in for resources/tree.js (the benchmark's other scripts).
+function pageText(statements, { settings = {}, extraSettings = [], scriptLines } = {}) {
   const template = [
     ...resourceLines('page-head.txt'),
-    ...resourceLines('tree.js'),
+    ...(scriptLines || resourceLines('tree.js')),
     ...resourceLines('page-tail.txt'),
   ];
   const last = template.pop();

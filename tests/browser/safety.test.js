@@ -100,7 +100,8 @@ describe('safety and option flags', () => {
     for (const message of dialogs) assert.match(message, /gLnk/);
     const rows = await visibleRows(page);
     assert.deepEqual(rows.slice(2).map((r) => r.caption), flagCases.map(([flags]) => flags));
-    const links = await page.locator('[role=group] a').evaluateAll((all) => all.map((a) => [a.textContent, a.getAttribute('target'), a.getAttribute('href')]));
+    const links = await page.locator('[role=treeitem]:not([aria-level="1"]) a')
+      .evaluateAll((all) => all.map((a) => [a.textContent, a.getAttribute('target'), a.getAttribute('href')]));
     assert.deepEqual(links, [['{Work}', '_top', 'javascript:undefined'], ...flagCases]);
     assert.deepEqual(errors, []);
     await context.close();

@@ -50,7 +50,16 @@ describe('tree script text', () => {
     context.document = { documentElement: { style: {} } };
     context.alert = (message) => { context.alerted = message; };
     vm.createContext(context);
+    const before = new Set(Object.keys(context));
     vm.runInContext(lines.join('\r\n\r\n'), context);
+    // Only the names that pages call or assign are global; the rest of the
+    // script stays in its own scope.
+    assert.deepEqual(Object.keys(context).filter((name) => !before.has(name)).sort(), [
+      'HIGHLIGHT', 'ICONPATH', 'PRESERVESTATE', 'STARTALLOPEN', 'TreeDocument', 'TreeFolder', 'USEFRAMES', 'USEICONS',
+      'USETEXTLINKS', 'WRAPTEXT', 'gFld', 'gLnk', 'initializeDocument', 'insDoc', 'insFld', 'level0', 'setItemLink',
+      'xbBrowser', 'xbDetectBrowser',
+    ]);
+    assert.match(text, /^\(function \(\) \{\n'use strict';$/m);
     const settings = ['USETEXTLINKS', 'STARTALLOPEN', 'USEFRAMES', 'USEICONS', 'WRAPTEXT', 'PRESERVESTATE', 'ICONPATH', 'HIGHLIGHT'];
     assert.deepEqual(settings.map((name) => context[name]), [0, 0, 1, 1, 0, 0, '', 0]);
     for (const name of ['xbDetectBrowser', 'gFld', 'insFld', 'insDoc', 'gLnk', 'setItemLink', 'initializeDocument']) {
@@ -58,10 +67,15 @@ describe('tree script text', () => {
     }
     assert.equal(context.xbBrowser.canInsertHTML, false);
     assert.equal(text.match(/xbDetectBrowser\(\)/g).length, 2, 'the routine and the one statement that calls it');
-    // insFld hands back the child for the next statements to name.
-    const top = vm.runInContext('level0 = gFld("<b>r</b>", "javascript:undefined"); aux1 = insFld(level0, gFld("{W}", "javascript:undefined")); insDoc(aux1, gLnk("B", "a", "a")); insDoc(aux1, gLnk("", "b", "b")); aux1', context);
-    assert.equal(top, vm.runInContext('level0.children[0]', context));
-    assert.equal(vm.runInContext('aux1.children.length', context), 1);
+    // insFld hands back the child for the next statements to name; a refused
+    // gLnk gives nothing to insert.
+    const made = vm.runInContext('level0 = gFld("<b>r</b>", "javascript:undefined"); var folder = gFld("{W}", "javascript:undefined");' +
+      ' aux1 = insFld(level0, folder); [folder, aux1, insDoc(aux1, gLnk("B", "a", "a")), insDoc(aux1, gLnk("", "b", "b"))]', context);
+    assert.equal(made[1], made[0]);
+    assert.ok(made[0] instanceof context.TreeFolder);
+    assert.ok(made[2] instanceof context.TreeDocument);
+    assert.equal(made[2].link, 'a');
+    assert.equal(made[3], undefined);
     assert.match(context.alerted, /gLnk/);
   });
 });

@@ -39,7 +39,7 @@ describe('remembered state', () => {
     });
   }
 
-  it('writes the cookie with node numbers in tree order, each followed by "^", for path "/"', async () => {
+  it('writes the cookie with node numbers in tree order, each followed by "^", for the page\'s own path', async () => {
     const { page, context } = await rig.open(1, 'sample/tree.html');
     const cookie = async () => (await context.cookies()).filter((c) => c.name === 'clickedFolder');
     assert.deepEqual(await cookie(), []);
@@ -56,7 +56,7 @@ describe('remembered state', () => {
       const [only, ...rest] = await cookie();
       assert.deepEqual(rest, []);
       assert.equal(only.value, value, caption);
-      assert.equal(only.path, '/');
+      assert.equal(only.path, '/sample/tree.html');
       assert.deepEqual(await stored(page), { key: `clickedFolder ${page.url()}`, value });
     }
     await context.close();
@@ -90,6 +90,29 @@ describe('remembered state', () => {
     assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
     await page.goto(address('sample/tree.html'));
     assert.deepEqual(await captions(page), workOpen);
+    await context.close();
+  });
+
+  it('keeps two pages of one site apart over HTTP, in the cookie as in localStorage', async () => {
+    const { page, context } = await rig.open(1, 'sample/tree.html');
+    const other = rig.address(1, 'sample/other.html');
+    await clickConnector(page, '{Work}');
+    // The other page's first visit: nothing stored for it anywhere.
+    await page.goto(other);
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
+    await clickConnector(page, '{Work}');
+    await clickConnector(page, '{Arc}');
+    await clickConnector(page, '{Img}');
+    const cookies = (await context.cookies()).map((c) => [c.path, c.value]).sort();
+    assert.deepEqual(cookies, [['/sample/other.html', '0^1^2^6^'], ['/sample/tree.html', '0^1^']]);
+    // With localStorage gone, each page finds its own cookie.
+    await page.evaluate(() => localStorage.clear());
+    await page.goto(rig.address(1, 'sample/tree.html'));
+    assert.deepEqual(await captions(page), workOpen);
+    await page.evaluate(() => localStorage.clear());
+    await page.goto(other);
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}', '{Img}', '{Old}', 'b.png', 'c.png', '{Arc}',
+      '{Y2020}', '{Y2021}', '{Tmp}', 'a.txt', 'z.txt']);
     await context.close();
   });
 

@@ -5,8 +5,10 @@
 
 const { readPng, glyphAt, glyph } = require('./page.js');
 
-// The rows in view, in order: caption, number of ancestor groups (depth),
-// aria-expanded, and geometry of the row and of its caption.
+// The rows in the page, in order: caption, depth (the root 0, from
+// aria-level), aria-expanded, and geometry of the row and of its caption.
+// The tree draws the rows near the window's view, so a long tree may have
+// more rows than these.
 async function visibleRows(page) {
   return page.evaluate(() => {
     const tree = document.querySelector('[role=tree]');
@@ -14,10 +16,8 @@ async function visibleRows(page) {
     const rows = [];
     for (const item of document.querySelectorAll('[role=treeitem]')) {
       if (!item.getClientRects().length) continue;
-      const labelId = item.getAttribute('aria-labelledby');
-      const caption = labelId ? document.getElementById(labelId) : item.querySelector('a, span');
-      let depth = 0;
-      for (let e = item.parentElement; e && e !== tree; e = e.parentElement) if (e.getAttribute('role') === 'group') depth++;
+      const caption = item.querySelector('a, span');
+      const depth = Number(item.getAttribute('aria-level')) - 1;
       const box = item.getBoundingClientRect();
       const captionBox = caption.getBoundingClientRect();
       rows.push({

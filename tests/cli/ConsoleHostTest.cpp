@@ -118,6 +118,36 @@ TEST_F(ConsoleHostTest, WalksDriveTheProgressLine)
     EXPECT_EQ(std::count(writes.begin(), writes.end(), "\r\x1b[K"), 1);
 }
 
+TEST_F(ConsoleHostTest, WarningIsWrittenAtOnceWithoutAProgressLine)
+{
+    std::vector<std::string> warnings;
+    const StopSignals stop;
+    ConsoleHost host(m_request, nullptr, stop, [&](std::string_view bytes) { warnings.emplace_back(bytes); });
+    host.folderSkipped("/srv/b\x1b[2J", "No such file or directory");
+    EXPECT_EQ(warnings, std::vector<std::string>{"corvasel: warning: skipped folder /srv/b?[2J: No such file or directory\n"});
+    EXPECT_EQ(host.skippedFolders(), std::vector<std::string>{"/srv/b\x1b[2J"});
+}
+
+// A warning never lands in the middle of the progress line: it waits until
+// the line is gone.
+TEST_F(ConsoleHostTest, WarningWaitsUntilTheProgressLineIsGone)
+{
+    std::vector<std::string> writes;
+    ProgressLine line([&](std::string_view bytes) { writes.emplace_back(bytes); }, [] { return 80; });
+    const StopSignals stop;
+    ConsoleHost host(m_request, &line, stop, [&](std::string_view bytes) { writes.push_back("warning: " + std::string(bytes)); });
+    host.openTopFolder();
+    host.setText(Control::Text4, "檔案計算中......");
+    ASSERT_TRUE(host.yield());
+    ASSERT_EQ(writes.size(), 1u);
+    host.folderSkipped("/srv/b", "Permission denied");
+    host.setText(Control::Text4, "檔案計算中......");
+    ASSERT_TRUE(host.yield());
+    EXPECT_EQ(writes.size(), 1u);
+    host.setVisible(Control::Text3, false);
+    EXPECT_EQ(writes, (std::vector<std::string>{writes[0], "\r\x1b[K", "warning: corvasel: warning: skipped folder /srv/b: Permission denied\n"}));
+}
+
 // An interrupt during the run stops it at the next yield, and the page being
 // written is removed; the glyphs written before stay, as after any failure.
 TEST_F(ConsoleHostTest, InterruptStopsTheRunAndLeavesNoPage)

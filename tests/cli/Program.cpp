@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
@@ -17,16 +18,23 @@ namespace corvasel::test {
 
 namespace {
 
-// The test's environment without any display.
-std::vector<std::string> ChildEnvironment()
+// The test's environment without any display, with the launch's variables.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added = {})
 {
+    const auto replaced = [&added](const std::string& variable) {
+        for (const std::string& entry : added)
+            if (variable.starts_with(entry.substr(0, entry.find('=') + 1)))
+                return true;
+        return false;
+    };
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
-        if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY="))
+        if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") || replaced(variable))
             continue;
         variables.push_back(variable);
     }
+    variables.insert(variables.end(), added.begin(), added.end());
     return variables;
 }
 
@@ -57,6 +65,14 @@ void Redirect(int fd, const std::string& path, int flags)
     ::close(file);
 }
 
+void ReadStatus(int status, ProgramResult& result)
+{
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+}
+
 void CollectStatus(pid_t child, ProgramResult& result)
 {
     int status = 0;
@@ -64,10 +80,7 @@ void CollectStatus(pid_t child, ProgramResult& result)
         if (errno != EINTR)
             throw std::runtime_error("waitpid failed");
     }
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.signal = WTERMSIG(status);
+    ReadStatus(status, result);
 }
 
 } // namespace
@@ -79,13 +92,26 @@ std::vector<std::string> Program::commandLine(const std::vector<std::string>& ar
     return line;
 }
 
-ProgramResult Program::run(const std::vector<std::string>& arguments, const std::string& workingFolder) const
+std::vector<std::string> Program::commandLine(const std::vector<std::string>& arguments, const Launch& launch) const
 {
-    TempTree streams;
-    const std::string outPath = streams.path("out");
-    const std::string errPath = streams.path("err");
-    std::vector<std::string> line = commandLine(arguments);
-    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<std::string> line = launch.wrapper;
+    const std::vector<std::string> program = commandLine(arguments);
+    line.insert(line.end(), program.begin(), program.end());
+    return line;
+}
+
+ProgramResult Program::run(const std::vector<std::string>& arguments, const std::string& workingFolder, const Launch& launch) const
+{
+    return start(arguments, workingFolder, launch).finish();
+}
+
+RunningProgram Program::start(const std::vector<std::string>& arguments, const std::string& workingFolder, const Launch& launch) const
+{
+    auto streams = std::make_unique<TempTree>();
+    const std::string outPath = streams->path("out");
+    const std::string errPath = streams->path("err");
+    std::vector<std::string> line = commandLine(arguments, launch);
+    std::vector<std::string> environment = ChildEnvironment(launch.environment);
     std::vector<char*> argv = Pointers(line);
     std::vector<char*> envp = Pointers(environment);
 
@@ -98,11 +124,63 @@ ProgramResult Program::run(const std::vector<std::string>& arguments, const std:
         Redirect(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
         ExecInChild(workingFolder, argv, envp);
     }
+    return RunningProgram(child, std::move(streams));
+}
+
+RunningProgram::RunningProgram(pid_t pid, std::unique_ptr<TempTree> streams)
+    : m_pid(pid)
+    , m_streams(std::move(streams))
+{
+}
+
+RunningProgram::RunningProgram(RunningProgram&& other) noexcept
+    : m_pid(other.m_pid)
+    , m_status(other.m_status)
+    , m_collected(other.m_collected)
+    , m_streams(std::move(other.m_streams))
+{
+    other.m_collected = true;
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (!m_collected) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &m_status, 0);
+    }
+}
+
+bool RunningProgram::ended()
+{
+    if (!m_collected && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+        m_collected = true;
+    return m_collected;
+}
+
+ProgramResult RunningProgram::finish(std::chrono::seconds limit)
+{
     ProgramResult result;
-    CollectStatus(child, result);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ended()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(m_pid, SIGKILL);
+            result.killed = true;
+            if (::waitpid(m_pid, &m_status, 0) == m_pid)
+                m_collected = true;
+            break;
+        }
+        ::usleep(2000);
+    }
+    if (!result.killed)
+        ReadStatus(m_status, result);
+    result.out = ReadFile(m_streams->path("out"));
+    result.err = ReadFile(m_streams->path("err"));
     return result;
+}
+
+ProgramResult Program::run(const std::vector<std::string>& arguments, const std::string& workingFolder) const
+{
+    return run(arguments, workingFolder, Launch{});
 }
 
 ProgramResult Program::runInTerminal(const std::vector<std::string>& arguments, const std::string& workingFolder, int columns) const

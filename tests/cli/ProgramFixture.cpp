@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 namespace corvasel::test {
 
@@ -27,13 +28,32 @@ void ProgramFixture::makeSmallTree() const
     m_tree.file("tree/sub/deeper/c.md", "c");
 }
 
-ProgramResult ProgramFixture::convert(const std::vector<std::string>& options, const std::string& name) const
+std::vector<std::string> ProgramFixture::convertArguments(const std::vector<std::string>& options, const std::string& name) const
 {
     std::vector<std::string> arguments{"convert"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(tree());
     arguments.push_back(name);
-    return run(arguments);
+    return arguments;
+}
+
+ProgramResult ProgramFixture::convert(const std::vector<std::string>& options, const std::string& name) const
+{
+    return run(convertArguments(options, name));
+}
+
+ProgramResult ProgramFixture::convert(const std::vector<std::string>& options, const std::string& name, const Launch& launch) const
+{
+    return m_program.run(convertArguments(options, name), work(), launch);
+}
+
+Launch ProgramFixture::asUnprivilegedUser() const
+{
+    if (::geteuid() != 0)
+        return {};
+    for (const auto& [folder, mode] : {std::pair{m_tree.root(), 0755}, std::pair{tree(), 0755}, std::pair{work(), 0777}})
+        fs::permissions(folder, static_cast<fs::perms>(mode));
+    return {{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"}, {}};
 }
 
 ProgramResult ProgramFixture::run(const std::vector<std::string>& arguments) const { return m_program.run(arguments, work()); }

@@ -22,7 +22,14 @@ protected:
     void makeSmallTree() const;
 
     ProgramResult convert(const std::vector<std::string>& options, const std::string& name) const;
+    ProgramResult convert(const std::vector<std::string>& options, const std::string& name, const Launch& launch) const;
     ProgramResult run(const std::vector<std::string>& arguments) const;
+    std::vector<std::string> convertArguments(const std::vector<std::string>& options, const std::string& name) const;
+
+    // For cases that permission bits decide, which do not stop root: when the
+    // tests run as root, the program runs as "nobody", and the fixture's
+    // folders are opened to it (the tree readable, the working folder writable).
+    Launch asUnprivilegedUser() const;
 
     std::string tree() const { return m_tree.path("tree"); }
     std::string work() const { return m_tree.path("work"); }

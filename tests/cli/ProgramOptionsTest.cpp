@@ -127,7 +127,6 @@ struct AttributeCase {
     const char* title;
     std::vector<std::string> options;
     std::vector<std::string> listed; // besides plain.txt
-    bool needsOtherUserThanRoot;
 
     friend void PrintTo(const AttributeCase& value, std::ostream* out) { *out << value.title; }
 };
@@ -141,20 +140,16 @@ protected:
         m_tree.file("tree/.hidden.txt");
         ASSERT_EQ(::chmod(m_tree.file("tree/readonly.txt").c_str(), 0444), 0);
         ASSERT_EQ(::mkfifo(m_tree.path("tree/fifo").c_str(), 0644), 0);
-        // Root may read everything, so only another user has protected files.
-        if (::geteuid() != 0) {
-            ASSERT_EQ(::chmod(m_tree.file("tree/protected.txt").c_str(), 0200), 0);
-        }
+        ASSERT_EQ(::chmod(m_tree.file("tree/protected.txt").c_str(), 0200), 0);
     }
 };
 
+// Root may read every file, so the program runs as another user.
 TEST_P(ProgramAttributeTest, SwitchesAddFilesOfTheirAttribute)
 {
     const AttributeCase& attribute = GetParam();
-    if (attribute.needsOtherUserThanRoot && ::geteuid() == 0)
-        GTEST_SKIP() << "root may read every file, so no file is protected from it";
     makeAttributeTree();
-    const ProgramResult result = convert(attribute.options, "out/page");
+    const ProgramResult result = convert(attribute.options, "out/page", asUnprivilegedUser());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::string> expected = attribute.listed;
     expected.push_back("plain.txt");
@@ -162,13 +157,12 @@ TEST_P(ProgramAttributeTest, SwitchesAddFilesOfTheirAttribute)
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, ProgramAttributeTest,
-                         testing::Values(AttributeCase{"NoneListsPlainFilesOnly", {}, {}, false},
-                                         AttributeCase{"Hidden", {"--hidden"}, {".hidden.txt"}, false},
-                                         AttributeCase{"ReadOnly", {"--read-only"}, {"readonly.txt"}, false},
-                                         AttributeCase{"System", {"--system"}, {"fifo"}, false},
-                                         AttributeCase{"Protected", {"--protected"}, {"protected.txt"}, true},
-                                         AttributeCase{"HiddenAndSystem", {"--hidden", "--system"}, {".hidden.txt", "fifo"}, false},
-                                         AttributeCase{"HiddenWithPattern", {"--hidden", "-p", "*.txt"}, {".hidden.txt"}, false}),
+                         testing::Values(AttributeCase{"NoneListsPlainFilesOnly", {}, {}}, AttributeCase{"Hidden", {"--hidden"}, {".hidden.txt"}},
+                                         AttributeCase{"ReadOnly", {"--read-only"}, {"readonly.txt"}},
+                                         AttributeCase{"System", {"--system"}, {"fifo"}},
+                                         AttributeCase{"Protected", {"--protected"}, {"protected.txt"}},
+                                         AttributeCase{"HiddenAndSystem", {"--hidden", "--system"}, {".hidden.txt", "fifo"}},
+                                         AttributeCase{"HiddenWithPattern", {"--hidden", "-p", "*.txt"}, {".hidden.txt"}}),
                          [](const testing::TestParamInfo<AttributeCase>& info) { return info.param.title; });
 
 // The same inputs through the command line and through a host that sets the

@@ -161,15 +161,13 @@ TEST_F(ProgramOutcomeTest, TopFolderThatIsAFileFails)
     EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
 }
 
-// Permission bits do not stop root, so this case needs another user.
+// Permission bits do not stop root, so the program runs as another user.
 TEST_F(ProgramOutcomeTest, FolderWithoutWritePermissionFails)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes regardless of permission bits; see the /proc case";
     makeSmallTree();
     const std::string locked = m_tree.folder("work/locked");
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-    const ProgramResult result = convert({}, "locked/page");
+    const ProgramResult result = convert({}, "locked/page", asUnprivilegedUser());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.starts_with(FailureText)) << result.err;
     EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;

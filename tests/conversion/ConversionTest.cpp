@@ -301,6 +301,21 @@ TEST_F(ConversionTest, StopAtAYieldLeavesNoTraceOfThePage)
     }
 }
 
+TEST_F(ConversionTest, StopAskedOnceThePageIsInPlaceChangesNothing)
+{
+    m_tree.file("T/a.txt");
+    RecordingHost host(m_tree.path("T"));
+    // The yields: the wait notice, counting, the one file, and the one after the page is in place.
+    host.onYield = [](int yieldNumber) { return yieldNumber < 4; };
+    Conversion conversion(host);
+    const RunOutcome outcome = convert(m_tree.path("T"), host, conversion);
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::Finished);
+    EXPECT_EQ(host.yields, 4);
+    EXPECT_EQ(host.lastText(Control::Text4), "一共有1個檔案!");
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "enabled Command3 1"), 1);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(ConversionTest, SecondRunReplacesPageAndGlyphs)
 {
     m_tree.file("T/a.txt");

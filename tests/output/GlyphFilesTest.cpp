@@ -1,5 +1,6 @@
 #include "output/BmpWriter.h"
 #include "output/Glyphs.h"
+#include "output/OutputFolder.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +65,13 @@ TEST(GlyphFiles, EachFileHoldsExactlyItsPixels)
         {"ftv2node.bmp", 15, 0},      {"ftv2plastnode.bmp", 36, 9}, {"ftv2pnode.bmp", 40, 9},   {"ftv2vertline.bmp", 11, 0},
     };
     test::TempTree tree;
+    const OutputFolder folder(tree.root() + "/", {});
     ASSERT_EQ(GlyphFiles().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const Glyph& glyph = GlyphFiles()[i];
         ASSERT_EQ(glyph.fileName, expected[i].file) << "order";
         const std::string path = tree.path(expected[i].file);
-        WriteBmpFile(path, glyph.picture);
+        WriteBmpFile(folder, glyph.fileName, glyph.picture);
         const DecodedBmp bmp = DecodeBmp(test::ReadFile(path));
         ASSERT_EQ(bmp.width, 16);
         ASSERT_EQ(bmp.height, 22);
@@ -108,10 +110,13 @@ TEST(GlyphFiles, ElementsStandWhereTheyBelong)
         EXPECT_EQ(pixel(p.glyph, p.x, p.y), p.colour) << GlyphFiles()[p.glyph].fileName << " at " << p.x << "," << p.y;
 }
 
-TEST(GlyphFiles, UnwritablePathThrows)
+TEST(GlyphFiles, FolderAtTheNameThrowsAndStays)
 {
     test::TempTree tree;
-    EXPECT_THROW(WriteBmpFile(tree.path("missing/x.bmp"), GlyphFiles()[0].picture), std::system_error);
+    const std::string inside = tree.file("x.bmp/inside");
+    const OutputFolder folder(tree.root() + "/", {});
+    EXPECT_THROW(WriteBmpFile(folder, "x.bmp", GlyphFiles()[0].picture), std::system_error);
+    EXPECT_TRUE(test::Exists(inside));
 }
 
 } // namespace

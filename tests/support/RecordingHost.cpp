@@ -72,6 +72,12 @@ void RecordingHost::showMessage(const Message& message)
     record("message " + message.text + " | " + message.caption);
 }
 
+void RecordingHost::folderSkipped(const std::string& path, const std::string& reason)
+{
+    skipped.emplace_back(path, reason);
+    record("skipped " + path);
+}
+
 bool RecordingHost::yield()
 {
     ++yields;

@@ -33,6 +33,7 @@ public:
     void setProgressValue(double value) override;
     void loadPreview(const std::string& pagePath) override;
     void showMessage(const Message& message) override;
+    void folderSkipped(const std::string& path, const std::string& reason) override;
     bool yield() override;
 
     // Inputs.
@@ -47,6 +48,7 @@ public:
     // What happened.
     std::vector<std::string> calls;
     std::vector<Message> messages;
+    std::vector<std::pair<std::string, std::string>> skipped; // path, reason
     std::vector<std::string> texts(Control control) const;
     std::string lastText(Control control) const;
     double progressMax = 100, progressMin = 0;

@@ -175,8 +175,12 @@ void Form1BrowsingTest::attributeBoxesDriveTheirSwitches()
     QFETCH(QString, file);
 
     if (file == "secret.txt") {
-        if (::geteuid() == 0)
-            QSKIP("root may read every file, so nothing is protected from it");
+        if (::geteuid() == 0) {
+            // Root may read every file: only another user has protected files.
+            const QString failure = RunAsUnprivilegedUser(QStringLiteral("attributeBoxesDriveTheirSwitches:") + QTest::currentDataTag());
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            return;
+        }
         WriteFile(top() + "/secret.txt");
         QVERIFY(::chmod(qPrintable(top() + "/secret.txt"), 0200) == 0);
         // Read the folder anew so the file appears in the view's listing.

@@ -47,6 +47,8 @@ private slots:
     void failedRun_data();
     void failedRun();
     void highlightedFolderIsConverted();
+    void folderLeftOutIsShownAfterTheRun_data();
+    void folderLeftOutIsShownAfterTheRun();
     void windowMovesWhileARunWorks();
     void secondPressOnConvertStartsNoSecondRun();
     void driveChangeDuringARunOnlyRestoresTheDrive();
@@ -313,6 +315,63 @@ void Form1RunTest::highlightedFolderIsConverted()
     // the walks, so they are listed too: b.png, c.txt, 8 glyphs, page.html.
     QCOMPARE(control<QLineEdit>("Text4")->text(), QStringLiteral("一共有11個檔案!"));
     QCOMPARE(QString::fromStdString(m_window->host().folderView().path()), top() + "/Sub");
+}
+
+void Form1RunTest::folderLeftOutIsShownAfterTheRun_data()
+{
+    QTest::addColumn<bool>("replacedByALink");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("deleted") << false << "No such file or directory";
+    QTest::newRow("replaced by a link") << true << "replaced by a link after it was listed";
+}
+
+// Sub/Deeper changes once the counting walk has listed Sub, before it opens
+// Deeper: the run finishes without it, then says so in one box.
+void Form1RunTest::folderLeftOutIsShownAfterTheRun()
+{
+    QFETCH(bool, replacedByALink);
+    QFETCH(QString, reason);
+    MakeFolder(m_temp->path() + "/outside");
+    WriteFile(m_temp->path() + "/outside/secret.txt");
+    openTop();
+    typeName("out/page");
+    const QString deeper = top() + "/Sub/Deeper";
+    bool changed = false;
+    duringTheRun([&] {
+        if (!changed && m_window->host().folderView().path() == (top() + "/Sub").toStdString()
+            && control<QLineEdit>("Text4")->text() == QStringLiteral("檔案計算中......")) {
+            changed = true;
+            QVERIFY(QDir(deeper).removeRecursively());
+            if (replacedByALink)
+                QVERIFY(QFile::link(m_temp->path() + "/outside", deeper));
+        }
+    });
+    MessageCatcher messages;
+    convert();
+    QVERIFY(changed);
+
+    checkState(State::Finished);
+    QCOMPARE(control<QLineEdit>("Text4")->text(), QStringLiteral("一共有3個檔案!"));
+    QCOMPARE(control<QLabel>("Label8")->text(), QStringLiteral("100"));
+    const QString page = pageText(out() + "/page.html");
+    QVERIFY(page.contains('"' + top() + "/Sub/b.png\""));
+    QVERIFY(!page.contains(QStringLiteral("Deeper")));
+    QVERIFY(!page.contains(QStringLiteral("secret.txt")));
+
+    QCOMPARE(messages.messages().size(), 1);
+    const MessageCatcher::Caught& box = messages.messages().first();
+    QCOMPARE(box.text, QStringLiteral("部分資料夾無法讀取,已略過。"));
+    QCOMPARE(box.title, QStringLiteral("Corvasel"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QVERIFY(box.buttons.contains(QStringLiteral("OK")) || box.buttons.contains(QStringLiteral("&OK")));
+    QCOMPARE(box.detail, deeper + ": " + reason);
+
+    // The next run starts with nothing left out.
+    reconvert();
+    typeName("out/page");
+    convert();
+    QCOMPARE(messages.messages().size(), 1);
+    checkState(State::Finished);
 }
 
 void Form1RunTest::windowMovesWhileARunWorks()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -112,3 +113,31 @@ QStringList ShownRows(const QListView& list)
 QStringList File1Names(Form1& window) { return ShownRows(*ControlOf<QListView>(window, "File1")); }
 
 QStringList Dir1Labels(Form1& window) { return ShownRows(*ControlOf<QListView>(window, "Dir1")); }
+
+QString RunAsUnprivilegedUser(const QString& functionAndRow)
+{
+    // The user needs a home of its own for Qt's caches, and runs Chromium
+    // with its sandbox: that is refused to root only.
+    QTemporaryDir home;
+    if (!home.isValid()
+        || !QFile::setPermissions(home.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther))
+        return QStringLiteral("cannot make a home folder");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString flags = environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString(flags).remove(QStringLiteral("--no-sandbox")).trimmed());
+
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("/usr/bin/setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), functionAndRow});
+    if (!child.waitForFinished(300000))
+        return QStringLiteral("did not finish: ") + child.errorString();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return QStringLiteral("failed as nobody:\n") + QString::fromLocal8Bit(child.readAll());
+    return {};
+}

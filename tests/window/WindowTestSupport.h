@@ -90,6 +90,11 @@ template<typename T> T* ControlOf(QWidget& window, const char* name)
     return control;
 }
 
+// Runs one test function (and row, "function:row") of this test program again
+// as the unprivileged user "nobody", for cases that permission bits decide,
+// which do not stop root. Gives what went wrong, empty when the row passed.
+QString RunAsUnprivilegedUser(const QString& functionAndRow);
+
 // The names File1 shows, and the labels Dir1 shows, in order.
 QStringList File1Names(Form1& window);
 QStringList Dir1Labels(Form1& window);

@@ -1,0 +1,174 @@
+#include "ReplacementFile.h"
+
+#include "OutputFolder.h"
+
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace corvasel {
+
+namespace {
+
+constexpr int NameAttempts = 100;
+
+[[noreturn]] void Fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
+
+} // namespace
+
+std::string TemporaryName()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".corvasel-";
+    for (int i = 0; i < 10; ++i)
+        name += letters[generator() % (sizeof letters - 1)];
+    return name + ".tmp";
+}
+
+ReplacementFile::ReplacementFile(const OutputFolder& folder, std::string name)
+    : m_folder(folder)
+    , m_name(std::move(name))
+{
+    openUnnamed();
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (!m_committed)
+        removeTemporary();
+}
+
+std::string ReplacementFile::path() const { return m_folder.pathOf(m_name); }
+
+void ReplacementFile::keepAttributesOf(const struct stat& earlier)
+{
+    m_mode = earlier.st_mode & 0777;
+    if (::geteuid() == 0) {
+        m_owner = earlier.st_uid;
+        m_group = earlier.st_gid;
+    }
+}
+
+void ReplacementFile::openUnnamed()
+{
+    // Unnamed files get 0666 less the umask, as a new file would.
+    const int fd = RetryInterrupted(m_folder.stopCheck(), [&] { return ::openat(m_folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+    if (fd >= 0) {
+        m_file = FileHandle(fd);
+        m_unnamed = true;
+        return;
+    }
+    // The file systems without unnamed files (vfat, exFAT, NFS, CIFS) say so
+    // in one of these ways; commit() makes a named file there instead.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+        return;
+    Fail(errno, "cannot create " + path());
+}
+
+bool ReplacementFile::nameUnnamed()
+{
+    // Linking the descriptor itself needs CAP_DAC_READ_SEARCH; the link
+    // through /proc needs /proc, which a chroot may lack.
+    const std::string proc = "/proc/self/fd/" + std::to_string(m_file.get());
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const std::string name = TemporaryName();
+        int result = ::linkat(m_file.get(), "", m_folder.fd(), name.c_str(), AT_EMPTY_PATH);
+        if (result != 0 && errno != EEXIST)
+            result = ::linkat(AT_FDCWD, proc.c_str(), m_folder.fd(), name.c_str(), AT_SYMLINK_FOLLOW);
+        if (result == 0) {
+            m_temporaryName = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+void ReplacementFile::createNamed()
+{
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const std::string name = TemporaryName();
+        const int fd = RetryInterrupted(
+            m_folder.stopCheck(), [&] { return ::openat(m_folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
+        if (fd >= 0) {
+            m_file = FileHandle(fd);
+            m_temporaryName = name;
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    Fail(errno, "cannot create " + path());
+}
+
+void ReplacementFile::writeContent(std::string_view bytes)
+{
+    m_file.writeAll(bytes, path(), m_folder.stopCheck());
+    applyAttributes();
+    m_file.sync(path(), m_folder.stopCheck());
+}
+
+void ReplacementFile::applyAttributes() const
+{
+    if (m_owner || m_group) {
+        // Owner and group are kept where the file system lets root give them
+        // (not on vfat, not through NFS root squashing); the mode always.
+        [[maybe_unused]] const int ignored
+            = ::fchown(m_file.get(), m_owner.value_or(static_cast<uid_t>(-1)), m_group.value_or(static_cast<gid_t>(-1)));
+    }
+    if (m_mode && ::fchmod(m_file.get(), *m_mode) != 0)
+        Fail(errno, "cannot set the permissions of " + path());
+}
+
+void ReplacementFile::commit(std::string_view bytes)
+{
+    try {
+        writeAndRename(bytes);
+    } catch (...) {
+        // A failed commit leaves no trace, however long the object lives on.
+        m_file = FileHandle();
+        removeTemporary();
+        throw;
+    }
+    m_committed = true;
+}
+
+void ReplacementFile::writeAndRename(std::string_view bytes)
+{
+    if (m_unnamed) {
+        writeContent(bytes);
+        if (!nameUnnamed()) {
+            m_file = FileHandle();
+            m_unnamed = false;
+        }
+    }
+    if (!m_unnamed) {
+        createNamed();
+        writeContent(bytes);
+    }
+    m_file.close(path());
+    if (m_folder.stopRequested())
+        throw OutputStopped{};
+    renameIntoPlace();
+}
+
+void ReplacementFile::renameIntoPlace()
+{
+    const StopCheck& stop = m_folder.stopCheck();
+    if (RetryInterrupted(stop, [&] { return ::renameat(m_folder.fd(), m_temporaryName.c_str(), m_folder.fd(), m_name.c_str()); }) != 0)
+        Fail(errno, "cannot replace " + path());
+    m_temporaryName.clear();
+}
+
+void ReplacementFile::removeTemporary() noexcept
+{
+    if (!m_temporaryName.empty())
+        ::unlinkat(m_folder.fd(), m_temporaryName.c_str(), 0);
+    m_temporaryName.clear();
+}
+
+} // namespace corvasel
