@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace corvasel {
 
@@ -61,6 +62,7 @@ struct FolderContext {
     int fd;
     dev_t device;
     uid_t euid;
+    bool withFigures;
 };
 
 bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
@@ -104,6 +106,32 @@ void AddFile(DirectoryListing& listing, const FolderContext& folder, const char*
     entry.system = !S_ISREG(status.st_mode);
     entry.protectedFile = !MayRead(folder, name, status);
     listing.files.push_back(entry);
+    if (folder.withFigures)
+        listing.figures.push_back({static_cast<std::uint64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec)});
+}
+
+// Files in natural order; their figures, where there are any, keep step.
+void SortFiles(DirectoryListing& listing)
+{
+    const auto before = [&listing](const FileEntry& a, const FileEntry& b) { return NaturalLess(listing.nameOf(a), listing.nameOf(b)); };
+    if (listing.figures.empty()) {
+        std::sort(listing.files.begin(), listing.files.end(), before);
+        return;
+    }
+    std::vector<std::size_t> order(listing.files.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before(listing.files[a], listing.files[b]); });
+    std::vector<FileEntry> files;
+    std::vector<FileFigures> figures;
+    files.reserve(order.size());
+    figures.reserve(order.size());
+    for (const std::size_t i : order) {
+        files.push_back(listing.files[i]);
+        figures.push_back(listing.figures[i]);
+    }
+    listing.files = std::move(files);
+    listing.figures = std::move(figures);
 }
 
 void AddEntry(DirectoryListing& listing, const FolderContext& folder, const struct dirent& dirEntry)
@@ -148,7 +176,7 @@ std::string NextStep(const std::string& from, const std::string& to)
 
 } // namespace
 
-DirectoryListing ListOpenFolder(int fd, const std::string& path)
+DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures)
 {
     struct stat folderStatus {};
     if (::fstat(fd, &folderStatus) != 0)
@@ -156,7 +184,7 @@ DirectoryListing ListOpenFolder(int fd, const std::string& path)
     FolderStream folder(fd, path);
 
     DirectoryListing listing;
-    const FolderContext context{fd, folderStatus.st_dev, ::geteuid()};
+    const FolderContext context{fd, folderStatus.st_dev, ::geteuid(), withFigures};
     for (;;) {
         errno = 0;
         const struct dirent* dirEntry = ::readdir(folder.get());
@@ -171,26 +199,26 @@ DirectoryListing ListOpenFolder(int fd, const std::string& path)
 
     std::sort(listing.subfolders.begin(), listing.subfolders.end(),
               [](const Subfolder& a, const Subfolder& b) { return NaturalLess(a.name, b.name); });
-    std::sort(listing.files.begin(), listing.files.end(),
-              [&listing](const FileEntry& a, const FileEntry& b) { return NaturalLess(listing.nameOf(a), listing.nameOf(b)); });
+    SortFiles(listing);
     return listing;
 }
 
-DirectoryListing ReadDirectoryListing(const std::string& path)
+DirectoryListing ReadDirectoryListing(const std::string& path, bool withFigures)
 {
     const Descriptor folder(OpenFolderByPath(path));
-    return ListOpenFolder(folder.get(), path);
+    return ListOpenFolder(folder.get(), path, withFigures);
 }
 
 ListingPtr DirectoryReader::read(const std::string& path)
 {
     if (!inSnapshot())
-        return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+        return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path, m_withFigures));
     return readInSnapshot(path);
 }
 
 ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
 {
+    const bool newTree = std::exchange(m_newTree, false);
     if (const auto found = m_snapshot.find(path); found != m_snapshot.end()) {
         if (found->second.failure)
             throw *found->second.failure;
@@ -198,12 +226,14 @@ ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
     }
     try {
         ListingPtr listing;
-        if (m_chain.empty()) {
-            m_chain.start(path); // the run's top folder
-            listing = std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path));
+        if (m_chain.empty() || newTree) {
+            // A top folder of the run. The folders read so far stay read.
+            m_chain.clear();
+            m_chain.start(path);
+            listing = std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path, m_withFigures));
         } else if (!m_chain.reaches(path)) {
             // Outside the tree being walked: by path, as outside a snapshot.
-            listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+            listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path, m_withFigures));
         } else {
             listing = readFromTheChain(path);
         }
@@ -228,7 +258,7 @@ ListingPtr DirectoryReader::readFromTheChain(const std::string& path)
     } else {
         m_chain.backUpTo(path);
     }
-    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path));
+    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path, m_withFigures));
 }
 
 // Makes a folder that was read in this snapshot the chain's end again.
@@ -250,6 +280,7 @@ void DirectoryReader::beginSnapshot() { ++m_snapshotDepth; }
 void DirectoryReader::endSnapshot()
 {
     if (m_snapshotDepth > 0 && --m_snapshotDepth == 0) {
+        m_newTree = false;
         m_snapshot.clear();
         m_chain.clear();
     }

@@ -27,6 +27,14 @@ public:
     void endSnapshot();
     bool inSnapshot() const { return m_snapshotDepth > 0; }
 
+    // The next folder read in this snapshot is the top of a further tree of
+    // the same run: opened by its path, with the folders below it reached
+    // through it.
+    void beginTree() { m_newTree = true; }
+
+    // Whether listings carry their files' sizes and modification times.
+    void setFileFigures(bool on) { m_withFigures = on; }
+
 private:
     struct Remembered {
         ListingPtr listing;
@@ -38,6 +46,8 @@ private:
     void bringChainTo(const std::string& folder);
 
     int m_snapshotDepth = 0;
+    bool m_newTree = false;
+    bool m_withFigures = false;
     std::unordered_map<std::string, Remembered> m_snapshot;
     FolderChain m_chain;
 };
@@ -59,9 +69,9 @@ private:
 };
 
 // Reads one folder from the disk by its path, without any cache.
-DirectoryListing ReadDirectoryListing(const std::string& path);
+DirectoryListing ReadDirectoryListing(const std::string& path, bool withFigures = false);
 
 // Lists the open folder fd, whose path is given for messages.
-DirectoryListing ListOpenFolder(int fd, const std::string& path);
+DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures = false);
 
 } // namespace corvasel

@@ -28,6 +28,9 @@ public:
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
 
+    // Writes bytes ahead of the rest (see ReplacementFile::append).
+    void append(std::string_view bytes) { m_file.append(bytes); }
+
     // Writes bytes in one write and puts the page in place. Throws
     // std::system_error, or OutputStopped when a stop is requested first.
     void commit(std::string_view bytes);

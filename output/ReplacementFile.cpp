@@ -124,29 +124,59 @@ void ReplacementFile::applyAttributes() const
         Fail(errno, "cannot set the permissions of " + path());
 }
 
+void ReplacementFile::append(std::string_view bytes)
+{
+    try {
+        if (!m_appending)
+            nameForAppending();
+        m_file.writeAll(bytes, path(), m_folder.stopCheck());
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
+void ReplacementFile::nameForAppending()
+{
+    if (m_unnamed && !nameUnnamed()) {
+        m_file = FileHandle();
+        m_unnamed = false;
+    }
+    if (!m_unnamed)
+        createNamed();
+    m_appending = true;
+}
+
 void ReplacementFile::commit(std::string_view bytes)
 {
     try {
         writeAndRename(bytes);
     } catch (...) {
-        // A failed commit leaves no trace, however long the object lives on.
-        m_file = FileHandle();
-        removeTemporary();
+        discard();
         throw;
     }
     m_committed = true;
 }
 
+// A failed write leaves no trace, however long the object lives on.
+void ReplacementFile::discard() noexcept
+{
+    m_file = FileHandle();
+    removeTemporary();
+}
+
 void ReplacementFile::writeAndRename(std::string_view bytes)
 {
-    if (m_unnamed) {
+    if (m_appending) {
+        writeContent(bytes);
+    } else if (m_unnamed) {
         writeContent(bytes);
         if (!nameUnnamed()) {
             m_file = FileHandle();
             m_unnamed = false;
         }
     }
-    if (!m_unnamed) {
+    if (!m_unnamed && !m_appending) {
         createNamed();
         writeContent(bytes);
     }

@@ -38,13 +38,21 @@ public:
     // group when the process may give them; otherwise 0666 less the umask.
     void keepAttributesOf(const struct stat& earlier);
 
-    // Writes the bytes, puts them on the disk and renames the file over its
-    // name. Throws std::system_error, or OutputStopped when a stop is
+    // Writes bytes of a file too large to hold, ahead of the rest. The
+    // temporary file gets its name with the first of them, so that nothing
+    // has to be copied where an unnamed file cannot be named: append only
+    // once the folders that might list it have been read. Throws like commit().
+    void append(std::string_view bytes);
+
+    // Writes the (last) bytes, puts the file on the disk and renames it over
+    // its name. Throws std::system_error, or OutputStopped when a stop is
     // requested before the rename; after it returns the file is in place.
     void commit(std::string_view bytes);
 
 private:
     void writeAndRename(std::string_view bytes);
+    void nameForAppending();
+    void discard() noexcept;
     void openUnnamed();
     bool nameUnnamed();
     void createNamed();
@@ -58,6 +66,7 @@ private:
     std::string m_name;
     FileHandle m_file;
     bool m_unnamed = false;
+    bool m_appending = false;    // named for append(): the rest goes to the same file
     std::string m_temporaryName; // set while a named temporary file exists
     std::optional<mode_t> m_mode;
     std::optional<uid_t> m_owner;

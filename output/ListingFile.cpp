@@ -1,0 +1,30 @@
+#include "ListingFile.h"
+
+namespace corvasel {
+
+namespace {
+
+std::string FolderPart(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+ListingFile::ListingFile(const std::string& path, StopCheck stop)
+    : m_folderPath(FolderPart(path))
+    , m_name(path.substr(m_folderPath.size()))
+    , m_folder(m_folderPath, std::move(stop))
+    , m_file(m_folder, m_name)
+    , m_listing([this](std::string_view block) { m_file.append(block); })
+{
+}
+
+void ListingFile::commit()
+{
+    m_listing.finish();
+    m_file.commit({});
+}
+
+} // namespace corvasel
