@@ -9,13 +9,16 @@
 #include "output/Big5.h"
 #include "output/BmpWriter.h"
 #include "output/Glyphs.h"
+#include "output/ListingFile.h"
 #include "output/OutputFolder.h"
 #include "output/PageFile.h"
 #include "output/PagePieces.h"
 #include "output/Statements.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
@@ -81,6 +84,10 @@ std::string LeafName(const std::string& path, const std::string& parent)
 
 std::string AbsoluteLink(const std::string& folder, const std::string& name) { return folder.ends_with('/') ? folder + name : folder + "/" + name; }
 
+std::string LastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title}; }
+
 // Shortest decimal form without an exponent, so that a count of any size
 // shows as plain digits.
 std::string ShortestDecimal(double value)
@@ -117,22 +124,40 @@ RunOutcome Conversion::RunConversion()
         }
 
         showWaitNoticeAndLockInputs();
+        m_options = m_host.runOptions();
         FolderView& folders = m_host.folderView();
         const std::string topFolder = folders.list(folders.listIndex());
+        m_topFolders = {topFolder};
+        for (const std::string& more : m_options.moreTopFolders)
+            m_topFolders.push_back(NormalFolderPath(more));
         const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
         const OutputFolder folder = prepareOutputFolder(location);
 
         m_PageText.clear();
         PageFile page(folder, PageName(location));
-        m_PageText += PageTemplate();
-        m_PageText += SettingsBlock();
-        m_PageText += RootStatement();
+        // The listing is made where it is asked for, like the page, before the walks.
+        std::unique_ptr<ListingFile> listing;
+        if (!m_options.jsonPath.empty())
+            listing = std::make_unique<ListingFile>(m_options.jsonPath, [this] { return m_host.stopRequested(); });
+        m_listing = listing ? &listing->listing() : nullptr;
+        m_exclusions = NameExclusions(m_options.exclude);
+        m_ownOutputs = OwnOutputs();
+        if (m_options.omitOutput)
+            leaveOutOwnOutputs(location, listing ? listing->folder() : std::string(), listing ? listing->name() : std::string());
+
+        const PageFeatures features = FeaturesOf(m_options);
+        m_PageText += PageTemplate(features);
+        m_PageText += SettingsBlock(features);
+        m_PageText += RootStatement(features);
         m_RootPathSlash = topFolder + "/";
         m_RootPath = topFolder;
-        m_linkBase
-            = location.OutputDirPart.empty() || !m_host.relativeLinks() ? RelativeLinkBase() : RelativeLinkBase(location.OutputDirPart, topFolder);
+        m_pageFolder = m_host.relativeLinks() ? location.OutputDirPart : std::string();
         walkTheTree();
+        m_listing = nullptr;
         m_PageText += PageTrailer();
+        // The listing goes into place just before the page, whose rename ends the run.
+        if (listing)
+            listing->commit();
         page.commit(EncodeBig5(m_PageText, "\r\n"));
 
         showFinished(location.PagePath);
@@ -140,6 +165,7 @@ RunOutcome Conversion::RunConversion()
         outcome.pagePath = location.PagePath;
         outcome.files = static_cast<std::int64_t>(m_host.progressValue());
     } catch (const RunStopped&) {
+        m_listing = nullptr;
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const OutputStopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
@@ -184,12 +210,47 @@ void Conversion::walkTheTree()
     // folder that changes after the counting walk has read it is listed as it
     // was counted, and one the counting walk could not read is left out by
     // both, so the count and the progress agree whatever the tree does.
-    DirectorySnapshot snapshot(m_host.folderView().reader());
+    DirectoryReader& reader = m_host.folderView().reader();
+    DirectorySnapshot snapshot(reader);
+    reader.setFileFigures(m_options.details || m_listing);
     m_skippedFolders.clear();
-    CountFolder(m_RootPath, 1);
+    m_folderTotals.clear();
+    for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
+        if (i > 0)
+            reader.beginTree();
+        CountFolder(m_topFolders[i], 1);
+    }
     m_host.setProgressMax(static_cast<double>(m_FileTotal));
     m_host.setProgressMin(0);
-    ListFolder(m_RootPath, 1);
+    for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
+        startTopFolder(i);
+        ListFolder(m_topFolders[i], 1);
+    }
+    reader.setFileFigures(false);
+}
+
+// Relative links of each top folder lead from the page's folder: the typed
+// folder part, or else the first top folder, which then holds the page.
+void Conversion::startTopFolder(std::size_t index)
+{
+    const std::string& top = m_topFolders[index];
+    m_RootPathSlash = top + "/";
+    m_RootPath = top;
+    if (!m_host.relativeLinks() || (index == 0 && m_pageFolder.empty()))
+        m_linkBase = RelativeLinkBase();
+    else
+        m_linkBase = RelativeLinkBase(m_pageFolder.empty() ? m_topFolders.front() : m_pageFolder, top);
+}
+
+void Conversion::leaveOutOwnOutputs(const OutputLocation& location, const std::string& listingFolder, const std::string& listingName)
+{
+    std::vector<OutputFile> outputs;
+    for (const Glyph& glyph : GlyphFiles())
+        outputs.push_back({location.glyphFolder(), std::string(glyph.fileName)});
+    outputs.push_back({location.glyphFolder(), PageName(location)});
+    if (!listingName.empty())
+        outputs.push_back({listingFolder, listingName});
+    m_ownOutputs = OwnOutputs(outputs, m_topFolders);
 }
 
 void Conversion::showFinished(const std::string& pagePath)
@@ -225,6 +286,8 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
 {
     if (!enterFolder(path, level))
         return false;
+    if (m_options.details)
+        m_folderTotals.enter();
     FolderView& folders = m_host.folderView();
     m_host.setText(Control::Text4, CountingText);
     yieldOrStop();
@@ -232,11 +295,20 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
     if (level != limit && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
-            if (CountFolder(folders.list(i), level + 1))
+            const std::string subfolder = folders.list(i);
+            if (!isLeftOut(subfolder) && CountFolder(subfolder, level + 1))
                 returnToParent();
         }
     }
-    m_FileTotal += m_host.fileView().listCount();
+    std::int64_t files = 0;
+    std::uint64_t bytes = 0;
+    forEachListedFile([&](const std::string&, const FileFigures& figures) {
+        ++files;
+        bytes += figures.size;
+    });
+    m_FileTotal += files;
+    if (m_options.details)
+        m_folderTotals.leave(files, bytes);
     return true;
 }
 
@@ -245,35 +317,79 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
     if (!enterFolder(path, level))
         return false;
     FolderView& folders = m_host.folderView();
+    const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
     std::string statement;
-    AppendFolderStatement(statement, level, LeafName(folders.path(), folders.list(folders.listIndex() - 1)));
+    if (m_options.details)
+        AppendFolderStatement(statement, level, leaf, m_folderTotals.next());
+    else
+        AppendFolderStatement(statement, level, leaf);
     m_PageText += statement;
+    if (m_listing)
+        m_listing->beginFolder(leaf, folders.path());
 
     const std::int64_t limit = DepthLimit(m_host.depthText());
     if (level != limit && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
-            if (ListFolder(folders.list(i), level + 1))
+            const std::string subfolder = folders.list(i);
+            if (!isLeftOut(subfolder) && ListFolder(subfolder, level + 1))
                 returnToParent();
         }
     }
 
     const bool relative = m_host.relativeLinks();
     const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
-    const FileView& files = m_host.fileView();
-    const std::int64_t m = files.listCount();
-    for (std::int64_t i = 0; i < m; ++i) {
-        const std::string name = files.list(i);
+    forEachListedFile([&](const std::string& name, const FileFigures& figures) {
         const std::string link = !relative ? AbsoluteLink(folders.path(), name) : folderPart.empty() ? name : folderPart + "/" + name;
         statement.clear();
-        AppendDocumentStatement(statement, level, name, link);
+        if (m_options.details)
+            AppendDocumentStatement(statement, level, name, link, FileDetails{figures.size, m_timestamps.text(figures.modified)});
+        else
+            AppendDocumentStatement(statement, level, name, link);
         m_PageText += statement;
+        if (m_listing)
+            m_listing->addFile(name, figures.size, figures.modified);
         m_host.setText(Control::Text4, name);
         m_host.setProgressValue(m_host.progressValue() + 1);
         m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
         yieldOrStop();
-    }
+    });
+    if (m_listing)
+        m_listing->endFolder();
     return true;
+}
+
+bool Conversion::isLeftOut(const std::string& subfolderPath) const
+{
+    return m_exclusions.any() && m_exclusions.excludes(LastComponent(subfolderPath));
+}
+
+template<typename Visit> void Conversion::forEachListedFile(Visit visit) const
+{
+    const FolderView& folders = m_host.folderView();
+    const FileView& files = m_host.fileView();
+    const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(folders.path());
+    // The file view shows a part of the folder's listing in the listing's own
+    // order, so one pass over the listing finds each file's figures.
+    const DirectoryListing& listing = folders.listing();
+    const bool withFigures = !listing.figures.empty();
+    std::size_t entry = 0;
+    const std::int64_t m = files.listCount();
+    for (std::int64_t i = 0; i < m; ++i) {
+        const std::string& name = files.list(i);
+        if (m_exclusions.any() && m_exclusions.excludes(name))
+            continue;
+        if (!ownOutputs.empty() && std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end())
+            continue;
+        FileFigures figures;
+        if (withFigures) {
+            while (entry < listing.files.size() && listing.nameOf(listing.files[entry]) != name)
+                ++entry;
+            if (entry < listing.files.size())
+                figures = listing.figures[entry];
+        }
+        visit(name, figures);
+    }
 }
 
 // The way from the page's folder to a folder of the walk: the part of its
