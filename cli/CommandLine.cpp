@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
+#include "conversion/DepthLimit.h"
+
 #include <array>
+#include <stdexcept>
 
 namespace corvasel {
 
@@ -21,7 +24,7 @@ constexpr std::array<Option, 9> ConvertOptions{{
     {"protected", '\0', false},
     {"hidden", '\0', false},
     {"quiet", 'q', false},
-    {"help", '\0', false},
+    {"help", 'h', false},
 }};
 
 const Option* FindLong(std::string_view name)
@@ -44,20 +47,58 @@ const Option* FindShort(char name)
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// What the window's name box would be given: the box takes the name
+// without its extension, so a typed ".html" is not doubled.
+std::string NameWithoutExtension(std::string name)
+{
+    constexpr std::string_view extension = ".html";
+    if (name.ends_with(extension))
+        name.resize(name.size() - extension.size());
+    // Blanks alone are no name, as an empty text is none.
+    if (IsBlank(name))
+        name.clear();
+    return name;
+}
+
 } // namespace
 
-const char* UsageText()
+// Kept word for word in the man page's SYNOPSIS, OPTIONS and EXIT STATUS
+// (data/corvasel.1.in); a test compares the two.
+const char* HelpText()
 {
-    return "corvasel                                  open the window\n"
-           "corvasel convert [options] FOLDER NAME    write NAME.html and the eight glyph files\n"
-           "corvasel --help | --version\n"
-           "  -d, --depth TEXT     depth limit as in the window's depth box (default 不限)\n"
-           "  -r, --relative       links relative to FOLDER (the window's 轉相對路徑 box)\n"
-           "  -p, --pattern TEXT   file-name pattern (default *.*)\n"
-           "      --system --read-only --protected --hidden\n"
-           "                       also list files with that attribute (the four boxes)\n"
-           "  -q, --quiet          no progress output\n";
+    return "Usage: corvasel [FOLDER]\n"
+           "       corvasel convert [OPTION]... FOLDER NAME\n"
+           "       corvasel -h | --help | --version\n"
+           "\n"
+           "Without a command, open the window, at FOLDER when one is given.\n"
+           "convert writes the page NAME.html, a collapsible tree of the files in\n"
+           "FOLDER, and the eight glyph pictures beside it, as the window's Convert does.\n"
+           "\n"
+           "Options of convert:\n"
+           "  -d, --depth=TEXT    depth limit as in the window's depth box: 不限 (the\n"
+           "                      default, no limit) or a number from -32768 to 32767;\n"
+           "                      0 or less lists every level\n"
+           "  -r, --relative      links relative to FOLDER (the window's 轉相對路徑 box)\n"
+           "  -p, --pattern=TEXT  file-name pattern, several separated by \";\" (default *.*)\n"
+           "      --system        also list system files: devices, pipes, sockets\n"
+           "      --read-only     also list read-only files\n"
+           "      --protected     also list files you may not read\n"
+           "      --hidden        also list hidden files, whose names begin with \".\"\n"
+           "  -q, --quiet         print nothing on success; failures and warnings still\n"
+           "                      go to standard error\n"
+           "  -h, --help          print this help and exit\n"
+           "      --version       print the version and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the page and its glyph files were written, or the window ran\n"
+           "  1  the run failed, or the window could not start\n"
+           "  2  wrong usage: an unknown option, missing or extra operands, a FOLDER\n"
+           "     that is no folder, a depth the run would refuse, an empty NAME\n";
 }
+
+const char* HelpHint() { return "Try 'corvasel --help' for more information.\n"; }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
 {
@@ -69,17 +110,35 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
     const std::string& first = arguments.front();
     if (first == "convert") {
         line.parseConvert({arguments.begin() + 1, arguments.end()});
-    } else if (first == "--help" || first == "--version") {
+    } else if (first == "-h" || first == "--help" || first == "--version") {
         if (arguments.size() > 1)
             line.fail("unexpected argument '" + arguments[1] + "' after " + first);
         else
-            line.m_action = first == "--help" ? Action::Help : Action::Version;
+            line.m_action = first == "--version" ? Action::Version : Action::Help;
+    } else if (first == "--") {
+        line.parseWindow({arguments.begin() + 1, arguments.end()});
     } else if (IsOption(first)) {
         line.fail("unknown option '" + first + "'");
     } else {
-        line.fail("unknown command '" + first + "'");
+        line.parseWindow(arguments);
     }
     return line;
+}
+
+// `corvasel FOLDER`: what a file manager's "Open with" runs.
+void CommandLine::parseWindow(const std::vector<std::string>& operands)
+{
+    if (operands.size() > 1) {
+        fail("unexpected argument '" + operands[1] + "': the window opens at one FOLDER; to write a page, use corvasel convert FOLDER NAME");
+        return;
+    }
+    if (!operands.empty() && operands.front().empty()) {
+        fail("FOLDER is empty");
+        return;
+    }
+    m_action = Action::OpenWindow;
+    if (!operands.empty())
+        m_windowFolder = operands.front();
 }
 
 void CommandLine::parseConvert(const std::vector<std::string>& arguments)
@@ -105,6 +164,8 @@ void CommandLine::parseConvert(const std::vector<std::string>& arguments)
             return;
     }
     takeOperands(operands);
+    if (m_action == Action::Convert)
+        checkDepth();
 }
 
 // "--name", "--name=value" or "--name value"; moves next past what it used.
@@ -145,6 +206,8 @@ bool CommandLine::parseShortOptions(const std::vector<std::string>& arguments, s
             return fail("unknown option '-" + std::string(1, letters[i]) + "'");
         if (!option->takesValue) {
             apply(option->longName, {});
+            if (m_action == Action::Help)
+                return true;
             continue;
         }
         if (i + 1 < letters.size()) {
@@ -198,7 +261,19 @@ void CommandLine::takeOperands(const std::vector<std::string>& operands)
         return;
     }
     m_request.folder = operands[0];
-    m_request.name = operands[1];
+    m_request.name = NameWithoutExtension(operands[1]);
+}
+
+// A depth the run would refuse fails the run only after it has written the
+// glyph files; on the command line it is a mistake in the arguments.
+bool CommandLine::checkDepth()
+{
+    try {
+        DepthLimit(m_request.depth);
+    } catch (const std::runtime_error& error) {
+        return fail(std::string(error.what()) + " (give 不限, or a number from -32768 to 32767)");
+    }
+    return true;
 }
 
 bool CommandLine::fail(std::string problem)

@@ -13,7 +13,7 @@ namespace corvasel {
 class CommandLine {
 public:
     enum class Action {
-        OpenWindow, // no arguments at all
+        OpenWindow, // no arguments, or one FOLDER
         Convert,
         Help,
         Version,
@@ -25,22 +25,30 @@ public:
 
     Action action() const { return m_action; }
     const ConvertRequest& request() const { return m_request; }
+    // The folder the window opens at; empty for the working folder.
+    const std::string& windowFolder() const { return m_windowFolder; }
     const std::string& problem() const { return m_problem; }
 
 private:
+    void parseWindow(const std::vector<std::string>& operands);
     void parseConvert(const std::vector<std::string>& arguments);
     bool parseLongOption(const std::vector<std::string>& arguments, std::size_t& next);
     bool parseShortOptions(const std::vector<std::string>& arguments, std::size_t& next);
     void apply(std::string_view option, std::string value);
     void takeOperands(const std::vector<std::string>& operands);
+    bool checkDepth();
     bool fail(std::string problem);
 
     Action m_action = Action::Wrong;
     ConvertRequest m_request;
+    std::string m_windowFolder;
     std::string m_problem;
 };
 
-// The text that --help prints and that follows every usage error.
-const char* UsageText();
+// What --help prints: the usage, the options and the exit statuses.
+const char* HelpText();
+
+// The line that follows every usage error.
+const char* HelpHint();
 
 } // namespace corvasel

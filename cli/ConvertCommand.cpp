@@ -102,6 +102,8 @@ int ConvertCommand::report(const RunOutcome& outcome, const ConsoleHost& host) c
 
 int ConvertCommand::reportFinished(const ConsoleHost& host) const
 {
+    if (m_request.quiet)
+        return ExitSuccess;
     const std::string line = host.statusText() + "\n";
     if (std::fputs(line.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
         PrintError(std::string("corvasel: cannot write the result: ") + std::strerror(errno));

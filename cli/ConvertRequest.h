@@ -8,7 +8,7 @@ namespace corvasel {
 // controls give a run, starting from the window's own initial values.
 struct ConvertRequest {
     std::string folder;          // the top folder
-    std::string name;            // as typed into the name box
+    std::string name;            // as it would be typed into the name box
     std::string depth = "不限";  // the depth box's text
     std::string pattern = "*.*"; // the file pattern box
     bool relative = false;       // links relative to the top folder
@@ -16,7 +16,7 @@ struct ConvertRequest {
     bool readOnly = false;
     bool protectedFiles = false;
     bool hidden = false;
-    bool quiet = false; // no progress line
+    bool quiet = false; // nothing on success: no progress line, no count
 };
 
 } // namespace corvasel

@@ -1,12 +1,13 @@
 #include "CommandLine.h"
 #include "ConvertCommand.h"
 #include "ExitStatus.h"
+#include "WindowLauncher.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #ifndef CORVASEL_VERSION
@@ -15,30 +16,54 @@
 
 namespace {
 
-// The window lives in its own program beside this one, so that the command
-// line never loads Qt or WebEngine.
-std::string WindowProgramPath()
-{
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return "corvasel-window";
-    std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + "corvasel-window";
-}
-
-int OpenWindow(char* argv[])
-{
-    const std::string window = WindowProgramPath();
-    execv(window.c_str(), argv);
-    std::fprintf(stderr, "corvasel: cannot start %s: %s\n", window.c_str(), std::strerror(errno));
-    return corvasel::ExitFailure;
-}
+using corvasel::WindowLauncher;
 
 int PrintUsageError(const std::string& problem)
 {
-    std::fprintf(stderr, "corvasel: %s\n%s", problem.c_str(), corvasel::UsageText());
+    std::fprintf(stderr, "corvasel: %s\n%s", problem.c_str(), corvasel::HelpHint());
     return corvasel::ExitWrongUsage;
+}
+
+// --help and --version fail, as coreutils do, when their text cannot be
+// written (a full disk, a closed pipe), instead of ending as if it had been.
+int PrintToStandardOutput(const std::string& text)
+{
+    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "corvasel: write error: %s\n", std::strerror(errno));
+        return corvasel::ExitFailure;
+    }
+    return corvasel::ExitSuccess;
+}
+
+int OpenWindow(const std::string& folder)
+{
+    std::string absolute;
+    if (!folder.empty()) {
+        const std::string problem = WindowLauncher::FolderProblem(folder);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "corvasel: %s\n", problem.c_str());
+            return corvasel::ExitWrongUsage;
+        }
+        // Absolute, so that a folder named like one of Qt's options (-style)
+        // reaches the window as a folder.
+        std::error_code error;
+        absolute = std::filesystem::absolute(folder, error).lexically_normal().string();
+        if (error) {
+            std::fprintf(stderr, "corvasel: %s: %s\n", folder.c_str(), error.message().c_str());
+            return corvasel::ExitFailure;
+        }
+    }
+    if (!WindowLauncher::IsBuilt()) {
+        std::fputs("corvasel: this corvasel was built without its window; use 'corvasel convert FOLDER NAME'\n", stderr);
+        return corvasel::ExitFailure;
+    }
+    if (!WindowLauncher::HasDisplay()) {
+        std::fputs("corvasel: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                   "'corvasel convert FOLDER NAME' writes a page without one\n",
+                   stderr);
+        return corvasel::ExitFailure;
+    }
+    return WindowLauncher::Launch(absolute);
 }
 
 } // namespace
@@ -48,9 +73,9 @@ int main(int argc, char* argv[])
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const corvasel::CommandLine line = corvasel::CommandLine::Parse(arguments);
     switch (line.action()) {
-    case corvasel::CommandLine::Action::OpenWindow: return OpenWindow(argv);
-    case corvasel::CommandLine::Action::Help: std::fputs(corvasel::UsageText(), stdout); return corvasel::ExitSuccess;
-    case corvasel::CommandLine::Action::Version: std::puts("corvasel " CORVASEL_VERSION); return corvasel::ExitSuccess;
+    case corvasel::CommandLine::Action::OpenWindow: return OpenWindow(line.windowFolder());
+    case corvasel::CommandLine::Action::Help: return PrintToStandardOutput(corvasel::HelpText());
+    case corvasel::CommandLine::Action::Version: return PrintToStandardOutput("corvasel " CORVASEL_VERSION "\n");
     case corvasel::CommandLine::Action::Convert: return corvasel::ConvertCommand(line.request()).run();
     case corvasel::CommandLine::Action::Wrong: break;
     }

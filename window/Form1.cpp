@@ -28,9 +28,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStorageInfo>
 #include <QTextEdit>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -426,6 +428,27 @@ void Form1::openWorkingFolder()
     m_Drive1->setDrives(DriveList::BrowsableDrives(QString::fromStdString(working)));
     m_Drive1->showDriveHolding(QString::fromStdString(m_folderView.path()));
     m_shownDriveIndex = m_Drive1->currentIndex();
+}
+
+bool Form1::openFolder(const std::string& folder)
+{
+    try {
+        m_folderView.setPath(folder);
+    } catch (const std::exception&) {
+        return false;
+    }
+    // A file system that is not listed yet, as the working folder's is, joins the drives.
+    const QString path = QString::fromStdString(m_folderView.path());
+    QStringList drives = m_Drive1->drives();
+    const QString root = QStorageInfo(path).rootPath();
+    if (!root.isEmpty() && !drives.contains(root)) {
+        drives.append(root);
+        std::sort(drives.begin() + 1, drives.end());
+        m_Drive1->setDrives(drives);
+    }
+    m_Drive1->showDriveHolding(path);
+    m_shownDriveIndex = m_Drive1->currentIndex();
+    return true;
 }
 
 void Form1::Form_Load()

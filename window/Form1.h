@@ -38,6 +38,11 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
+    // Starts at folder as if the user had browsed there: its drive shown,
+    // the folder list at it with it highlighted, the file list filled.
+    // False, leaving the window where it was, when it cannot be read.
+    bool openFolder(const std::string& folder);
+
     WindowHost& host() { return *m_host; }
     const corvasel::Conversion& conversion() const { return *m_conversion; }
 

@@ -11,14 +11,38 @@ namespace {
 
 using Action = CommandLine::Action;
 
-TEST(CommandLineTest, NoArgumentsOpensTheWindow) { EXPECT_EQ(CommandLine::Parse({}).action(), Action::OpenWindow); }
+struct WindowLine {
+    const char* title;
+    std::vector<std::string> arguments;
+    std::string folder; // where the window opens; empty for the working folder
+
+    friend void PrintTo(const WindowLine& value, std::ostream* out) { *out << value.title; }
+};
+
+class CommandLineWindowTest : public testing::TestWithParam<WindowLine> {};
+
+TEST_P(CommandLineWindowTest, OpensTheWindow)
+{
+    const CommandLine line = CommandLine::Parse(GetParam().arguments);
+    ASSERT_EQ(line.action(), Action::OpenWindow) << line.problem();
+    EXPECT_EQ(line.windowFolder(), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineWindowTest,
+                         testing::Values(WindowLine{"NoArguments", {}, ""}, WindowLine{"OneFolder", {"/data/tree"}, "/data/tree"},
+                                         WindowLine{"AWordThatIsNoCommand", {"list"}, "list"},
+                                         WindowLine{"FolderNamedConvert", {"./convert"}, "./convert"},
+                                         WindowLine{"DashesBeforeAFolderLikeAnOption", {"--", "-tree"}, "-tree"},
+                                         WindowLine{"DashesAlone", {"--"}, ""}),
+                         [](const testing::TestParamInfo<WindowLine>& info) { return info.param.title; });
 
 TEST(CommandLineTest, HelpAndVersion)
 {
-    EXPECT_EQ(CommandLine::Parse({"--help"}).action(), Action::Help);
+    for (const std::vector<std::string>& help : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"convert", "--help"}, {"convert", "-h"}, {"convert", "-rh"}, {"convert", "dir", "--help", "--bogus"}}) {
+        EXPECT_EQ(CommandLine::Parse(help).action(), Action::Help) << help.back();
+    }
     EXPECT_EQ(CommandLine::Parse({"--version"}).action(), Action::Version);
-    EXPECT_EQ(CommandLine::Parse({"convert", "--help"}).action(), Action::Help);
-    EXPECT_EQ(CommandLine::Parse({"convert", "dir", "--help", "--bogus"}).action(), Action::Help);
 }
 
 TEST(CommandLineTest, ConvertStartsFromTheWindowsInitialValues)
@@ -63,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"DepthLongEquals", {"convert", "--depth=不限", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "不限"; }},
         Accepted{"DepthLongApart", {"convert", "--depth", " 3 ", "F", "N"}, [](const ConvertRequest& r) { return r.depth == " 3 "; }},
         Accepted{"DepthNegativeValue", {"convert", "-d", "-3", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "-3"; }},
-        Accepted{"DepthEmptyValue", {"convert", "--depth=", "F", "N"}, [](const ConvertRequest& r) { return r.depth.empty(); }},
+        Accepted{"DepthLowestNumber", {"convert", "-d", "-32768", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "-32768"; }},
+        Accepted{"DepthHighestNumber", {"convert", "-d", "32767.9", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "32767.9"; }},
         Accepted{"LastDepthWins", {"convert", "-d", "1", "-d", "4", "F", "N"}, [](const ConvertRequest& r) { return r.depth == "4"; }},
         Accepted{"PatternShort", {"convert", "-p", "*.txt;*.md", "F", "N"}, [](const ConvertRequest& r) { return r.pattern == "*.txt;*.md"; }},
         Accepted{"PatternLongEmpty", {"convert", "--pattern", "", "F", "N"}, [](const ConvertRequest& r) { return r.pattern.empty(); }},
@@ -95,8 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const ConvertRequest& r) { return r.folder == "-F" && r.name == "-r" && !r.relative; }},
         Accepted{"LoneDashIsAnOperand", {"convert", "-", "N"}, [](const ConvertRequest& r) { return r.folder == "-"; }},
         Accepted{"EmptyNameGoesThrough", {"convert", "F", ""}, [](const ConvertRequest& r) { return r.name.empty(); }},
-        Accepted{"NameWithFolderPart", {"convert", "F", "out/sub/page"}, [](const ConvertRequest& r) { return r.name == "out/sub/page"; }}),
+        Accepted{"NameWithFolderPart", {"convert", "F", "out/sub/page"}, [](const ConvertRequest& r) { return r.name == "out/sub/page"; }},
+        Accepted{"NameOfThePageFile", {"convert", "F", "index.html"}, [](const ConvertRequest& r) { return r.name == "index"; }},
+        Accepted{"NameOfThePageFileInAFolder", {"convert", "F", "out/index.html"}, [](const ConvertRequest& r) { return r.name == "out/index"; }},
+        Accepted{"NameEndingInAnotherExtension", {"convert", "F", "index.htm"}, [](const ConvertRequest& r) { return r.name == "index.htm"; }},
+        Accepted{"NameOfBlanksIsEmpty", {"convert", "F", " \t "}, [](const ConvertRequest& r) { return r.name.empty(); }},
+        Accepted{"NameOfTheExtensionAloneIsEmpty", {"convert", "F", ".html"}, [](const ConvertRequest& r) { return r.name.empty(); }},
+        Accepted{"NameWithBlanksInsideIsKept", {"convert", "F", " a b "}, [](const ConvertRequest& r) { return r.name == " a b "; }}),
     [](const testing::TestParamInfo<Accepted>& info) { return info.param.title; });
+
+const std::string DepthHint = " (give 不限, or a number from -32768 to 32767)";
 
 struct Refused {
     const char* title;
@@ -115,26 +148,34 @@ TEST_P(CommandLineRefusesTest, NamesTheProblem)
     EXPECT_EQ(line.problem(), GetParam().problem);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, CommandLineRefusesTest,
-                         testing::Values(Refused{"UnknownCommand", {"list"}, "unknown command 'list'"},
-                                         Refused{"FolderWithoutCommand", {"/data/tree", "index"}, "unknown command '/data/tree'"},
-                                         Refused{"UnknownTopOption", {"-d", "2"}, "unknown option '-d'"},
-                                         Refused{"VersionWithMore", {"--version", "x"}, "unexpected argument 'x' after --version"},
-                                         Refused{"NoOperands", {"convert"}, "missing FOLDER and NAME"},
-                                         Refused{"OneOperand", {"convert", "F"}, "missing NAME"},
-                                         Refused{"OneOperandAndOptions", {"convert", "-r", "F", "-q"}, "missing NAME"},
-                                         Refused{"ThreeOperands", {"convert", "F", "N", "X"}, "unexpected argument 'X'"},
-                                         Refused{"EmptyFolder", {"convert", "", "N"}, "FOLDER is empty"},
-                                         Refused{"UnknownLong", {"convert", "--depht", "2", "F", "N"}, "unknown option '--depht'"},
-                                         Refused{"UnknownLongWithValue", {"convert", "--colour=red", "F", "N"}, "unknown option '--colour'"},
-                                         Refused{"NoAbbreviations", {"convert", "--rel", "F", "N"}, "unknown option '--rel'"},
-                                         Refused{"UnknownShort", {"convert", "-x", "F", "N"}, "unknown option '-x'"},
-                                         Refused{"UnknownShortInBundle", {"convert", "-rx", "F", "N"}, "unknown option '-x'"},
-                                         Refused{"ShortDepthWithoutValue", {"convert", "F", "N", "-d"}, "option '-d' needs a value"},
-                                         Refused{"LongPatternWithoutValue", {"convert", "F", "N", "--pattern"}, "option '--pattern' needs a value"},
-                                         Refused{"SwitchWithValue", {"convert", "--hidden=1", "F", "N"}, "option '--hidden' takes no value"},
-                                         Refused{"HelpWithValue", {"convert", "--help=me"}, "option '--help' takes no value"}),
-                         [](const testing::TestParamInfo<Refused>& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineRefusesTest,
+    testing::Values(Refused{"TwoOperandsWithoutCommand",
+                            {"/data/tree", "index"},
+                            "unexpected argument 'index': the window opens at one FOLDER; to write a page, use corvasel convert FOLDER NAME"},
+                    Refused{"EmptyWindowFolder", {""}, "FOLDER is empty"},
+                    Refused{"ShortHelpWithMore", {"-h", "x"}, "unexpected argument 'x' after -h"},
+                    Refused{"UnknownTopOption", {"-d", "2"}, "unknown option '-d'"},
+                    Refused{"VersionWithMore", {"--version", "x"}, "unexpected argument 'x' after --version"},
+                    Refused{"NoOperands", {"convert"}, "missing FOLDER and NAME"}, Refused{"OneOperand", {"convert", "F"}, "missing NAME"},
+                    Refused{"OneOperandAndOptions", {"convert", "-r", "F", "-q"}, "missing NAME"},
+                    Refused{"ThreeOperands", {"convert", "F", "N", "X"}, "unexpected argument 'X'"},
+                    Refused{"EmptyFolder", {"convert", "", "N"}, "FOLDER is empty"},
+                    Refused{"UnknownLong", {"convert", "--depht", "2", "F", "N"}, "unknown option '--depht'"},
+                    Refused{"UnknownLongWithValue", {"convert", "--colour=red", "F", "N"}, "unknown option '--colour'"},
+                    Refused{"NoAbbreviations", {"convert", "--rel", "F", "N"}, "unknown option '--rel'"},
+                    Refused{"UnknownShort", {"convert", "-x", "F", "N"}, "unknown option '-x'"},
+                    Refused{"UnknownShortInBundle", {"convert", "-rx", "F", "N"}, "unknown option '-x'"},
+                    Refused{"ShortDepthWithoutValue", {"convert", "F", "N", "-d"}, "option '-d' needs a value"},
+                    Refused{"LongPatternWithoutValue", {"convert", "F", "N", "--pattern"}, "option '--pattern' needs a value"},
+                    Refused{"SwitchWithValue", {"convert", "--hidden=1", "F", "N"}, "option '--hidden' takes no value"},
+                    Refused{"HelpWithValue", {"convert", "--help=me"}, "option '--help' takes no value"},
+                    Refused{"DepthEmpty", {"convert", "--depth=", "F", "N"}, "depth limit \"\": not a number" + DepthHint},
+                    Refused{"DepthNoNumber", {"convert", "-d", "abc", "F", "N"}, "depth limit \"abc\": not a number" + DepthHint},
+                    Refused{"DepthWithExponent", {"convert", "-d1e3", "F", "N"}, "depth limit \"1e3\": not a number" + DepthHint},
+                    Refused{"DepthAboveTheRange", {"convert", "--depth", "32768", "F", "N"}, "depth limit \"32768\": out of range" + DepthHint},
+                    Refused{"DepthBelowTheRange", {"convert", "-d", "-32768.5", "F", "N"}, "depth limit \"-32768.5\": out of range" + DepthHint}),
+    [](const testing::TestParamInfo<Refused>& info) { return info.param.title; });
 
 } // namespace
 } // namespace corvasel

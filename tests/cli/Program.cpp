@@ -18,8 +18,14 @@ namespace corvasel::test {
 
 namespace {
 
-// The test's environment without any display, with the launch's variables.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added = {})
+bool IsDisplayVariable(const std::string& variable)
+{
+    return variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") || variable.starts_with("QT_QPA_PLATFORM=");
+}
+
+// The test's environment without any display, with the given variables
+// added or replacing their namesakes.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added)
 {
     const auto replaced = [&added](const std::string& variable) {
         for (const std::string& entry : added)
@@ -30,7 +36,7 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added 
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
-        if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") || replaced(variable))
+        if (IsDisplayVariable(variable) || replaced(variable))
             continue;
         variables.push_back(variable);
     }
@@ -111,7 +117,9 @@ RunningProgram Program::start(const std::vector<std::string>& arguments, const s
     const std::string outPath = streams->path("out");
     const std::string errPath = streams->path("err");
     std::vector<std::string> line = commandLine(arguments, launch);
-    std::vector<std::string> environment = ChildEnvironment(launch.environment);
+    std::vector<std::string> added = m_environment;
+    added.insert(added.end(), launch.environment.begin(), launch.environment.end());
+    std::vector<std::string> environment = ChildEnvironment(added);
     std::vector<char*> argv = Pointers(line);
     std::vector<char*> envp = Pointers(environment);
 
@@ -120,7 +128,10 @@ RunningProgram Program::start(const std::vector<std::string>& arguments, const s
         throw std::runtime_error("fork failed");
     if (child == 0) {
         Redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
-        Redirect(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
+        if (m_standardOutput.empty())
+            Redirect(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
+        else
+            Redirect(STDOUT_FILENO, m_standardOutput, O_WRONLY);
         Redirect(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
         ExecInChild(workingFolder, argv, envp);
     }
@@ -188,7 +199,7 @@ ProgramResult Program::runInTerminal(const std::vector<std::string>& arguments, 
     TempTree streams;
     const std::string outPath = streams.path("out");
     std::vector<std::string> line = commandLine(arguments);
-    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<std::string> environment = ChildEnvironment(m_environment);
     std::vector<char*> argv = Pointers(line);
     std::vector<char*> envp = Pointers(environment);
 
@@ -223,6 +234,12 @@ ProgramResult Program::runInTerminal(const std::vector<std::string>& arguments, 
     CollectStatus(child, result);
     result.out = ReadFile(outPath);
     return result;
+}
+
+std::string AsanOptionsBesideAShim()
+{
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (inherited ? std::string(inherited) + ":" : "") + "verify_asan_link_order=0";
 }
 
 } // namespace corvasel::test

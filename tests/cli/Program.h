@@ -25,6 +25,10 @@ struct Launch {
     std::vector<std::string> environment; // NAME=VALUE, added or replacing
 };
 
+// "ASAN_OPTIONS=…" for a child that preloads a shim: AddressSanitizer wants
+// to come first among the libraries, and the shim needs nothing of it.
+std::string AsanOptionsBesideAShim();
+
 // A child started in the background; killed if it is dropped still running.
 class RunningProgram {
 public:
@@ -49,14 +53,19 @@ private:
 };
 
 // Runs a program as a child process in a working folder, with no standard
-// input and without DISPLAY or WAYLAND_DISPLAY, so that nothing can reach a
-// display.
+// input and without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM, so that
+// nothing can reach a display.
 class Program {
 public:
     explicit Program(std::string path)
         : m_path(std::move(path))
     {
     }
+
+    // An environment variable for the child, "NAME=value".
+    void setEnvironment(const std::string& variable) { m_environment.push_back(variable); }
+    // Where run() sends standard output instead of a file it reads back.
+    void setStandardOutput(const std::string& path) { m_standardOutput = path; }
 
     // Standard output and error go to files.
     ProgramResult run(const std::vector<std::string>& arguments, const std::string& workingFolder) const;
@@ -72,6 +81,8 @@ private:
     std::vector<std::string> commandLine(const std::vector<std::string>& arguments, const Launch& launch) const;
 
     std::string m_path;
+    std::vector<std::string> m_environment;
+    std::string m_standardOutput;
 };
 
 } // namespace corvasel::test

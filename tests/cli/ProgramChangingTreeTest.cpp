@@ -33,7 +33,7 @@ struct Binaries {
 // a mount namespace of its own when asked.
 std::vector<std::string> Command(Runs runs, const Binaries& binaries, const std::vector<std::string>& shimSettings)
 {
-    std::vector<std::string> line{"LD_PRELOAD=" + binaries.shim};
+    std::vector<std::string> line{"LD_PRELOAD=" + binaries.shim, AsanOptionsBesideAShim()};
     line.insert(line.end(), shimSettings.begin(), shimSettings.end());
     if (runs == Runs::AsOrdinaryUser && ::geteuid() == 0)
         line.insert(line.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
@@ -137,7 +137,7 @@ TEST_P(ProgramChangedAfterListingTest, FolderIsLeftOutWithAWarningAndTheRunSucce
     const ProgramResult result = convertWith(change.runs,
                                              {"CORVASEL_SHIM_TRIGGER=" + tree() + "/a", "CORVASEL_SHIM_VICTIM=" + tree() + "/b",
                                               "CORVASEL_SHIM_ACTION=" + action, "CORVASEL_SHIM_REFUSE=" + change.refuse},
-                                             {"-q", tree(), "out/page"});
+                                             {tree(), "out/page"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "一共有2個檔案!\n");
@@ -173,7 +173,7 @@ TEST_F(ProgramChangingTreeTest, WarningLineEscapesTheNameInEveryOutputMode)
         const ProgramResult result = convertWith(Runs::Here, shim, {quiet, tree(), "out/page"});
         EXPECT_EQ(result.exitCode, 0) << quiet;
         EXPECT_EQ(result.err, expected) << quiet;
-        EXPECT_EQ(result.out, "一共有2個檔案!\n") << quiet;
+        EXPECT_EQ(result.out, quiet == std::string("-q") ? "" : "一共有2個檔案!\n") << quiet;
     }
 
     m_tree.file("tree/b\x1b]0;owned\a\n/inside.txt");
@@ -193,7 +193,7 @@ TEST_F(ProgramChangingTreeTest, PathOf6000BytesIsConverted)
 {
     const std::string deepest = MakeDeepFolders(tree(), 6000, {"bottom.txt"});
     m_tree.file("tree/a.txt");
-    const ProgramResult result = run({"convert", "-q", "-r", tree(), "out/page"});
+    const ProgramResult result = run({"convert", "-r", tree(), "out/page"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "一共有2個檔案!\n");
@@ -205,7 +205,7 @@ TEST_F(ProgramChangingTreeTest, PathOf6000BytesIsConverted)
 TEST_F(ProgramChangingTreeTest, TopFolderOf6000BytesIsConverted)
 {
     const std::string deepest = MakeDeepFolders(tree(), 6000, {"bottom.txt"});
-    const ProgramResult result = run({"convert", "-q", deepest, m_tree.path("work/out/page")});
+    const ProgramResult result = run({"convert", deepest, m_tree.path("work/out/page")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "一共有1個檔案!\n");
     const std::vector<std::string> statements = DocumentStatements(ReadFile(m_tree.path("work/out/page.html")));

@@ -28,6 +28,14 @@ void ProgramFixture::makeSmallTree() const
     m_tree.file("tree/sub/deeper/c.md", "c");
 }
 
+void ProgramFixture::fillTheDiskForThePage()
+{
+    // Glyph files are 1,110 bytes; the page, with its script, is far larger.
+    m_program.setEnvironment("LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM);
+    m_program.setEnvironment("CORVASEL_PROGRAM_FAULT_WRITE_OVER=4096");
+    m_program.setEnvironment(AsanOptionsBesideAShim());
+}
+
 std::vector<std::string> ProgramFixture::convertArguments(const std::vector<std::string>& options, const std::string& name) const
 {
     std::vector<std::string> arguments{"convert"};

@@ -21,6 +21,10 @@ protected:
     // tree/a.txt, tree/sub/b.png, tree/sub/deeper/c.md: three files on three levels.
     void makeSmallTree() const;
 
+    // In the program's later runs the page cannot be written: its one big
+    // write fails with ENOSPC, as on a full disk, after the walks.
+    void fillTheDiskForThePage();
+
     ProgramResult convert(const std::vector<std::string>& options, const std::string& name) const;
     ProgramResult convert(const std::vector<std::string>& options, const std::string& name, const Launch& launch) const;
     ProgramResult run(const std::vector<std::string>& arguments) const;

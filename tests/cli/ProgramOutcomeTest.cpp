@@ -97,6 +97,7 @@ struct FailureCase {
     std::string name;                   // relative names are taken in the working folder
     std::string causeHolds;             // a piece of the real cause
     std::vector<std::string> workAfter; // what the working folder holds afterwards
+    bool fullDisk = false;              // the page's write fails for want of space
 
     friend void PrintTo(const FailureCase& value, std::ostream* out) { *out << value.title; }
 };
@@ -108,6 +109,8 @@ TEST_P(ProgramFailureTest, FailurePrintsTheMessageAndTheCauseAndLeavesNoPage)
     const FailureCase& failure = GetParam();
     makeSmallTree();
     m_tree.file("work/plain-file", "not a folder");
+    if (failure.fullDisk)
+        fillTheDiskForThePage();
     const ProgramResult result = convert(failure.options, failure.name);
 
     EXPECT_EQ(result.exitCode, 1);
@@ -127,15 +130,16 @@ TEST_P(ProgramFailureTest, FailurePrintsTheMessageAndTheCauseAndLeavesNoPage)
 INSTANTIATE_TEST_SUITE_P(Causes, ProgramFailureTest,
                          testing::Values(FailureCase{"MissingParentOfTheFolderPart", {}, "missing/deeper/page", "missing/deeper/", {"plain-file"}},
                                          FailureCase{"FolderPartUnderARegularFile", {}, "plain-file/inner/page", "plain-file/inner/", {"plain-file"}},
-                                         FailureCase{"DepthThatIsNoNumber", {"-d", "abc"}, "out/page", "abc", {"out", "plain-file"}},
-                                         FailureCase{"DepthOutOfRange", {"--depth", "40000"}, "out/page", "40000", {"out", "plain-file"}}),
+                                         FailureCase{
+                                             "PageThatCannotBeWritten", {}, "out/page", "No space left on device", {"out", "plain-file"}, true}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return info.param.title; });
 
-TEST_F(ProgramOutcomeTest, BadDepthFailsBeforeCountingAndLeavesTheEarlierPageIntact)
+TEST_F(ProgramOutcomeTest, FailedRunLeavesTheEarlierPageIntact)
 {
     makeSmallTree();
     m_tree.file("work/out/page.html", "earlier page");
-    const ProgramResult result = convert({"-d", "abc"}, "out/page");
+    fillTheDiskForThePage();
+    const ProgramResult result = convert({}, "out/page");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(ReadFile(m_tree.path("work/out/page.html")), "earlier page");
     // The glyphs come first, as in the window; no temporary page is left.

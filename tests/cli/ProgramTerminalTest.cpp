@@ -82,14 +82,14 @@ TEST_F(ProgramTerminalTest, FramesFitANarrowTerminal)
     }
 }
 
-TEST_F(ProgramTerminalTest, QuietShowsNothing)
+TEST_F(ProgramTerminalTest, QuietShowsNothingAtAll)
 {
     makeSmallTree();
     for (const char* quiet : {"-q", "--quiet"}) {
         const ProgramResult result = convertInTerminal({quiet}, 100);
         EXPECT_EQ(result.exitCode, 0) << quiet;
         EXPECT_EQ(result.err, "") << quiet;
-        EXPECT_EQ(result.out, "一共有3個檔案!\n") << quiet;
+        EXPECT_EQ(result.out, "") << quiet;
     }
 }
 
@@ -108,7 +108,8 @@ TEST_F(ProgramTerminalTest, NothingWhenStandardErrorIsAFile)
 TEST_F(ProgramTerminalTest, FailureClearsTheLineBeforeTheMessage)
 {
     makeSmallTree();
-    const ProgramResult result = convertInTerminal({"-d", "abc"}, 100);
+    fillTheDiskForThePage();
+    const ProgramResult result = convertInTerminal({}, 100);
     EXPECT_EQ(result.exitCode, 1);
     const std::string terminal = WithPlainLineEnds(result.err);
     EXPECT_TRUE(terminal.starts_with("\r檔案計算中...... 1 folder" + EraseToEnd)) << terminal;

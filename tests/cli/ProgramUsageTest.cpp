@@ -3,35 +3,14 @@
 
 #include "ProgramFixture.h"
 
-#include <ostream>
+#include "CommandLine.h"
 
-#include <filesystem>
-#include <fstream>
+#include <ostream>
 
 namespace corvasel::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::vector<std::string> UsageLines{
-    "corvasel                                  open the window",
-    "corvasel convert [options] FOLDER NAME    write NAME.html and the eight glyph files",
-    "corvasel --help | --version",
-    "  -d, --depth TEXT     depth limit as in the window's depth box (default 不限)",
-    "  -r, --relative       links relative to FOLDER (the window's 轉相對路徑 box)",
-    "  -p, --pattern TEXT   file-name pattern (default *.*)",
-    "      --system --read-only --protected --hidden",
-    "                       also list files with that attribute (the four boxes)",
-    "  -q, --quiet          no progress output",
-};
-
-std::string Usage()
-{
-    std::string text;
-    for (const std::string& line : UsageLines)
-        text += line + "\n";
-    return text;
-}
+const std::string Hint = "Try 'corvasel --help' for more information.\n";
 
 class ProgramUsageTest : public ProgramFixture {};
 
@@ -40,7 +19,9 @@ TEST_F(ProgramUsageTest, HelpPrintsTheUsage)
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, std::vector<std::string>{"convert", "--help"}}) {
         const ProgramResult result = run(arguments);
         EXPECT_EQ(result.exitCode, 0) << arguments.back();
-        EXPECT_EQ(result.out, Usage());
+        EXPECT_EQ(result.out, HelpText());
+        EXPECT_TRUE(result.out.starts_with("Usage: corvasel [FOLDER]\n"));
+        EXPECT_NE(result.out.find("\nExit status:\n"), std::string::npos);
         EXPECT_EQ(result.err, "");
     }
 }
@@ -63,7 +44,7 @@ struct WrongUsage {
 
 class ProgramWrongUsageTest : public ProgramFixture, public testing::WithParamInterface<WrongUsage> {};
 
-TEST_P(ProgramWrongUsageTest, PrintsTheProblemAndTheUsageAndWritesNothing)
+TEST_P(ProgramWrongUsageTest, PrintsTheProblemAndWhereHelpIsAndWritesNothing)
 {
     m_tree.file("tree/a.txt");
     std::vector<std::string> arguments = GetParam().arguments;
@@ -74,14 +55,16 @@ TEST_P(ProgramWrongUsageTest, PrintsTheProblemAndTheUsageAndWritesNothing)
     const ProgramResult result = run(arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "corvasel: " + GetParam().problem + "\n" + Usage());
+    EXPECT_EQ(result.err, "corvasel: " + GetParam().problem + "\n" + Hint);
     EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
     EXPECT_EQ(FolderEntries(tree()), std::vector<std::string>{"a.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ProgramWrongUsageTest,
-    testing::Values(WrongUsage{"UnknownCommand", {"transform", "TREE", "page"}, "unknown command 'transform'"},
+    testing::Values(WrongUsage{"TwoOperandsWithoutCommand",
+                               {"TREE", "page"},
+                               "unexpected argument 'page': the window opens at one FOLDER; to write a page, use corvasel convert FOLDER NAME"},
                     WrongUsage{"UnknownTopOption", {"--frobnicate"}, "unknown option '--frobnicate'"},
                     WrongUsage{"HelpWithMore", {"--help", "convert"}, "unexpected argument 'convert' after --help"},
                     WrongUsage{"NoOperands", {"convert"}, "missing FOLDER and NAME"}, WrongUsage{"OnlyFolder", {"convert", "TREE"}, "missing NAME"},
@@ -93,32 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongUsage{"PatternWithoutValue", {"convert", "TREE", "page", "-p"}, "option '-p' needs a value"},
                     WrongUsage{"SwitchWithValue", {"convert", "--relative=yes", "TREE", "page"}, "option '--relative' takes no value"}),
     [](const testing::TestParamInfo<WrongUsage>& info) { return info.param.title; });
-
-// `corvasel` alone starts the window program that lies beside it.
-TEST_F(ProgramUsageTest, NoArgumentsStartsTheWindowProgramBesideIt)
-{
-    const std::string copy = m_tree.path("bin/corvasel");
-    fs::create_directories(m_tree.path("bin"));
-    fs::copy_file(CORVASEL_PROGRAM, copy);
-    const std::string window = m_tree.file("bin/corvasel-window", "#!/bin/sh\necho \"window started with $# arguments\"\n");
-    fs::permissions(window, fs::perms::owner_all);
-
-    const ProgramResult result = Program(copy).run({}, work());
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "window started with 0 arguments\n");
-}
-
-TEST_F(ProgramUsageTest, NoArgumentsWithoutTheWindowProgramFails)
-{
-    const std::string copy = m_tree.path("bin/corvasel");
-    fs::create_directories(m_tree.path("bin"));
-    fs::copy_file(CORVASEL_PROGRAM, copy);
-
-    const ProgramResult result = Program(copy).run({}, work());
-    EXPECT_EQ(result.exitCode, 1);
-    const std::string expected = (fs::canonical(m_tree.path("bin")) / "corvasel-window").string();
-    EXPECT_EQ(result.err, "corvasel: cannot start " + expected + ": No such file or directory\n");
-}
 
 } // namespace
 } // namespace corvasel::test

@@ -66,15 +66,13 @@ protected:
     std::string out() const { return m_tree.path("work/out"); }
     std::string mark() const { return m_tree.path("mark"); }
 
-    // The shim preloaded with one fault. AddressSanitizer wants to come
-    // first among the libraries; the shim needs nothing of it.
+    // The shim preloaded with one fault.
     Launch withFault(const std::string& fault, Launch launch = {}) const
     {
-        const char* asan = std::getenv("ASAN_OPTIONS");
         launch.environment.push_back("LD_PRELOAD=" CORVASEL_FAULT_SHIM);
         launch.environment.push_back("CORVASEL_FAULT=" + fault);
         launch.environment.push_back("CORVASEL_FAULT_MARK=" + mark());
-        launch.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
+        launch.environment.push_back(AsanOptionsBesideAShim());
         return launch;
     }
 

@@ -278,7 +278,7 @@ void Form1RunTest::failedRun()
     QCOMPARE(box.text, FailureText);
     QCOMPARE(box.title, QStringLiteral("Corvasel"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
-    QVERIFY(box.buttons.contains(QStringLiteral("OK")) || box.buttons.contains(QStringLiteral("&OK")));
+    QVERIFY(box.buttons.contains(QStringLiteral("確定"))); // Qt's own text in Traditional Chinese
     QVERIFY2(box.detail.contains(causeNames), qPrintable(box.detail));
 
     checkState(State::Failed);
@@ -363,7 +363,7 @@ void Form1RunTest::folderLeftOutIsShownAfterTheRun()
     QCOMPARE(box.text, QStringLiteral("部分資料夾無法讀取,已略過。"));
     QCOMPARE(box.title, QStringLiteral("Corvasel"));
     QCOMPARE(box.icon, QMessageBox::Information);
-    QVERIFY(box.buttons.contains(QStringLiteral("OK")) || box.buttons.contains(QStringLiteral("&OK")));
+    QVERIFY(box.buttons.contains(QStringLiteral("確定"))); // Qt's own text in Traditional Chinese
     QCOMPARE(box.detail, deeper + ": " + reason);
 
     // The next run starts with nothing left out.

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "Form1.h"
+#include "WindowStartup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +18,12 @@ void PrepareWindowTestApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Corvasel"));
 }
 
-WindowTestCase::WindowTestCase() = default;
+WindowTestCase::WindowTestCase()
+{
+    // Qt's own texts as the window program has them, once for the application.
+    static const bool translated = InstallQtTranslations(*QCoreApplication::instance());
+    Q_UNUSED(translated)
+}
 WindowTestCase::~WindowTestCase() = default;
 
 bool WindowTestCase::makeTemporaryFolder()

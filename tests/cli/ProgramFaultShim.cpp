@@ -1,0 +1,65 @@
+// Faults for the program's tests, loaded into build/corvasel with LD_PRELOAD
+// and chosen by environment variables:
+//   CORVASEL_PROGRAM_FAULT_WRITE_OVER=N  a write() of more than N bytes fails with
+//                                        ENOSPC, as on a full disk: the page's, not a glyph's
+//   CORVASEL_PROGRAM_FAULT_NO_PROC=1     /proc/self/exe cannot be read, as without /proc
+//   CORVASEL_PROGRAM_FAULT_NO_EXECFN=1   and the kernel's AT_EXECFN is missing as well
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/auxv.h>
+#include <unistd.h>
+
+namespace {
+
+bool Wanted(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool WriteFails(std::size_t count)
+{
+    const char* limit = std::getenv("CORVASEL_PROGRAM_FAULT_WRITE_OVER");
+    return limit && *limit && count > std::strtoul(limit, nullptr, 10);
+}
+
+template<typename Function> Function Next(const char* name) { return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name)); }
+
+} // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void* bytes, std::size_t count)
+{
+    if (WriteFails(count)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    static const auto next = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
+    return next(fd, bytes, count);
+}
+
+ssize_t readlink(const char* path, char* buffer, std::size_t size)
+{
+    if (Wanted("CORVASEL_PROGRAM_FAULT_NO_PROC") && std::strncmp(path, "/proc/", 6) == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    static const auto next = Next<ssize_t (*)(const char*, char*, std::size_t)>("readlink");
+    return next(path, buffer, size);
+}
+
+unsigned long getauxval(unsigned long type)
+{
+    if (type == AT_EXECFN && Wanted("CORVASEL_PROGRAM_FAULT_NO_EXECFN")) {
+        errno = ENOENT;
+        return 0;
+    }
+    static const auto next = Next<unsigned long (*)(unsigned long)>("getauxval");
+    return next(type);
+}
+
+} // extern "C"
