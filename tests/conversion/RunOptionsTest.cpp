@@ -6,43 +6,20 @@
 #include "WalkFixture.h"
 
 #include "conversion/FolderView.h"
+#include "support/FixedZone.h"
+#include "support/JsonCheck.h"
 
 #include <filesystem>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace corvasel::test {
 namespace {
-
-// Modification times in these tests are shown in one fixed zone.
-class FixedZone {
-public:
-    explicit FixedZone(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ"))
-            m_previous = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~FixedZone()
-    {
-        if (m_previous.empty())
-            ::unsetenv("TZ");
-        else
-            ::setenv("TZ", m_previous.c_str(), 1);
-        ::tzset();
-    }
-
-private:
-    std::string m_previous;
-};
 
 constexpr std::int64_t May1st = 1714538096; // 2024-05-01T12:34:56+08:00
 
@@ -267,23 +244,6 @@ TEST_F(RunOptionsTest, TitleAndSearchChangeTheHeadOnly)
     EXPECT_EQ(StatementLines(conversion), StatementLines(plainRun));
 }
 
-std::string CheckJson(const std::vector<std::string>& arguments)
-{
-    std::string command = std::string("'") + CORVASEL_NODE + "' '" + CORVASEL_CHECK_JSON + "'";
-    for (const std::string& argument : arguments)
-        command += " '" + argument + "'";
-    command += " 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "cannot start node";
-    char buffer[512];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : output;
-}
-
 TEST_F(RunOptionsTest, JsonListsWhatThePageLists)
 {
     const FixedZone zone("Asia/Taipei");
@@ -304,12 +264,12 @@ TEST_F(RunOptionsTest, JsonListsWhatThePageLists)
     Conversion conversion(host);
     const RunOutcome outcome = run(host, conversion, a);
     EXPECT_EQ(outcome.files, 2004);
-    EXPECT_EQ(
-        CheckJson({a + "/list.json",  a,          m_tree.path("B"), "--absent", "skip.tmp",          "--absent", "list.json",         "--absent",
-                   "page.html",       "--absent", "ftv2blank.bmp",  "--absent", "ftv2lastnode.bmp",  "--absent", "ftv2mlastnode.bmp", "--absent",
-                   "ftv2mnode.bmp",   "--absent", "ftv2node.bmp",   "--absent", "ftv2plastnode.bmp", "--absent", "ftv2pnode.bmp",     "--absent",
-                   "ftv2vertline.bmp"}),
-        "");
+    EXPECT_EQ(CheckJsonListing({a + "/list.json",   a,          m_tree.path("B"),    "--absent", "skip.tmp",      "--absent",
+                                "list.json",        "--absent", "page.html",         "--absent", "ftv2blank.bmp", "--absent",
+                                "ftv2lastnode.bmp", "--absent", "ftv2mlastnode.bmp", "--absent", "ftv2mnode.bmp", "--absent",
+                                "ftv2node.bmp",     "--absent", "ftv2plastnode.bmp", "--absent", "ftv2pnode.bmp", "--absent",
+                                "ftv2vertline.bmp"}),
+              "");
 }
 
 TEST_F(RunOptionsTest, FailedRunLeavesTheEarlierJsonUntouched)

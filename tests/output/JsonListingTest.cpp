@@ -1,4 +1,6 @@
 #include "output/JsonListing.h"
+#include "support/FixedZone.h"
+#include "support/JsonCheck.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -11,34 +13,10 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <vector>
 
 namespace corvasel {
 namespace {
-
-// Times in these tests are read in one fixed zone.
-class FixedZone {
-public:
-    explicit FixedZone(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ"))
-            m_previous = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~FixedZone()
-    {
-        if (m_previous.empty())
-            ::unsetenv("TZ");
-        else
-            ::setenv("TZ", m_previous.c_str(), 1);
-        ::tzset();
-    }
-
-private:
-    std::string m_previous;
-};
 
 std::string Listed(const std::function<void(JsonListing&)>& fill)
 {
@@ -51,7 +29,7 @@ std::string Listed(const std::function<void(JsonListing&)>& fill)
 
 TEST(JsonListing, HasTheShapeOfTreeJ)
 {
-    const FixedZone zone("CST-8");
+    const test::FixedZone zone("CST-8");
     const std::string text = Listed([](JsonListing& listing) {
         listing.beginFolder("Work", "/srv/Work");
         listing.beginFolder("Img", "");
@@ -83,7 +61,7 @@ TEST(JsonListing, HasTheShapeOfTreeJ)
 
 TEST(JsonListing, NamesThatAreNoUtf8KeepTheirBytes)
 {
-    const FixedZone zone("UTC0");
+    const test::FixedZone zone("UTC0");
     const std::string text = Listed([](JsonListing& listing) {
         listing.beginFolder("caf\xE9", "/t/caf\xE9");
         listing.addFile("ok \"q\"\\\n\x01.txt", 1, 0);
@@ -165,26 +143,9 @@ void ListFromDisk(JsonListing& listing, const std::string& path, std::string_vie
     listing.endFolder();
 }
 
-std::string CheckJson(const std::string& listing, const std::vector<std::string>& tops)
-{
-    std::string command = std::string("'") + CORVASEL_NODE + "' '" + CORVASEL_CHECK_JSON + "' '" + listing + "'";
-    for (const std::string& top : tops)
-        command += " '" + top + "'";
-    command += " --hidden 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "cannot start node";
-    char buffer[512];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : output;
-}
-
 TEST(JsonListing, ParsesAndMatchesTheTreeOnDisk)
 {
-    const FixedZone zone("America/St_Johns"); // named: the checker's JavaScript knows no POSIX zones
+    const test::FixedZone zone("America/St_Johns"); // named: the checker's JavaScript knows no POSIX zones
     const test::TempTree tree;
     const char* const names[] = {"a.txt", "say \"hi\".txt", "back\\slash", "tab\there", "new\nline", "\x01\x1F\x7F", "中文檔案.txt",       "é.txt",
                                  "😀",     "bad\xFF\xFE",    "cut\xE4\xB8", "%41",       "sp ace",    ".hidden",      "line\xE2\x80\xA8sep"};
@@ -205,7 +166,7 @@ TEST(JsonListing, ParsesAndMatchesTheTreeOnDisk)
     ListFromDisk(listing, tree.path("two"), "two");
     listing.finish();
     out.close();
-    EXPECT_EQ(CheckJson(path, {tree.path("one"), tree.path("two")}), "");
+    EXPECT_EQ(test::CheckJsonListing({path, tree.path("one"), tree.path("two"), "--hidden"}), "");
 }
 
 } // namespace

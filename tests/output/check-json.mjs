@@ -2,19 +2,24 @@
 // it names exists with that name, path, size and modification time (local
 // time, as TZ says), and every entry on disk that the listing should hold is
 // there. Prints what differs and exits 1.
-// Usage: node check-json.mjs LISTING TOP... [--absent NAME]... [--hidden] [--depth N]
+// Files the run itself wrote after the walk read them (--written) are listed
+// but may have another size and time on disk now.
+// Usage: node check-json.mjs LISTING TOP... [--absent NAME]... [--written NAME]... [--hidden] [--depth N]
 import { readFileSync, readdirSync, lstatSync, statSync } from 'node:fs';
 
 const args = process.argv.slice(2);
 const listingPath = args.shift();
 const tops = [];
 const absent = new Set();
+const written = new Set();
 let hidden = false;
 let depth = 0;
 while (args.length) {
     const arg = args.shift();
     if (arg === '--absent')
         absent.add(Buffer.from(args.shift(), 'utf8').toString('hex'));
+    else if (arg === '--written')
+        written.add(Buffer.from(args.shift(), 'utf8').toString('hex'));
     else if (arg === '--hidden')
         hidden = true;
     else if (arg === '--depth')
@@ -178,6 +183,8 @@ function checkFile(entry, full) {
     const listedPath = bytesOf(entry, 'path');
     if (!listedPath.equals(full))
         fail(`file path ${show(listedPath)} is not ${show(full)}`);
+    if (written.has(full.subarray(full.lastIndexOf(0x2F) + 1).toString('hex')))
+        return;
     const status = statSync(full, { bigint: true });
     if (entry.size !== Number(status.size))
         fail(`${show(full)}: size ${entry.size}, on disk ${status.size}`);
