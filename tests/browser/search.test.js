@@ -322,6 +322,17 @@ describe('search', () => {
     await page.keyboard.press('Enter');
     assert.deepEqual(await focusedRow(page), { caption: 'doc10000', inView: true, highlight: highlighted });
     assert.ok(await page.locator('[role=treeitem]').count() < 200);
+    // Rows that the arrow keys reach stay below the bar, which keeps to the
+    // top of the window.
+    for (let i = 1; i <= 25; i++) {
+      await page.keyboard.press('ArrowUp');
+      assert.deepEqual(await focusedRow(page), { caption: `doc${String(10000 - i).padStart(5, "0")}`, inView: true, highlight: 'rgba(0, 0, 0, 0)' }, `up ${i}`);
+    }
+    assert.ok(await page.evaluate(() => document.querySelector('[role=search]').getBoundingClientRect().top) === 0);
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowUp');
+    assert.equal((await focusedRow(page)).caption, 'doc19999');
+    await page.keyboard.press('ArrowDown');
     // Its folder, far above in the tree, is open.
     await page.keyboard.press('ArrowLeft');
     assert.deepEqual(await page.evaluate(() => [document.activeElement.textContent, document.activeElement.getAttribute('aria-expanded')]),
