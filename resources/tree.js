@@ -1299,10 +1299,15 @@ function searchCaptionText(node) {
 }
 
 // A text as the search compares it. A no-break space shows as a space, and
-// a line end would split a caption in two.
+// a line end would split a caption in two. A capital sigma folds to the
+// final sigma at the end of a word, which a part of a word may not be; both
+// compare as the one sigma.
 function searchFold(text) {
   var folded = text.toLowerCase();
-  return folded.indexOf('\u00a0') < 0 && folded.indexOf('\n') < 0 ? folded : folded.replace(/[\u00a0\n]/g, ' ');
+  if (folded.indexOf('\u00a0') < 0 && folded.indexOf('\n') < 0 && folded.indexOf('\u03c2') < 0) {
+    return folded;
+  }
+  return folded.replace(/[\u00a0\n]/g, ' ').replace(/\u03c2/g, '\u03c3');
 }
 
 // Folds the next blocks, until the deadline when one is given; true when

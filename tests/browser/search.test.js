@@ -30,6 +30,7 @@ const statements = [
   'insDoc(aux1, gLnk("B", "a&amp;b.txt", "ab.txt"))',
   'insDoc(aux1, gLnk("B", "Stra&#223;e.TXT", "strasse.txt"))',
   'insDoc(aux1, gLnk("B", "&#304;stanbul.txt", "istanbul.txt"))',
+  'insDoc(aux1, gLnk("B", "\u039f\u0394\u039f\u03a3.txt", "odos.txt"))',
 ];
 
 const hostileFolder = '"><img src=x onerror=alert(1)>';
@@ -57,6 +58,7 @@ const queries = [
     ['a&b.txt', 'Work', 'b.txt'],
     ['Stra\u00dfe.TXT', 'Work', 'e.TXT'],
     ['\u0130stanbul.txt', 'Work', 'l.txt'],
+    ['\u039f\u0394\u039f\u03a3.txt', 'Work', '\u03a3.txt'],
   ]],
   ['??.txt', [
     ['\u5e74\u5ea6\u5831\u544a.txt', 'Work/\u6587\u4ef6', '\u5831\u544a.txt'],
@@ -66,6 +68,7 @@ const queries = [
     ['a&b.txt', 'Work', '&b.txt'],
     ['Stra\u00dfe.TXT', 'Work', '\u00dfe.TXT'],
     ['\u0130stanbul.txt', 'Work', 'ul.txt'],
+    ['\u039f\u0394\u039f\u03a3.txt', 'Work', '\u039f\u03a3.txt'],
   ]],
   ['\ud835\udcb3', [['\ud835\udcb3.txt', 'Work/Caf\u00e9', '\ud835\udcb3']]],
   ['stra*.t?t', [['Stra\u00dfe.TXT', 'Work', 'Stra\u00dfe.TXT']]],
@@ -73,6 +76,9 @@ const queries = [
   // Folded, "I" with a dot above is two characters: the mark takes it whole.
   ['\u0130ST', [['\u0130stanbul.txt', 'Work', '\u0130st']]],
   ['stanbul', [['\u0130stanbul.txt', 'Work', 'stanbul']]],
+  // A query that ends in a capital sigma finds it inside a word.
+  ['\u039f\u0394\u039f\u03a3', [['\u039f\u0394\u039f\u03a3.txt', 'Work', '\u039f\u0394\u039f\u03a3']]],
+  ['\u03bf\u03c2.', [['\u039f\u0394\u039f\u03a3.txt', 'Work', '\u039f\u03a3.']]],
   // The shown text, not the page's markup.
   ['a&b', [['a&b.txt', 'Work', 'a&b']]],
   ['&amp', []],
@@ -177,7 +183,7 @@ describe('search', () => {
     const listbox = page.getByRole('listbox', { name: '\u641c\u5c0b\u7d50\u679c' });
     assert.equal(await listbox.count(), 1);
     assert.equal(await field(page).getAttribute('aria-controls'), await listbox.getAttribute('id'));
-    assert.equal(await listbox.getByRole('option').count(), 8);
+    assert.equal(await listbox.getByRole('option').count(), 9);
     assert.equal(await page.getByRole('option', { name: /^na\u00efve\.txt/ }).count(), 1);
     await context.close();
   });
@@ -227,7 +233,7 @@ describe('search', () => {
     // Back in the field, the results of its query show again.
     await field(page).focus();
     assert.equal((await state(page)).listShown, true);
-    assert.equal((await results(page)).length, 8);
+    assert.equal((await results(page)).length, 9);
     await context.close();
   });
 
