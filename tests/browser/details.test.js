@@ -94,6 +94,11 @@ describe('details column', () => {
       `insDoc(aux1, gLnk("B", "${long}", "long.txt", 2048, "2.0K", "2024-05-01T12:34:56+08:00"))`,
       'insDoc(aux1, gLnk("B", "short.txt", "short.txt", 1024, "1.0K", "2024-05-01T12:34:56+08:00"))',
     ], { settings: open, extraSettings: ['USEDETAILS = 1'] });
+    // Figures of a page written by hand, as markup: shown as text.
+    writePage(path.join(root, 'markup'), 'tree.html', [
+      'aux1 = insFld(level0, gFld("{Work}", "javascript:undefined", "<b>2</b>", 1, "\\"><img src=x onerror=alert(1)>"))',
+      'insDoc(aux1, gLnk("B", "a.txt", "a.txt", 5, "<svg onload=alert(2)>", "\\"><img src=x onerror=alert(3)>"))',
+    ], { settings: open, extraSettings: ['USEDETAILS = 1'] });
   });
 
   it('shows each file\'s size and date and each folder\'s totals, with the exact figures as the tooltip', async () => {
@@ -133,6 +138,20 @@ describe('details column', () => {
     assert.ok(heights[2] > 44, `the long row is ${heights[2]} high`);
     for (const row of rows) assert.ok(row.captionRight <= row.sizeRight - 30, `${row.caption} reaches ${row.captionRight}, sizes end at ${row.sizeRight}`);
     assert.equal(new Set(rows.map((r) => r.sizeRight)).size, 1);
+    await context.close();
+  });
+
+  it('shows figures that look like markup as text and runs nothing', async () => {
+    const { page, context, dialogs, errors } = await rig.open(0, 'markup/tree.html');
+    const rows = (await detailRows(page)).slice(1);
+    assert.deepEqual(rows.map((r) => [r.caption, r.size, r.when, r.title]), [
+      ['{Work}', '"><img src=x onerror=alert(1)>', '', `1 ${bytes}`],
+      ['a.txt', '<svg onload=alert(2)>', '"><img src=x onerror=alert(3)>', `5 ${bytes}\uff0c${modified} "><img src=x onerror=alert(3)>`],
+    ]);
+    assert.equal(await page.locator('[role=tree] img, [role=tree] svg, [role=tree] .cvDetails b').count(), 0);
+    await page.waitForTimeout(100);
+    assert.deepEqual(dialogs, []);
+    assert.deepEqual(errors, []);
     await context.close();
   });
 
