@@ -1310,12 +1310,13 @@ function searchFold(text) {
   return folded.replace(/[\u00a0\n]/g, ' ').replace(/\u03c2/g, '\u03c3');
 }
 
-// Folds the next blocks, until the deadline when one is given; true when
-// every caption is folded.
+// Folds the next blocks, at least one and then until the deadline when one
+// is given (a busy page's overdue call has no time left); true when every
+// caption is folded.
 function searchFoldBlocks(deadline) {
   var texts = [];
-  while (searchFolded < treeCount) {
-    if (deadline && deadline.timeRemaining() < 1) {
+  for (var blocks = 0; searchFolded < treeCount; blocks++) {
+    if (deadline && blocks && deadline.timeRemaining() < 1) {
       return false;
     }
     var end = Math.min(treeCount, searchFolded + SEARCH_BLOCK);
