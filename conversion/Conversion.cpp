@@ -88,6 +88,27 @@ std::string LastComponent(const std::string& path) { return path.substr(path.rfi
 
 PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title}; }
 
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    struct stat first {
+    }, second{};
+    return ::stat(a.empty() ? "." : a.c_str(), &first) == 0 && ::stat(b.empty() ? "." : b.c_str(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+// The listing may not take the page's name or a glyph's: one of the two
+// would silently replace the other.
+void RefuseListingAtAnOutputName(const std::string& listingPath, const OutputLocation& location)
+{
+    const std::string name = LastComponent(listingPath);
+    bool taken = name == PageName(location);
+    for (const Glyph& glyph : GlyphFiles())
+        taken = taken || name == glyph.fileName;
+    if (taken && SameFolder(listingPath.substr(0, listingPath.size() - name.size()), location.glyphFolder()))
+        throw std::system_error(EEXIST, std::generic_category(),
+                                "the JSON listing " + listingPath + " would take the place of the page or a glyph file");
+}
+
 // Shortest decimal form without an exponent, so that a count of any size
 // shows as plain digits.
 std::string ShortestDecimal(double value)
@@ -133,6 +154,8 @@ RunOutcome Conversion::RunConversion()
         const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
         const OutputFolder folder = prepareOutputFolder(location);
 
+        if (!m_options.jsonPath.empty())
+            RefuseListingAtAnOutputName(m_options.jsonPath, location);
         m_PageText.clear();
         PageFile page(folder, PageName(location));
         // The listing is made where it is asked for, like the page, before the walks.

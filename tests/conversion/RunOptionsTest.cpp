@@ -272,6 +272,29 @@ TEST_F(RunOptionsTest, JsonListsWhatThePageLists)
               "");
 }
 
+TEST_F(RunOptionsTest, ListingAtThePagesOrAGlyphsNameFailsTheRun)
+{
+    m_tree.file("T/a.txt");
+    const std::string out = m_tree.folder("out");
+    for (const std::string& listing : {out + "/page.html", out + "/../out/ftv2node.bmp"}) {
+        const std::string earlier = m_tree.file("out/page.html", "earlier");
+        RecordingHost host(m_tree.path("T"));
+        host.name = out + "/page";
+        host.options.jsonPath = listing;
+        Conversion conversion(host);
+        const RunOutcome outcome = conversion.RunConversion();
+        EXPECT_EQ(outcome.kind, RunOutcome::Kind::Failed) << listing;
+        EXPECT_NE(outcome.cause.find("JSON listing"), std::string::npos) << outcome.cause;
+        EXPECT_EQ(ReadFile(earlier), "earlier");
+    }
+    // The same name in another folder is another file.
+    RecordingHost host(m_tree.path("T"));
+    host.name = out + "/page";
+    host.options.jsonPath = m_tree.folder("elsewhere") + "/page.html";
+    Conversion conversion(host);
+    EXPECT_EQ(conversion.RunConversion().kind, RunOutcome::Kind::Finished);
+}
+
 TEST_F(RunOptionsTest, FailedRunLeavesTheEarlierJsonUntouched)
 {
     m_tree.file("T/a.txt");
