@@ -449,6 +449,9 @@ TEST_F(OverlappingRunTest, StoppedRunLeavesThePageOfTheRunThatFinished)
     const ProgramResult other = runOtherTree();
     ASSERT_EQ(other.exitCode, 0) << other.err;
     ::kill(held.pid(), SIGTERM);
+    // The signal is pending before the held run can see the mark gone; the
+    // removal only frees a run whose signal came between two sleeps.
+    fs::remove(mark());
     const ProgramResult stopped = held.finish(std::chrono::seconds(60));
     EXPECT_EQ(stopped.signal, SIGTERM) << stopped.err;
 
