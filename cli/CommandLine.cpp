@@ -15,7 +15,7 @@ struct Option {
     bool takesValue;
 };
 
-constexpr std::array<Option, 9> ConvertOptions{{
+constexpr std::array<Option, 15> ConvertOptions{{
     {"depth", 'd', true},
     {"relative", 'r', false},
     {"pattern", 'p', true},
@@ -24,6 +24,12 @@ constexpr std::array<Option, 9> ConvertOptions{{
     {"protected", '\0', false},
     {"hidden", '\0', false},
     {"quiet", 'q', false},
+    {"search", '\0', false},
+    {"details", '\0', false},
+    {"title", '\0', true},
+    {"exclude", '\0', true},
+    {"omit-output", '\0', false},
+    {"json", '\0', true},
     {"help", 'h', false},
 }};
 
@@ -69,12 +75,13 @@ std::string NameWithoutExtension(std::string name)
 const char* HelpText()
 {
     return "Usage: corvasel [FOLDER]\n"
-           "       corvasel convert [OPTION]... FOLDER NAME\n"
+           "       corvasel convert [OPTION]... FOLDER... NAME\n"
            "       corvasel -h | --help | --version\n"
            "\n"
            "Without a command, open the window, at FOLDER when one is given.\n"
            "convert writes the page NAME.html, a collapsible tree of the files in\n"
            "FOLDER, and the eight glyph pictures beside it, as the window's Convert does.\n"
+           "Several FOLDERs stand side by side under the page's root, in the order given.\n"
            "\n"
            "Options of convert:\n"
            "  -d, --depth=TEXT    depth limit as in the window's depth box: 不限 (the\n"
@@ -88,14 +95,26 @@ const char* HelpText()
            "      --hidden        also list hidden files, whose names begin with \".\"\n"
            "  -q, --quiet         print nothing on success; failures and warnings still\n"
            "                      go to standard error\n"
+           "      --search        a search field above the tree, which finds files and\n"
+           "                      folders in closed folders too\n"
+           "      --details       each file's size and modification date, each folder's\n"
+           "                      total of the files and bytes listed below it\n"
+           "      --title=TEXT    the page's title and the root's caption\n"
+           "      --exclude=PATTERN\n"
+           "                      leave out files and folders whose names match, as\n"
+           "                      --pattern matches; several separated by \";\" or given\n"
+           "                      in more --exclude options; a folder left out is not read\n"
+           "      --omit-output   leave out the page, its glyph files and the JSON\n"
+           "                      listing of this run, wherever they lie in the tree\n"
+           "      --json=FILE     also write the listing as JSON (UTF-8) to FILE\n"
            "  -h, --help          print this help and exit\n"
            "      --version       print the version and exit\n"
            "\n"
            "Exit status:\n"
            "  0  the page and its glyph files were written, or the window ran\n"
            "  1  the run failed, or the window could not start\n"
-           "  2  wrong usage: an unknown option, missing or extra operands, a FOLDER\n"
-           "     that is no folder, a depth the run would refuse, an empty NAME\n";
+           "  2  wrong usage: an unknown option, missing operands, a FOLDER that is\n"
+           "     no folder, a depth the run would refuse, an empty NAME or FILE\n";
 }
 
 const char* HelpHint() { return "Try 'corvasel --help' for more information.\n"; }
@@ -240,28 +259,54 @@ void CommandLine::apply(std::string_view name, std::string value)
         m_request.hidden = true;
     else if (name == "quiet")
         m_request.quiet = true;
-    else if (name == "help")
+    else if (name == "search")
+        m_request.options.search = true;
+    else if (name == "details")
+        m_request.options.details = true;
+    else if (name == "title")
+        m_request.options.title = std::move(value);
+    else if (name == "exclude")
+        m_request.options.exclude += (m_request.options.exclude.empty() ? "" : ";") + value;
+    else if (name == "omit-output")
+        m_request.options.omitOutput = true;
+    else if (name == "json") {
+        m_request.options.jsonPath = std::move(value);
+        m_jsonGiven = true;
+    } else if (name == "help")
         m_action = Action::Help;
 }
 
+// FOLDER... NAME: the last operand is the name, every other one a folder.
 void CommandLine::takeOperands(const std::vector<std::string>& operands)
 {
     if (operands.size() < 2) {
         fail(operands.empty() ? "missing FOLDER and NAME" : "missing NAME");
         return;
     }
-    if (operands.size() > 2) {
-        fail("unexpected argument '" + operands[2] + "'");
-        return;
-    }
     // An empty folder would silently mean the current one; an empty name is
     // the run's own refusal and goes through.
-    if (operands[0].empty()) {
-        fail("FOLDER is empty");
-        return;
+    for (std::size_t i = 0; i + 1 < operands.size(); ++i) {
+        if (operands[i].empty()) {
+            fail("FOLDER is empty");
+            return;
+        }
     }
     m_request.folder = operands[0];
-    m_request.name = NameWithoutExtension(operands[1]);
+    m_request.options.moreTopFolders.assign(operands.begin() + 1, operands.end() - 1);
+    m_request.name = NameWithoutExtension(operands.back());
+    checkListingFile();
+}
+
+// The listing's FILE must name a file: "" or a folder ("dir/", "..") cannot be one.
+bool CommandLine::checkListingFile()
+{
+    const std::string& path = m_request.options.jsonPath;
+    if (path.empty() && !m_jsonGiven)
+        return true;
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    if (name.empty() || name == "." || name == "..")
+        return fail("the JSON FILE '" + path + "' names no file");
+    return true;
 }
 
 // A depth the run would refuse fails the run only after it has written the

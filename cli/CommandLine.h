@@ -37,12 +37,14 @@ private:
     void apply(std::string_view option, std::string value);
     void takeOperands(const std::vector<std::string>& operands);
     bool checkDepth();
+    bool checkListingFile();
     bool fail(std::string problem);
 
     Action m_action = Action::Wrong;
     ConvertRequest m_request;
     std::string m_windowFolder;
     std::string m_problem;
+    bool m_jsonGiven = false;
 };
 
 // What --help prints: the usage, the options and the exit statuses.

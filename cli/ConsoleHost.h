@@ -38,6 +38,7 @@ public:
     std::string typedName() const override { return m_request.name; }
     std::string depthText() const override { return m_request.depth; }
     bool relativeLinks() const override { return m_request.relative; }
+    RunOptions runOptions() const override { return m_request.options; }
     FolderView& folderView() override { return m_folders; }
     FileView& fileView() override { return m_files; }
 

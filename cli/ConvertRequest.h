@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion/RunOptions.h"
+
 #include <string>
 
 namespace corvasel {
@@ -7,7 +9,7 @@ namespace corvasel {
 // What `corvasel convert` was asked to do: the same inputs the window's
 // controls give a run, starting from the window's own initial values.
 struct ConvertRequest {
-    std::string folder;          // the top folder
+    std::string folder;          // the (first) top folder
     std::string name;            // as it would be typed into the name box
     std::string depth = "不限";  // the depth box's text
     std::string pattern = "*.*"; // the file pattern box
@@ -17,6 +19,7 @@ struct ConvertRequest {
     bool protectedFiles = false;
     bool hidden = false;
     bool quiet = false; // nothing on success: no progress line, no count
+    RunOptions options; // what the window has no control for; further FOLDERs too
 };
 
 } // namespace corvasel

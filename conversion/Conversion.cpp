@@ -10,16 +10,19 @@
 #include "output/BmpWriter.h"
 #include "output/Escaping.h"
 #include "output/Glyphs.h"
+#include "output/ListingFile.h"
 #include "output/OutputFolder.h"
 #include "output/PageFile.h"
 #include "output/PagePieces.h"
 #include "output/PageStream.h"
 #include "output/Statements.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
@@ -93,6 +96,31 @@ std::string LinkFolderPart(bool relative, const std::string& folder, const std::
     return relativePart.empty() ? std::string() : relativePart + "/";
 }
 
+std::string LastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title}; }
+
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    struct stat first {
+    }, second{};
+    return ::stat(a.empty() ? "." : a.c_str(), &first) == 0 && ::stat(b.empty() ? "." : b.c_str(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+// The listing may not take the page's name or a glyph's: one of the two
+// would silently replace the other.
+void RefuseListingAtAnOutputName(const std::string& listingPath, const OutputLocation& location)
+{
+    const std::string name = LastComponent(listingPath);
+    bool taken = name == PageName(location);
+    for (const Glyph& glyph : GlyphFiles())
+        taken = taken || name == glyph.fileName;
+    if (taken && SameFolder(listingPath.substr(0, listingPath.size() - name.size()), location.glyphFolder()))
+        throw std::system_error(EEXIST, std::generic_category(),
+                                "the JSON listing " + listingPath + " would take the place of the page or a glyph file");
+}
+
 // Shortest decimal form without an exponent, so that a count of any size
 // shows as plain digits.
 std::string ShortestDecimal(double value)
@@ -143,25 +171,45 @@ RunOutcome Conversion::RunConversion()
         }
 
         showWaitNoticeAndLockInputs();
+        m_options = m_host.runOptions();
         FolderView& folders = m_host.folderView();
         const std::string topFolder = folders.list(folders.listIndex());
+        m_topFolders = {topFolder};
+        for (const std::string& more : m_options.moreTopFolders)
+            m_topFolders.push_back(NormalFolderPath(more));
         const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
         const OutputFolder folder = prepareOutputFolder(location);
 
+        if (!m_options.jsonPath.empty())
+            RefuseListingAtAnOutputName(m_options.jsonPath, location);
         m_finishedPage.clear();
         PageFile page(folder, PageName(location));
         PageStream text(page);
         m_PageText = &text;
-        text += PageTemplate();
-        text += SettingsBlock();
-        text += RootStatement();
+        // The listing is made where it is asked for, like the page, before the walks.
+        std::unique_ptr<ListingFile> listing;
+        if (!m_options.jsonPath.empty())
+            listing = std::make_unique<ListingFile>(m_options.jsonPath, [this] { return m_host.stopRequested(); });
+        m_listing = listing ? &listing->listing() : nullptr;
+        m_exclusions = NameExclusions(m_options.exclude);
+        m_ownOutputs = OwnOutputs();
+        if (m_options.omitOutput)
+            leaveOutOwnOutputs(location, listing ? listing->folder() : std::string(), listing ? listing->name() : std::string());
+
+        const PageFeatures features = FeaturesOf(m_options);
+        text += PageTemplate(features);
+        text += SettingsBlock(features);
+        text += RootStatement(features);
         m_RootPathSlash = topFolder + "/";
         m_RootPath = topFolder;
-        m_linkBase
-            = location.OutputDirPart.empty() || !m_host.relativeLinks() ? RelativeLinkBase() : RelativeLinkBase(location.OutputDirPart, topFolder);
+        m_pageFolder = m_host.relativeLinks() ? location.OutputDirPart : std::string();
         walkTheTree();
+        m_listing = nullptr;
         text += PageTrailer();
         text += "\r\n";
+        // The listing goes into place just before the page, whose rename ends the run.
+        if (listing)
+            listing->commit();
         text.finish();
         m_PageText = nullptr;
         m_finishedPage = location.PagePath;
@@ -171,6 +219,7 @@ RunOutcome Conversion::RunConversion()
         outcome.pagePath = location.PagePath;
         outcome.files = static_cast<std::int64_t>(m_host.progressValue());
     } catch (const RunStopped&) {
+        m_listing = nullptr;
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const OutputStopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
@@ -215,14 +264,52 @@ void Conversion::walkTheTree()
     // Both walks see one state of the tree, and read each folder once: a
     // folder that changes after the counting walk has read it is listed as it
     // was counted, and one the counting walk could not read is left out by
-    // both, so the count and the progress agree whatever the tree does. The
+    // both, so the count and the progress agree whatever the tree does. Each
     // tree is read ahead by a few threads; the walks stay on this one.
-    DirectorySnapshot snapshot(m_host.folderView().reader(), LevelsToRead(m_host.depthText()));
+    DirectoryReader& reader = m_host.folderView().reader();
+    DirectorySnapshot snapshot(reader, LevelsToRead(m_host.depthText()));
+    reader.setFileFigures(m_options.details || m_listing);
     m_skippedFolders.clear();
-    CountFolder(m_RootPath, 1);
+    m_folderTotals.clear();
+    for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
+        if (i > 0)
+            reader.beginTree();
+        CountFolder(m_topFolders[i], 1);
+    }
     m_host.setProgressMax(static_cast<double>(m_FileTotal));
     m_host.setProgressMin(0);
-    ListFolder(m_RootPath, 1);
+    for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
+        startTopFolder(i);
+        // Top folders may overlap: a folder is let go once listed only in
+        // the last tree, so that every tree lists the state that was counted.
+        m_forgetListed = i + 1 == m_topFolders.size();
+        ListFolder(m_topFolders[i], 1);
+    }
+    reader.setFileFigures(false);
+}
+
+// Relative links of each top folder lead from the page's folder: the typed
+// folder part, or else the first top folder, which then holds the page.
+void Conversion::startTopFolder(std::size_t index)
+{
+    const std::string& top = m_topFolders[index];
+    m_RootPathSlash = top + "/";
+    m_RootPath = top;
+    if (!m_host.relativeLinks() || (index == 0 && m_pageFolder.empty()))
+        m_linkBase = RelativeLinkBase();
+    else
+        m_linkBase = RelativeLinkBase(m_pageFolder.empty() ? m_topFolders.front() : m_pageFolder, top);
+}
+
+void Conversion::leaveOutOwnOutputs(const OutputLocation& location, const std::string& listingFolder, const std::string& listingName)
+{
+    std::vector<OutputFile> outputs;
+    for (const Glyph& glyph : GlyphFiles())
+        outputs.push_back({location.glyphFolder(), std::string(glyph.fileName)});
+    outputs.push_back({location.glyphFolder(), PageName(location)});
+    if (!listingName.empty())
+        outputs.push_back({listingFolder, listingName});
+    m_ownOutputs = OwnOutputs(outputs, m_topFolders);
 }
 
 void Conversion::showFinished(const std::string& pagePath)
@@ -258,6 +345,8 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
 {
     if (!enterFolder(path, level))
         return false;
+    if (m_options.details)
+        m_folderTotals.enter();
     FolderView& folders = m_host.folderView();
     m_host.setText(Control::Text4, CountingText);
     yieldOrStop();
@@ -265,11 +354,20 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
     if (level != limit && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
-            if (CountFolder(folders.list(i), level + 1))
+            const std::string subfolder = folders.list(i);
+            if (!isLeftOut(subfolder) && CountFolder(subfolder, level + 1))
                 returnToParent();
         }
     }
-    m_FileTotal += m_host.fileView().listCount();
+    std::int64_t files = 0;
+    std::uint64_t bytes = 0;
+    forEachListedFile([&](const std::string&, const FileFigures& figures) {
+        ++files;
+        bytes += figures.size;
+    });
+    m_FileTotal += files;
+    if (m_options.details)
+        m_folderTotals.leave(files, bytes);
     return true;
 }
 
@@ -278,15 +376,22 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
     if (!enterFolder(path, level))
         return false;
     FolderView& folders = m_host.folderView();
+    const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
     std::string statement;
-    AppendFolderStatement(statement, level, LeafName(folders.path(), folders.list(folders.listIndex() - 1)));
+    if (m_options.details)
+        AppendFolderStatement(statement, level, leaf, m_folderTotals.next());
+    else
+        AppendFolderStatement(statement, level, leaf);
     *m_PageText += statement;
+    if (m_listing)
+        m_listing->beginFolder(leaf, folders.path());
 
     const std::int64_t limit = DepthLimit(m_host.depthText());
     if (level != limit && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
-            if (ListFolder(folders.list(i), level + 1))
+            const std::string subfolder = folders.list(i);
+            if (!isLeftOut(subfolder) && ListFolder(subfolder, level + 1))
                 returnToParent();
         }
     }
@@ -294,21 +399,47 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
     const bool relative = m_host.relativeLinks();
     const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
     const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
-    const FileView& files = m_host.fileView();
-    const std::int64_t m = files.listCount();
-    for (std::int64_t i = 0; i < m; ++i) {
-        const std::string name = files.list(i);
+    forEachListedFile([&](const std::string& name, const FileFigures& figures) {
         statement.clear();
-        AppendDocumentStatement(statement, level, name, linkPrefix);
+        if (m_options.details)
+            AppendDocumentStatement(statement, level, name, linkPrefix, FileDetails{figures.size, m_timestamps.text(figures.modified)});
+        else
+            AppendDocumentStatement(statement, level, name, linkPrefix);
         *m_PageText += statement;
+        if (m_listing)
+            m_listing->addFile(name, figures.size, figures.modified);
         m_host.setText(Control::Text4, name);
         m_host.setProgressValue(m_host.progressValue() + 1);
         m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
         yieldOrStop();
-    }
+    });
+    if (m_listing)
+        m_listing->endFolder();
     // Both walks are past this folder.
-    folders.reader().forget(folders.path());
+    if (m_forgetListed)
+        folders.reader().forget(folders.path());
     return true;
+}
+
+bool Conversion::isLeftOut(const std::string& subfolderPath) const
+{
+    return m_exclusions.any() && m_exclusions.excludes(LastComponent(subfolderPath));
+}
+
+template<typename Visit> void Conversion::forEachListedFile(Visit visit) const
+{
+    const FolderView& folders = m_host.folderView();
+    const FileView& files = m_host.fileView();
+    const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(folders.path());
+    const std::int64_t m = files.listCount();
+    for (std::int64_t i = 0; i < m; ++i) {
+        const std::string name = files.list(i);
+        if (m_exclusions.any() && m_exclusions.excludes(name))
+            continue;
+        if (!ownOutputs.empty() && std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end())
+            continue;
+        visit(name, files.figures(i));
+    }
 }
 
 // The way from the page's folder to a folder of the walk: the part of its

@@ -1,17 +1,25 @@
 #pragma once
 
 #include "ConversionHost.h"
+#include "FolderTotals.h"
+#include "NameExclusions.h"
+#include "OwnOutputs.h"
 #include "RelativeLinkBase.h"
+#include "RunOptions.h"
 #include "RunOutcome.h"
+#include "output/DetailText.h"
 #include "output/TextBuffer.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace corvasel {
 
+class JsonListing;
 class OutputFolder;
+struct FileFigures;
 struct OutputLocation;
 class PageStream;
 
@@ -40,12 +48,18 @@ private:
     void showWaitNoticeAndLockInputs();
     OutputFolder prepareOutputFolder(const OutputLocation& location);
     void walkTheTree();
+    void startTopFolder(std::size_t index);
+    void leaveOutOwnOutputs(const OutputLocation& location, const std::string& listingFolder, const std::string& listingName);
     void showFinished(const std::string& pagePath);
     // Both return false when the folder was left out because it cannot be read.
     bool CountFolder(const std::string& path, std::int64_t level);
     bool ListFolder(const std::string& path, std::int64_t level);
     bool enterFolder(const std::string& path, std::int64_t level);
     std::string RelativeFolderPart(const std::string& path) const;
+    bool isLeftOut(const std::string& subfolderPath) const;
+    // Calls visit(name, figures) for each file the page lists in the current
+    // folder: those the file view shows but the names left out.
+    template<typename Visit> void forEachListedFile(Visit visit) const;
     void returnToParent();
     void yieldOrStop();
 
@@ -56,7 +70,18 @@ private:
     std::string m_RootPathSlash;
     RelativeLinkBase m_linkBase;
     std::int64_t m_FileTotal = 0;
+
+    // What the command line asked of the present run.
+    RunOptions m_options;
+    std::vector<std::string> m_topFolders;
+    std::string m_pageFolder; // the typed folder part, empty when the page is in the first top folder
+    NameExclusions m_exclusions;
+    OwnOutputs m_ownOutputs;                          // left out with --omit-output
+    FolderTotals m_folderTotals;                      // for --details
+    LocalTimestamps m_timestamps;                     // for --details
+    JsonListing* m_listing = nullptr;                 // for --json, while the walks run
     std::unordered_set<std::string> m_skippedFolders; // of the present run
+    bool m_forgetListed = true;                       // a listed folder's listing is let go
 };
 
 } // namespace corvasel

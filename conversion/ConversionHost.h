@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunOptions.h"
+
 #include <string>
 
 namespace corvasel {
@@ -70,6 +72,9 @@ public:
     // a signal interrupted a file operation, and just before the page takes
     // the place of the earlier one. True stops the run as a false yield does.
     virtual bool stopRequested() const { return false; }
+
+    // What the command line asks beyond the controls; the window asks nothing.
+    virtual RunOptions runOptions() const { return {}; }
 };
 
 } // namespace corvasel

@@ -31,6 +31,13 @@ struct FileEntry {
     bool protectedFile = false; // the current user may not read it
 };
 
+// A file's size and modification time (a link's: its target's), read only
+// for runs that show them.
+struct FileFigures {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // seconds since the epoch
+};
+
 // One folder as the two views see it: its subfolders (names, natural order)
 // and its files with their attributes (natural order). The file names stand
 // back to back in a few blocks of text, as they were read, so that a tree of
@@ -43,6 +50,7 @@ struct DirectoryListing {
     std::vector<Subfolder> subfolders;
     std::vector<FileEntry> files;
     std::vector<std::string> nameBlocks;
+    std::vector<FileFigures> figures; // one per file, in their order; empty unless asked for
 
     std::string_view nameOf(const FileEntry& entry) const
     {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 namespace corvasel {
 
@@ -43,9 +44,9 @@ std::string NextStep(const std::string& from, const std::string& to)
 
 } // namespace
 
-DirectoryListing ListOpenFolder(int fd, const std::string& path)
+DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures)
 {
-    FolderEntries entries(fd, path);
+    FolderEntries entries(fd, path, withFigures);
     entries.judgePart(0);
     return entries.finish();
 }
@@ -56,21 +57,22 @@ void ProbeFolder(const std::string& path)
     FolderEntries::Probe(folder.get(), path);
 }
 
-DirectoryListing ReadDirectoryListing(const std::string& path)
+DirectoryListing ReadDirectoryListing(const std::string& path, bool withFigures)
 {
     const Descriptor folder(OpenFolderByPath(path));
-    return ListOpenFolder(folder.get(), path);
+    return ListOpenFolder(folder.get(), path, withFigures);
 }
 
 ListingPtr DirectoryReader::read(const std::string& path)
 {
     if (!inSnapshot())
-        return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+        return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path, m_withFigures));
     return readInSnapshot(path);
 }
 
 ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
 {
+    const bool newTree = std::exchange(m_newTree, false);
     if (const auto found = m_snapshot.find(path); found != m_snapshot.end()) {
         if (found->second.failure)
             throw *found->second.failure;
@@ -78,14 +80,16 @@ ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
     }
     try {
         ListingPtr listing;
-        if (m_chain.empty()) {
-            m_chain.start(path); // the run's top folder
+        if (m_chain.empty() || newTree) {
+            // A top folder of the run. The folders read so far stay read.
+            m_chain.clear();
+            m_chain.start(path);
             if (m_readAheadLevels != 1)
-                m_readAhead = TreeReadAhead::Read(m_chain.endDescriptor(), path, m_readAheadLevels);
+                readAheadBelowTop(path);
             listing = readChainEnd(path);
         } else if (!m_chain.reaches(path)) {
             // Outside the tree being walked: by path, as outside a snapshot.
-            listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+            listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path, m_withFigures));
         } else {
             listing = readFromTheChain(path);
         }
@@ -113,6 +117,19 @@ ListingPtr DirectoryReader::readFromTheChain(const std::string& path)
     return readChainEnd(path);
 }
 
+// Another tree's folders join those read ahead before: a tree inside an
+// earlier one finds them read again, from the folders it opens now.
+void DirectoryReader::readAheadBelowTop(const std::string& path)
+{
+    ReadAheadFolders read = TreeReadAhead::Read(m_chain.endDescriptor(), path, m_readAheadLevels, TreeReadAhead::DefaultThreads(), m_withFigures);
+    if (m_readAhead.empty()) {
+        m_readAhead = std::move(read);
+        return;
+    }
+    for (auto& [folderPath, folder] : read)
+        m_readAhead.insert_or_assign(folderPath, std::move(folder));
+}
+
 // The listing of the folder the chain has just opened: the one read ahead if
 // it was read from this very folder, else read now.
 ListingPtr DirectoryReader::readChainEnd(const std::string& path)
@@ -123,7 +140,7 @@ ListingPtr DirectoryReader::readChainEnd(const std::string& path)
         if (folder.identity == m_chain.endIdentity())
             return folder.listing;
     }
-    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path));
+    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path, m_withFigures));
 }
 
 // Makes a folder that was read in this snapshot the chain's end again.
@@ -149,6 +166,7 @@ void DirectoryReader::beginSnapshot(std::int64_t readAheadLevels)
 void DirectoryReader::endSnapshot()
 {
     if (m_snapshotDepth > 0 && --m_snapshotDepth == 0) {
+        m_newTree = false;
         m_snapshot.clear();
         m_readAhead.clear();
         m_chain.clear();

@@ -35,6 +35,15 @@ public:
     // is let go (it is read again if it is asked for after all).
     void forget(const std::string& path);
 
+    // The next folder read in this snapshot is the top of a further tree of
+    // the same run: opened by its path, with the folders below it reached
+    // through it (and read ahead, as the first tree is).
+    void beginTree() { m_newTree = true; }
+
+    // Whether listings carry their files' sizes and modification times;
+    // set before the first read of a snapshot, which the read-ahead follows.
+    void setFileFigures(bool on) { m_withFigures = on; }
+
 private:
     struct Remembered {
         ListingPtr listing;
@@ -44,10 +53,13 @@ private:
     ListingPtr readInSnapshot(const std::string& path);
     ListingPtr readFromTheChain(const std::string& path);
     ListingPtr readChainEnd(const std::string& path);
+    void readAheadBelowTop(const std::string& path);
     void bringChainTo(const std::string& folder);
 
     int m_snapshotDepth = 0;
     std::int64_t m_readAheadLevels = 1;
+    bool m_newTree = false;
+    bool m_withFigures = false;
     std::unordered_map<std::string, Remembered> m_snapshot;
     ReadAheadFolders m_readAhead;
     FolderChain m_chain;
@@ -70,13 +82,13 @@ private:
 };
 
 // Reads one folder from the disk by its path, without any cache.
-DirectoryListing ReadDirectoryListing(const std::string& path);
+DirectoryListing ReadDirectoryListing(const std::string& path, bool withFigures = false);
 
 // Opens a folder by its path and starts to list it, without reading its
 // entries: throws UnreadableFolder where a listing would fail at its start.
 void ProbeFolder(const std::string& path);
 
 // Lists the open folder fd, whose path is given for messages.
-DirectoryListing ListOpenFolder(int fd, const std::string& path);
+DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures = false);
 
 } // namespace corvasel

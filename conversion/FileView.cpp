@@ -82,6 +82,13 @@ std::string_view FileView::name(std::int64_t index) const
     return m_listing->nameOf(m_listing->files[(*m_shown)[static_cast<std::size_t>(index)]]);
 }
 
+FileFigures FileView::figures(std::int64_t index) const
+{
+    if (index < 0 || index >= listCount() || m_listing->figures.empty())
+        return {};
+    return m_listing->figures[(*m_shown)[static_cast<std::size_t>(index)]];
+}
+
 bool FileView::passes(const FileEntry& entry) const
 {
     const bool carriesNone = !entry.hidden && !entry.readOnly && !entry.system && !entry.protectedFile;

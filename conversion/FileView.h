@@ -71,6 +71,9 @@ public:
     std::string list(std::int64_t index) const { return std::string(name(index)); }
     // The same without a copy: valid until the view changes.
     std::string_view name(std::int64_t index) const;
+    // The size and time of the file at index, where the listing carries them;
+    // zeros elsewhere.
+    FileFigures figures(std::int64_t index) const;
     // What the view lists now.
     Shown shown() const { return Shown(m_listing, m_shown); }
 

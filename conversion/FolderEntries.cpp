@@ -47,8 +47,9 @@ bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0'
 
 } // namespace
 
-FolderEntries::FolderEntries(int fd, const std::string& path)
+FolderEntries::FolderEntries(int fd, const std::string& path, bool withFigures)
     : m_fd(fd)
+    , m_withFigures(withFigures)
 {
     struct stat folderStatus {};
     if (::fstat(fd, &folderStatus) != 0)
@@ -74,6 +75,9 @@ FolderEntries::FolderEntries(int fd, const std::string& path)
         entry.type = dirEntry->d_type;
         m_entries.push_back(entry);
     }
+    // Each part writes the figures of its own entries.
+    if (m_withFigures)
+        m_figures.resize(m_entries.size());
 }
 
 void FolderEntries::Entries::push_back(const Entry& entry)
@@ -125,11 +129,14 @@ void FolderEntries::judgePart(std::size_t index)
     for (std::size_t i = begin; i < end; ++i) {
         Entry& entry = m_entries[i];
         FolderIdentity identity;
-        judge(entry, identity);
+        struct stat status {};
+        judge(entry, identity, status);
         if (entry.kind == Kind::Subfolder)
             part.subfolders.push_back({std::string(nameView(static_cast<std::uint32_t>(i))), identity});
         if (entry.kind != Kind::File)
             continue;
+        if (m_withFigures)
+            m_figures[i] = {static_cast<std::uint64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec)};
         // Each file's sort key once, then plain comparisons of bytes.
         entry.keyOffset = static_cast<std::uint32_t>(part.keys.size());
         AppendNaturalSortKey(part.keys, nameView(static_cast<std::uint32_t>(i)));
@@ -217,10 +224,10 @@ void FolderEntries::judgeFile(Entry& entry, const struct stat& status) const
         entry.attributes |= Protected;
 }
 
-void FolderEntries::judge(Entry& entry, FolderIdentity& identity) const
+// status: the file's (a link's: its target's), as judged.
+void FolderEntries::judge(Entry& entry, FolderIdentity& identity, struct stat& status) const
 {
     const char* name = nameOf(entry);
-    struct stat status {};
     entry.kind = Kind::LeftOut;
     if (::fstatat(m_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return; // vanished since the folder was read
@@ -258,7 +265,11 @@ DirectoryListing FolderEntries::finish()
     m_parts = {}; // the keys are no longer needed
 
     listing.files.reserve(files.size());
+    if (m_withFigures)
+        listing.figures.reserve(files.size());
     for (const std::uint32_t index : files) {
+        if (m_withFigures)
+            listing.figures.push_back(m_figures[index]);
         const Entry& entry = m_entries[index];
         FileEntry file;
         file.nameOffset = entry.nameOffset;
@@ -273,6 +284,7 @@ DirectoryListing FolderEntries::finish()
         m_names.back().shrink_to_fit();
     listing.nameBlocks = std::move(m_names);
     m_names.clear();
+    m_figures = {};
     return listing;
 }
 

@@ -21,8 +21,9 @@ namespace corvasel {
 class FolderEntries {
 public:
     // Reads the names in the folder open as fd, given by path for messages;
-    // fd must stay open until every entry is judged. Throws UnreadableFolder.
-    FolderEntries(int fd, const std::string& path);
+    // fd must stay open until every entry is judged. withFigures: the listing
+    // carries its files' sizes and times. Throws UnreadableFolder.
+    FolderEntries(int fd, const std::string& path, bool withFigures = false);
     // Starts to list the folder open as fd and reads its first entry only:
     // throws UnreadableFolder where the constructor would fail at its start.
     static void Probe(int fd, const std::string& path);
@@ -90,7 +91,7 @@ private:
     std::string_view keyOf(std::uint32_t index) const;
     bool listedBefore(std::uint32_t a, std::uint32_t b) const;
     std::vector<std::uint32_t> mergedFiles();
-    void judge(Entry& entry, FolderIdentity& identity) const;
+    void judge(Entry& entry, FolderIdentity& identity, struct stat& status) const;
     void judgeFile(Entry& entry, const struct stat& status) const;
     bool mayRead(const char* name, const struct stat& status) const;
     bool mayOpenFolder(const char* name) const;
@@ -101,6 +102,8 @@ private:
     uid_t m_euid = 0;
     std::vector<std::string> m_names;
     Entries m_entries;
+    bool m_withFigures = false;
+    std::vector<FileFigures> m_figures; // by entry, when asked for
     std::size_t m_partSize = 0;
     std::vector<Part> m_parts;
 };

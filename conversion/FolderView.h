@@ -43,6 +43,8 @@ public:
     void setListIndex(std::int64_t index);
 
     DirectoryReader& reader() const { return m_reader; }
+    // The current folder as it was read, with what the file view filters.
+    const DirectoryListing& listing() const { return *m_listing; }
 
     // Called after the path has changed (the file view has already followed).
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }

@@ -135,8 +135,9 @@ int DescriptorBudget()
 
 class Reading {
 public:
-    explicit Reading(std::int64_t levels)
+    Reading(std::int64_t levels, bool withFigures)
         : m_levels(levels)
+        , m_withFigures(withFigures)
         , m_budget(DescriptorBudget())
     {
     }
@@ -211,7 +212,7 @@ private:
         auto folder = std::make_shared<SharedFolder>(fd, m_open);
         task.parent.reset();
         try {
-            FolderEntries entries(fd, task.path);
+            FolderEntries entries(fd, task.path, m_withFigures);
             if (entries.size() <= 2 * PartSize) {
                 entries.judgePart(0);
                 finish(task.path, task.identity, task.level, std::move(folder), entries.finish());
@@ -262,6 +263,7 @@ private:
     }
 
     std::int64_t m_levels;
+    bool m_withFigures;
     int m_budget;
     std::atomic<int> m_open{0};
     TaskStack m_tasks;
@@ -279,9 +281,9 @@ unsigned TreeReadAhead::DefaultThreads()
     return std::clamp(cores, 1u, MaxThreads);
 }
 
-ReadAheadFolders TreeReadAhead::Read(int top, const std::string& path, std::int64_t levels, unsigned threads)
+ReadAheadFolders TreeReadAhead::Read(int top, const std::string& path, std::int64_t levels, unsigned threads, bool withFigures)
 {
-    Reading reading(levels);
+    Reading reading(levels, withFigures);
     reading.start(top, path);
     {
         std::vector<std::jthread> pool;

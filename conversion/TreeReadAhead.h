@@ -38,8 +38,10 @@ public:
 
     // Reads the folder open as top (at path) and the folders below it, down
     // to `levels` levels (1: the top folder alone; 0 or below: all of them),
-    // with `threads` threads, the calling one included.
-    static ReadAheadFolders Read(int top, const std::string& path, std::int64_t levels, unsigned threads = DefaultThreads());
+    // with `threads` threads, the calling one included. withFigures: the
+    // listings carry their files' sizes and times, as the walk's would.
+    static ReadAheadFolders Read(int top, const std::string& path, std::int64_t levels, unsigned threads = DefaultThreads(),
+                                 bool withFigures = false);
 };
 
 } // namespace corvasel

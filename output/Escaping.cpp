@@ -31,15 +31,18 @@ char32_t ControlPicture(char32_t c)
     return 0xFFFD;
 }
 
-void AppendCaptionCharacter(std::string& out, char32_t c, std::string_view utf8)
+void AppendCaptionCharacter(std::string& out, char32_t c, std::string_view utf8, bool inLiteral)
 {
+    if (c == '\\') {
+        out += inLiteral ? "\\\\" : "\\";
+        return;
+    }
     switch (c) {
     case '&': out += "&amp;"; return;
     case '<': out += "&lt;"; return;
     case '>': out += "&gt;"; return;
     case '"': out += "&quot;"; return;
     case '\'': out += "&#39;"; return;
-    case '\\': out += "\\\\"; return;
     default: break;
     }
     if (c == InvalidCodePoint)
@@ -137,9 +140,8 @@ void AppendLinkSegment(std::string& out, std::string_view segment)
     AppendEach(out, segment, AppendLinkCharacter);
 }
 
-} // namespace
-
-void AppendCaptionLiteral(std::string& out, std::string_view rawName)
+// The caption's HTML; inside a string literal its backslashes are doubled.
+void AppendCaption(std::string& out, std::string_view rawName, bool inLiteral)
 {
     std::size_t leading = 0, trailing = 0;
     const std::string_view middle = WithoutEndSpaces(rawName, leading, trailing);
@@ -154,10 +156,16 @@ void AppendCaptionLiteral(std::string& out, std::string_view rawName)
         }
         const std::size_t start = i;
         const char32_t c = NextCodePoint(middle, i);
-        AppendCaptionCharacter(out, c, middle.substr(start, i - start));
+        AppendCaptionCharacter(out, c, middle.substr(start, i - start), inLiteral);
     }
     AppendCaptionSpaces(out, trailing, true);
 }
+
+} // namespace
+
+void AppendCaptionLiteral(std::string& out, std::string_view rawName) { AppendCaption(out, rawName, true); }
+
+void AppendCaptionHtml(std::string& out, std::string_view rawName) { AppendCaption(out, rawName, false); }
 
 void AppendLinkLiteral(std::string& out, std::string_view rawPath)
 {

@@ -13,6 +13,9 @@ namespace corvasel {
 // numeric character references; undecodable bytes show as U+FFFD.
 void AppendCaptionLiteral(std::string& out, std::string_view rawName);
 
+// The same HTML for a place outside any script, such as the page's <title>.
+void AppendCaptionHtml(std::string& out, std::string_view rawName);
+
 // A raw path (any bytes, "/" separated) as the body of a JavaScript string
 // literal whose value is a URL reference that reaches that path: whatever a
 // URL parser would drop, change or read as syntax is percent-encoded.

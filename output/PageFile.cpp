@@ -16,10 +16,10 @@ namespace {
 
 } // namespace
 
-PageFile::PageFile(const OutputFolder& folder, std::string name)
+PageFile::PageFile(const OutputFolder& folder, std::string name, ReplacementFile::WithoutUnnamedFile withoutUnnamed)
     : m_folder(folder)
     , m_name(std::move(name))
-    , m_file(folder, m_name)
+    , m_file(folder, m_name, withoutUnnamed)
 {
     lookAtEarlierPage();
 }
@@ -100,11 +100,9 @@ void PageFile::removeOwnPlaceholder() const noexcept
         ::unlinkat(folder, aside.c_str(), 0); // older than the page now at the name: the later one wins
 }
 
-void PageFile::write(std::string_view bytes) { m_file.append(bytes); }
-
 void PageFile::commit(std::string_view bytes)
 {
-    write(bytes);
+    append(bytes);
     commit();
 }
 

@@ -23,18 +23,17 @@ class OutputFolder;
 class PageFile {
 public:
     // Throws std::system_error; a folder at the name fails with EISDIR.
-    PageFile(const OutputFolder& folder, std::string name);
+    PageFile(const OutputFolder& folder, std::string name,
+             ReplacementFile::WithoutUnnamedFile withoutUnnamed = ReplacementFile::WithoutUnnamedFile::HoldPieces);
     ~PageFile();
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
 
-    // Writes bytes in one write and puts the page in place. Throws
+    // The page in pieces: each written as it comes (see
+    // ReplacementFile::append), then put in place whole. Throws
     // std::system_error, or OutputStopped when a stop is requested first.
+    void append(std::string_view bytes) { m_file.append(bytes); }
     void commit(std::string_view bytes);
-
-    // The page in pieces: each written as it comes (where the temporary file
-    // can be written before it has a name), then put in place whole.
-    void write(std::string_view bytes);
     void commit();
 
 private:

@@ -1,5 +1,7 @@
 #include "PagePieces.h"
 
+#include "Escaping.h"
+
 namespace corvasel {
 
 namespace resources {
@@ -82,6 +84,42 @@ std::string_view SettingsBlock()
 }
 
 std::string_view RootStatement() { return "level0 = gFld(\"<b>Vandrel之檔案樹狀超連結</b>\", \"javascript:undefined\")\r\n"; }
+
+std::string PageTemplate(const PageFeatures& features)
+{
+    std::string text = PageTemplate();
+    if (!features.title)
+        return text;
+    static constexpr std::string_view Open = "<title>", Close = "</title>";
+    const std::size_t start = text.find(Open) + Open.size();
+    const std::size_t end = text.find(Close, start);
+    std::string title;
+    AppendCaptionHtml(title, *features.title);
+    text.replace(start, end - start, title);
+    return text;
+}
+
+std::string SettingsBlock(const PageFeatures& features)
+{
+    std::string block(SettingsBlock());
+    std::string added;
+    if (features.search)
+        added += "USESEARCH = 1\r\n";
+    if (features.details)
+        added += "USEDETAILS = 1\r\n";
+    block.insert(block.size() - 2, added); // before the empty line
+    return block;
+}
+
+std::string RootStatement(const PageFeatures& features)
+{
+    if (!features.title)
+        return std::string(RootStatement());
+    std::string statement = "level0 = gFld(\"<b>";
+    AppendCaptionLiteral(statement, *features.title);
+    statement += "</b>\", \"javascript:undefined\")\r\n";
+    return statement;
+}
 
 const std::string& PageTrailer()
 {

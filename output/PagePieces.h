@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,21 @@ const std::string& PageTemplate(); // ends in a blank without line end
 std::string_view SettingsBlock();
 std::string_view RootStatement();
 const std::string& PageTrailer();
+
+// What the command line's options add to the page. Left as they are, the
+// pieces are the fixed ones above, byte for byte.
+struct PageFeatures {
+    // "USESEARCH = 1" after the six settings: a search field above the tree.
+    bool search = false;
+    // "USEDETAILS = 1": the details column, whose figures the statements carry.
+    bool details = false;
+    // The text of <title> and of the root's bold caption, escaped as a name is.
+    std::optional<std::string> title;
+};
+
+std::string PageTemplate(const PageFeatures& features);
+std::string SettingsBlock(const PageFeatures& features);
+std::string RootStatement(const PageFeatures& features);
 
 // The template's line form: each line followed by CR LF and an empty line,
 // the last one without any line end.

@@ -15,14 +15,14 @@ void PageStream::append(std::string_view utf8)
 {
     AppendBig5(m_block, utf8);
     if (m_block.size() >= BlockSize) {
-        m_page.write(m_block);
+        m_page.append(m_block);
         m_block.clear();
     }
 }
 
 void PageStream::finish()
 {
-    m_page.write(m_block);
+    m_page.append(m_block);
     m_block.clear();
     m_page.commit();
 }

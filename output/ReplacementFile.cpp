@@ -28,9 +28,10 @@ std::string TemporaryName()
     return name + ".tmp";
 }
 
-ReplacementFile::ReplacementFile(const OutputFolder& folder, std::string name)
+ReplacementFile::ReplacementFile(const OutputFolder& folder, std::string name, WithoutUnnamedFile withoutUnnamed)
     : m_folder(folder)
     , m_name(std::move(name))
+    , m_withoutUnnamed(withoutUnnamed)
 {
     openUnnamed();
 }
@@ -127,13 +128,17 @@ void ReplacementFile::applyAttributes() const
 void ReplacementFile::append(std::string_view bytes)
 {
     try {
-        if (m_unnamed)
+        if (m_unnamed) {
             m_file.writeAll(bytes, path(), m_folder.stopCheck());
-        else
+        } else if (m_withoutUnnamed == WithoutUnnamedFile::NameAtFirstPiece) {
+            if (!m_file.isOpen())
+                createNamed();
+            m_file.writeAll(bytes, path(), m_folder.stopCheck());
+        } else {
             m_held.append(bytes);
+        }
     } catch (...) {
-        m_file = FileHandle();
-        removeTemporary();
+        discard();
         throw;
     }
 }
@@ -149,12 +154,17 @@ void ReplacementFile::commit()
     try {
         writeAndRename();
     } catch (...) {
-        // A failed commit leaves no trace, however long the object lives on.
-        m_file = FileHandle();
-        removeTemporary();
+        discard();
         throw;
     }
     m_committed = true;
+}
+
+// A failed write leaves no trace, however long the object lives on.
+void ReplacementFile::discard() noexcept
+{
+    m_file = FileHandle();
+    removeTemporary();
 }
 
 void ReplacementFile::writeAndRename()
@@ -165,7 +175,8 @@ void ReplacementFile::writeAndRename()
         if (!nameUnnamed())
             copyUnnamedIntoNamed();
     } else {
-        createNamed();
+        if (!m_file.isOpen())
+            createNamed();
         writeContent(m_held);
         m_held.clear();
         m_held.shrink_to_fit();

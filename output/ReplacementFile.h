@@ -28,12 +28,20 @@ std::string TemporaryName();
 // Destroyed before commit(), it leaves nothing behind and the name untouched.
 //
 // Content may come in pieces: where the file is unnamed each piece goes to
-// it at once; elsewhere the pieces are held until commit(), since a named
-// file would show in a walk of its folder meanwhile.
+// it at once. Elsewhere a named file would show in a walk of its folder, so
+// the pieces are either held until commit() or, for a file too large to hold
+// that is written only once the folders that might list it have been read,
+// go to a named temporary file from the first piece on.
 class ReplacementFile {
 public:
+    // What becomes of the pieces where no unnamed file can be made.
+    enum class WithoutUnnamedFile {
+        HoldPieces,       // held until commit()
+        NameAtFirstPiece, // a named temporary file takes them as they come
+    };
+
     // Throws std::system_error when the folder refuses a new file.
-    ReplacementFile(const OutputFolder& folder, std::string name);
+    ReplacementFile(const OutputFolder& folder, std::string name, WithoutUnnamedFile withoutUnnamed = WithoutUnnamedFile::HoldPieces);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -42,19 +50,20 @@ public:
     // group when the process may give them; otherwise 0666 less the umask.
     void keepAttributesOf(const struct stat& earlier);
 
-    // Writes the bytes, puts them on the disk and renames the file over its
-    // name. Throws std::system_error, or OutputStopped when a stop is
-    // requested before the rename; after it returns the file is in place.
-    void commit(std::string_view bytes);
-
     // Adds bytes to the content. Throws std::system_error, or OutputStopped.
     void append(std::string_view bytes);
+
+    // Adds the (last) bytes, puts the file on the disk and renames it over
+    // its name. Throws std::system_error, or OutputStopped when a stop is
+    // requested before the rename; after it returns the file is in place.
+    void commit(std::string_view bytes);
     // Puts the content appended so far in place, as commit(bytes) does.
     void commit();
 
 private:
     void writeAndRename();
     void copyUnnamedIntoNamed();
+    void discard() noexcept;
     void openUnnamed();
     bool nameUnnamed();
     void createNamed();
@@ -68,6 +77,7 @@ private:
     std::string m_name;
     FileHandle m_file;
     bool m_unnamed = false;
+    WithoutUnnamedFile m_withoutUnnamed;
     std::string m_held;          // content for a named file, until commit()
     std::string m_temporaryName; // set while a named temporary file exists
     std::optional<mode_t> m_mode;

@@ -2,10 +2,11 @@
 // Benchmark of the page's tree script in headless Chromium, run by hand:
 //
 //   npm ci --prefix tests/browser                   # once, for playwright-core
-//   node bench/browser/bench.js [runs] [--script=FILE]
+//   node bench/browser/bench.js [runs] [--script=FILE] [--search-only]
 //
 // runs defaults to 3; --script measures another version of the tree script
-// in place of resources/tree.js (for a before-and-after comparison).
+// in place of resources/tree.js (for a before-and-after comparison);
+// --search-only measures the search field alone.
 //
 // Two trees, both written in the program's page format (Big5, the
 // generation walk's statement order):
@@ -22,6 +23,12 @@
 //    then, on our page, opening the folders of 10,000 and of 100,000
 //    documents by their connectors, each until the frame after the click.
 //
+// Both trees also as the same page with the search field (USESEARCH = 1):
+// the JavaScript heap after a full collection, with the search's folded
+// captions and the results of the last query, against the page without
+// the field; and each keystroke of a few queries, typed one character at a
+// time into the field, until the frame after its results are drawn.
+//
 // Every run is a fresh browser context; all runs of one page come before the
 // next page's. It prints every run and the medians.
 // Everything it writes goes to a temporary folder that it removes at the end.
@@ -37,9 +44,12 @@ const { writePage, temporaryFolder, launchChromium, resourceLines } = require('.
 const args = process.argv.slice(2);
 const runs = Math.max(1, parseInt(args.find((a) => /^\d+$/.test(a)) || '3', 10));
 const scriptOption = args.find((a) => a.startsWith('--script='));
+// --search-only: only the search's figures, on both trees.
+const searchOnly = args.includes('--search-only');
 const scriptLines = scriptOption
   ? fs.readFileSync(scriptOption.slice('--script='.length), 'utf8').split(/\r?\n/).filter((line, i, all) => i < all.length - 1 || line !== '')
   : resourceLines('tree.js');
+const scriptSearches = scriptLines.some((line) => line.includes('USESEARCH'));
 
 // The floor: the interface's names doing nothing, and one row for the
 // first-row measurement to see.
@@ -189,6 +199,91 @@ async function toggleFolder(page, caption, check, opening) {
 
 const ms = (value) => `${value.toFixed(0)} ms`;
 
+// Queries typed into the search field, one character at a time: narrowing
+// ones, wildcards, one that matches every document and one that matches none.
+const mediumQueries = ['file0123', 'big*9?.txt', '.TXT', 'zzz'];
+const largeQueries = ['b01234', 'f1*9?.txt', '.TXT', 'zzz'];
+
+// Waits for the idle time after loading, in which the page folds its
+// captions for the search; the first keystroke does what is left.
+const settle = (page) => page.waitForTimeout(3000);
+
+// Types each query into the search field, each after clearing it. Resolves
+// to the milliseconds of every keystroke, by query, from the input event
+// until the frame after it, and what the status line said at the end.
+async function typeQueries(page, queries) {
+  return page.evaluate(`(async () => {
+    const field = document.querySelector('[role=search] [role=combobox]');
+    if (!field) return null;
+    field.focus();
+    const results = [];
+    for (const query of ${JSON.stringify(queries)}) {
+      field.value = '';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      await (${nextFrame})();
+      const times = [];
+      for (const character of query) {
+        const start = performance.now();
+        field.value += character;
+        field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: character }));
+        await (${nextFrame})();
+        times.push(performance.now() - start);
+      }
+      const status = document.querySelector('[role=search] [role=status]').textContent;
+      const shown = document.querySelectorAll('[role=listbox] [role=option]').length;
+      results.push({ query, times, status, shown });
+    }
+    return results;
+  })()`);
+}
+
+// One run on the page with the search field: heap, keystrokes.
+async function searchRun(browser, file, queries) {
+  const loaded = await loadPage(browser, 'file://' + file);
+  await settle(loaded.page);
+  const typed = await typeQueries(loaded.page, queries);
+  const heap = await heapMegabytes(loaded.context, loaded.page);
+  await loaded.context.close();
+  if (!typed) throw new Error('this tree script draws no search field');
+  return { heap: heap.collected, typed };
+}
+
+// Heap of the page without the field, loaded as the search runs load theirs.
+async function plainHeap(browser, file) {
+  const loaded = await loadPage(browser, 'file://' + file);
+  await settle(loaded.page);
+  const heap = await heapMegabytes(loaded.context, loaded.page);
+  await loaded.context.close();
+  return heap.collected;
+}
+
+async function searchBenchmark(browser, label, plain, search, queries) {
+  if (!scriptSearches) {
+    console.log('  search: this tree script has no search field');
+    return;
+  }
+  const heapWithout = [];
+  const heapWith = [];
+  const keystrokes = [];
+  const byQuery = new Map();
+  for (let run = 0; run < runs; run++) {
+    heapWithout.push(await plainHeap(browser, plain));
+    const result = await searchRun(browser, search, queries);
+    heapWith.push(result.heap);
+    const line = result.typed.map((q) => {
+      keystrokes.push(...q.times);
+      byQuery.set(q.query, [...(byQuery.get(q.query) || []), ...q.times]);
+      return `"${q.query}" ${q.times.map((t) => t.toFixed(0)).join('/')} ms (${q.status}, ${q.shown} drawn)`;
+    }).join('; ');
+    console.log(`  search, run ${run + 1}: heap ${heapWith[run].toFixed(1)} MB with the field, ${heapWithout[run].toFixed(1)} MB without; ${line}`);
+  }
+  const worst = Math.max(...keystrokes);
+  console.log(`  median: search heap ${median(heapWith).toFixed(1)} MB, without ${median(heapWithout).toFixed(1)} MB,` +
+    ` ratio ${(median(heapWith) / median(heapWithout)).toFixed(3)} (target <= 1.3); keystroke median ${ms(median(keystrokes))},` +
+    ` slowest ${ms(worst)} (${label}; target <= 150 ms)`);
+  console.log(`  slowest keystroke by query: ${[...byQuery].map(([query, times]) => `"${query}" ${ms(Math.max(...times))}`).join(', ')}`);
+}
+
 async function mediumBenchmark(browser, scratch) {
   const top = mediumTree();
   const ours = writePage(path.join(scratch, 'medium'), 'tree.html', statements(top), { scriptLines });
@@ -196,6 +291,12 @@ async function mediumBenchmark(browser, scratch) {
   execFileSync('tree', ['-H', '.', '-o', path.join(scratch, 'tree-listing.html')], { cwd: path.join(scratch, 'Work'), stdio: 'ignore' });
   const theirs = path.join(scratch, 'tree-listing.html');
   console.log(`100,000 documents: our page ${(fs.statSync(ours).size / 1e6).toFixed(1)} MB, tree's page ${(fs.statSync(theirs).size / 1e6).toFixed(1)} MB`);
+  if (!searchOnly) await mediumTimes(browser, ours, theirs);
+  const search = writePage(path.join(scratch, 'medium'), 'search.html', statements(top), { scriptLines, extraSettings: ['USESEARCH = 1'] });
+  await searchBenchmark(browser, '100,000', ours, search, mediumQueries);
+}
+
+async function mediumTimes(browser, ours, theirs) {
   const our = [];
   const their = [];
   const open = [];
@@ -222,6 +323,12 @@ async function largeBenchmark(browser, scratch) {
   const ours = writePage(path.join(scratch, 'large'), 'tree.html', lines, { scriptLines });
   const floor = writePage(path.join(scratch, 'large'), 'floor.html', lines, { scriptLines: floorLines });
   console.log(`1,000,000 documents: page ${(fs.statSync(ours).size / 1e6).toFixed(1)} MB`);
+  if (!searchOnly) await largeTimes(browser, ours, floor);
+  const search = writePage(path.join(scratch, 'large'), 'search.html', lines, { scriptLines, extraSettings: ['USESEARCH = 1'] });
+  await searchBenchmark(browser, '1,000,000', ours, search, largeQueries);
+}
+
+async function largeTimes(browser, ours, floor) {
   const floorRow = [];
   const floorHeap = [];
   for (let run = 0; run < runs; run++) {

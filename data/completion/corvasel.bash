@@ -5,7 +5,7 @@
 # a bundle of short options that ends in one, such as -rd.
 _corvasel_takes_value()
 {
-    [[ $1 == --depth || $1 == --pattern || $1 =~ ^-[rqh]*[dp]$ ]]
+    [[ $1 == --depth || $1 == --pattern || $1 == --title || $1 == --exclude || $1 == --json || $1 =~ ^-[rqh]*[dp]$ ]]
 }
 
 _corvasel()
@@ -13,7 +13,8 @@ _corvasel()
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local word i operands=0 converting= ended=
-    local options='-d --depth -r --relative -p --pattern --system --read-only --protected --hidden -q --quiet -h --help'
+    local options='-d --depth -r --relative -p --pattern --system --read-only --protected --hidden -q --quiet
+        --search --details --title --exclude --omit-output --json -h --help'
 
     COMPREPLY=()
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -48,6 +49,9 @@ _corvasel()
     if [[ -z $ended ]] && _corvasel_takes_value "$prev"; then
         if [[ $prev == --depth || $prev == -*d ]]; then
             mapfile -t COMPREPLY < <(compgen -W '不限 1 2 3 4 5 6 7 8 9 10' -- "$cur")
+        elif [[ $prev == --json ]]; then
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         fi
         return
     fi
@@ -59,8 +63,8 @@ _corvasel()
     if ((operands == 0)); then
         # FOLDER
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
-    elif ((operands == 1)); then
-        # NAME, which may have a folder part
+    else
+        # a further FOLDER, or NAME, which may have a folder part
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     fi
 } &&

@@ -36,8 +36,9 @@ const rootStatement = 'level0 = gFld("<b>Vandrel\u4e4b\u6a94\u6848\u6a39\u72c0\u
 // script body in its line form, settings block, root statement, the given
 // statements, trailer, and the final CR LF. `settings` overrides values of
 // the settings block; `extraSettings` are more lines appended to it;
-// `scriptLines` stand in for resources/tree.js (the benchmark's other scripts).
-function pageText(statements, { settings = {}, extraSettings = [], scriptLines } = {}) {
+// `scriptLines` stand in for resources/tree.js (the benchmark's other scripts);
+// `root` stands in for the root statement (a page with its own title).
+function pageText(statements, { settings = {}, extraSettings = [], scriptLines, root = rootStatement } = {}) {
   const template = [
     ...resourceLines('page-head.txt'),
     ...(scriptLines || resourceLines('tree.js')),
@@ -49,7 +50,7 @@ function pageText(statements, { settings = {}, extraSettings = [], scriptLines }
   for (const name of Object.keys(defaultSettings)) text += `${name} = ${values[name]}\r\n`;
   for (const line of extraSettings) text += line + '\r\n';
   text += '\r\n';
-  text += rootStatement + '\r\n';
+  text += root + '\r\n';
   for (const statement of statements) text += statement + '\r\n';
   text += resourceLines('page-trailer.txt').map((line) => line + '\r\n').join('');
   return text + '\r\n';

@@ -126,7 +126,29 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"NameEndingInAnotherExtension", {"convert", "F", "index.htm"}, [](const ConvertRequest& r) { return r.name == "index.htm"; }},
         Accepted{"NameOfBlanksIsEmpty", {"convert", "F", " \t "}, [](const ConvertRequest& r) { return r.name.empty(); }},
         Accepted{"NameOfTheExtensionAloneIsEmpty", {"convert", "F", ".html"}, [](const ConvertRequest& r) { return r.name.empty(); }},
-        Accepted{"NameWithBlanksInsideIsKept", {"convert", "F", " a b "}, [](const ConvertRequest& r) { return r.name == " a b "; }}),
+        Accepted{"NameWithBlanksInsideIsKept", {"convert", "F", " a b "}, [](const ConvertRequest& r) { return r.name == " a b "; }},
+        // What the window has no control for.
+        Accepted{"NoneOfTheNewOptions",
+                 {"convert", "F", "N"},
+                 [](const ConvertRequest& r) {
+                     const RunOptions& o = r.options;
+                     return o.moreTopFolders.empty() && !o.search && !o.details && !o.title && o.exclude.empty() && !o.omitOutput && o.jsonPath.empty();
+                 }},
+        Accepted{"SeveralFolders",
+                 {"convert", "A", "-r", "B", "C", "N"},
+                 [](const ConvertRequest& r) {
+                     return r.folder == "A" && r.options.moreTopFolders == std::vector<std::string>{"B", "C"} && r.name == "N" && r.relative;
+                 }},
+        Accepted{"SearchAndDetails",
+                 {"convert", "--search", "--details", "F", "N"},
+                 [](const ConvertRequest& r) { return r.options.search && r.options.details && !r.options.omitOutput; }},
+        Accepted{"Title", {"convert", "--title=檔案 <伺服器>", "F", "N"}, [](const ConvertRequest& r) { return r.options.title == "檔案 <伺服器>"; }},
+        Accepted{"EmptyTitleIsATitle", {"convert", "--title", "", "F", "N"}, [](const ConvertRequest& r) { return r.options.title == ""; }},
+        Accepted{"ExclusionsAddUp",
+                 {"convert", "--exclude", "*.tmp", "--exclude=.git;node_modules", "F", "N"},
+                 [](const ConvertRequest& r) { return r.options.exclude == "*.tmp;.git;node_modules"; }},
+        Accepted{"OmitOutput", {"convert", "--omit-output", "F", "N"}, [](const ConvertRequest& r) { return r.options.omitOutput; }},
+        Accepted{"Json", {"convert", "--json", "out/list.json", "F", "N"}, [](const ConvertRequest& r) { return r.options.jsonPath == "out/list.json"; }}),
     [](const testing::TestParamInfo<Accepted>& info) { return info.param.title; });
 
 const std::string DepthHint = " (give 不限, or a number from -32768 to 32767)";
@@ -159,7 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"VersionWithMore", {"--version", "x"}, "unexpected argument 'x' after --version"},
                     Refused{"NoOperands", {"convert"}, "missing FOLDER and NAME"}, Refused{"OneOperand", {"convert", "F"}, "missing NAME"},
                     Refused{"OneOperandAndOptions", {"convert", "-r", "F", "-q"}, "missing NAME"},
-                    Refused{"ThreeOperands", {"convert", "F", "N", "X"}, "unexpected argument 'X'"},
+                    Refused{"EmptyFurtherFolder", {"convert", "F", "", "N"}, "FOLDER is empty"},
+                    Refused{"JsonWithoutFile", {"convert", "--json=", "F", "N"}, "the JSON FILE '' names no file"},
+                    Refused{"JsonIntoAFolder", {"convert", "--json", "out/", "F", "N"}, "the JSON FILE 'out/' names no file"},
+                    Refused{"JsonAtDotDot", {"convert", "--json", "a/..", "F", "N"}, "the JSON FILE 'a/..' names no file"},
+                    Refused{"TitleWithoutValue", {"convert", "F", "N", "--title"}, "option '--title' needs a value"},
+                    Refused{"SearchTakesNoValue", {"convert", "--search=yes", "F", "N"}, "option '--search' takes no value"},
                     Refused{"EmptyFolder", {"convert", "", "N"}, "FOLDER is empty"},
                     Refused{"UnknownLong", {"convert", "--depht", "2", "F", "N"}, "unknown option '--depht'"},
                     Refused{"UnknownLongWithValue", {"convert", "--colour=red", "F", "N"}, "unknown option '--colour'"},

@@ -12,8 +12,10 @@ namespace corvasel::test {
 namespace {
 
 const std::string Hint = "Try 'corvasel --help' for more information.\n";
-const std::string NoDisplay = "corvasel: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
-                              "'corvasel convert FOLDER NAME' writes a page without one\n";
+// A build without the window says so before it looks for a display.
+const std::string NoDisplay = CORVASEL_HAS_WINDOW ? "corvasel: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                                                    "'corvasel convert FOLDER NAME' writes a page without one\n"
+                                                  : "corvasel: this corvasel was built without its window; use 'corvasel convert FOLDER NAME'\n";
 const std::string FullDevice = "corvasel: write error: No space left on device\n";
 const std::string DepthHint = " (give 不限, or a number from -32768 to 32767)\n";
 const std::string EmptyName = "請輸入檔名!!\n";

@@ -16,6 +16,12 @@ const std::string StandInWindow = "#!/bin/sh\necho \"$0 started with $# argument
 
 class ProgramLaunchTest : public ProgramFixture {
 protected:
+    void SetUp() override
+    {
+        if (!CORVASEL_HAS_WINDOW)
+            GTEST_SKIP() << "this build has no window, so corvasel starts none";
+    }
+
     // A copy of the program at relative (under the fixture's folder).
     std::string copyProgramTo(const std::string& relative) const
     {

@@ -5,6 +5,7 @@
 // shows only now and then come from a preloaded shim (FaultShim.cpp).
 
 #include "ProgramFixture.h"
+#include "support/JsonCheck.h"
 #include "output/BmpWriter.h"
 #include "output/Glyphs.h"
 
@@ -320,6 +321,37 @@ struct TemporaryCase {
 
 class TemporaryFileTest : public ProgramWriteFaultTest, public testing::WithParamInterface<TemporaryCase> {
 protected:
+    // tree/a.txt and tree/.hidden.txt, the page to go into the tree, and the
+    // launch for the case; why the case cannot be made here, or nothing.
+    std::string prepare(const TemporaryCase& param, Launch& launch)
+    {
+        if (param.noProc) {
+#if defined(__SANITIZE_ADDRESS__)
+            return "a program built with AddressSanitizer needs /proc: it reads its options there and its leak check fails without it";
+#endif
+            const ProgramResult probe = Program("/bin/true").run({}, work(), Launch{WithoutProc(), {}});
+            if (probe.exitCode != 0)
+                return "cannot make a mount namespace without /proc here: " + probe.err;
+        }
+        m_tree.file("tree/a.txt");
+        m_tree.file("tree/.hidden.txt");
+        launch = param.asNobody ? asUnprivilegedUser() : Launch{};
+        if (param.asNobody && ::geteuid() == 0)
+            fs::permissions(tree(), fs::perms::all); // the page goes into the tree
+        if (param.noProc) {
+            const std::vector<std::string> withoutProc = WithoutProc();
+            launch.wrapper.insert(launch.wrapper.begin(), withoutProc.begin(), withoutProc.end());
+        }
+        std::string faults;
+        if (param.noTmpfile)
+            faults += "no-tmpfile,";
+        if (param.noFdLink)
+            faults += "no-descriptor-link,";
+        if (!faults.empty())
+            launch = withFault(faults, launch);
+        return {};
+    }
+
     // A mount namespace in which /proc is an empty tmpfs.
     static std::vector<std::string> WithoutProc()
     {
@@ -329,32 +361,9 @@ protected:
 
 TEST_P(TemporaryFileTest, PageListsNoTemporaryFileAndCountsRight)
 {
-    const TemporaryCase& param = GetParam();
-    if (param.noProc) {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "a program built with AddressSanitizer needs /proc: it reads its options there and its leak check fails without it";
-#endif
-        const ProgramResult probe = Program("/bin/true").run({}, work(), Launch{WithoutProc(), {}});
-        if (probe.exitCode != 0)
-            GTEST_SKIP() << "cannot make a mount namespace without /proc here: " << probe.err;
-    }
-    m_tree.file("tree/a.txt");
-    m_tree.file("tree/.hidden.txt");
-    Launch launch = param.asNobody ? asUnprivilegedUser() : Launch{};
-    if (param.asNobody && ::geteuid() == 0)
-        fs::permissions(tree(), fs::perms::all); // the page goes into the tree
-    if (param.noProc) {
-        const std::vector<std::string> withoutProc = WithoutProc();
-        launch.wrapper.insert(launch.wrapper.begin(), withoutProc.begin(), withoutProc.end());
-    }
-    std::string faults;
-    if (param.noTmpfile)
-        faults += "no-tmpfile,";
-    if (param.noFdLink)
-        faults += "no-descriptor-link,";
-    if (!faults.empty())
-        launch = withFault(faults, launch);
-
+    Launch launch;
+    if (const std::string why = prepare(GetParam(), launch); !why.empty())
+        GTEST_SKIP() << why;
     const ProgramResult result = convert({"--hidden"}, "index", launch);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> expected = GlyphsAnd({".hidden.txt", "a.txt", "index.html"});
@@ -363,6 +372,44 @@ TEST_P(TemporaryFileTest, PageListsNoTemporaryFileAndCountsRight)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(FolderEntries(tree()), expected);
+}
+
+// The JSON listing, written in pieces while the walk goes, shows no temporary
+// file either, in the page or in itself.
+TEST_P(TemporaryFileTest, ListingListsNoTemporaryFileEither)
+{
+    Launch launch;
+    if (const std::string why = prepare(GetParam(), launch); !why.empty())
+        GTEST_SKIP() << why;
+    const ProgramResult result = convert({"--hidden", "--json", tree() + "/list.json"}, "index", launch);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> expected = GlyphsAnd({".hidden.txt", "a.txt", "index.html", "list.json"});
+    std::vector<std::string> listed = ListedNames(ReadFile(m_tree.path("tree/index.html")));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(FolderEntries(tree()), expected);
+    EXPECT_EQ(CheckJsonListing({tree() + "/list.json", tree(), "--hidden", "--written", "index.html", "--written", "list.json"}), "");
+}
+
+// A tree whose page and listing both pass through their files in many blocks
+// while the walks go: neither temporary file shows in the page, however the
+// file system makes them.
+TEST_P(TemporaryFileTest, LargePageAndListingInBlocksListNoTemporaryFile)
+{
+    Launch launch;
+    if (const std::string why = prepare(GetParam(), launch); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string padding(60, 'n');
+    for (int i = 0; i < 4000; ++i)
+        m_tree.file("tree/many/" + padding + std::to_string(i) + ".txt");
+    const ProgramResult result = convert({"--hidden", "--details", "--json", tree() + "/list.json"}, "index", launch);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "一共有" + std::to_string(4000 + GlyphsAnd({".hidden.txt", "a.txt", "index.html", "list.json"}).size()) + "個檔案!\n");
+    ASSERT_GT(fs::file_size(m_tree.path("tree/index.html")), 2u << 18) << "the page fills several blocks";
+    for (const std::string& name : ListedNames(ReadFile(m_tree.path("tree/index.html"))))
+        EXPECT_FALSE(name.starts_with(".corvasel-")) << name;
+    EXPECT_EQ(FolderEntries(tree()), GlyphsAnd({".hidden.txt", "a.txt", "index.html", "list.json", "many"}));
+    EXPECT_EQ(CheckJsonListing({tree() + "/list.json", tree(), "--hidden", "--written", "index.html", "--written", "list.json"}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,6 +470,9 @@ TEST_F(OverlappingRunTest, StoppedRunLeavesThePageOfTheRunThatFinished)
     const ProgramResult other = runOtherTree();
     ASSERT_EQ(other.exitCode, 0) << other.err;
     ::kill(held.pid(), SIGTERM);
+    // The signal is pending before the held run can see the mark gone; the
+    // removal only frees a run whose signal came between two sleeps.
+    fs::remove(mark());
     const ProgramResult stopped = held.finish(std::chrono::seconds(60));
     EXPECT_EQ(stopped.signal, SIGTERM) << stopped.err;
 

@@ -135,5 +135,31 @@ TEST(PageFile, FolderAtTheNameFailsBeforeAnythingIsMade)
     EXPECT_TRUE(fs::is_directory(tree.path("page.html")));
 }
 
+// A file too large to hold arrives in pieces and replaces a link at its name
+// without writing through it; given up, it leaves nothing of itself.
+TEST(PageFile, AppendedPiecesArriveWholeOrNotAtAll)
+{
+    TempTree tree;
+    const std::string victim = tree.file("victim.txt", "victim");
+    fs::create_symlink(victim, tree.path("list.json"));
+    const OutputFolder folder(tree.root() + "/", {});
+    {
+        PageFile abandoned(folder, "list.json");
+        abandoned.append("never");
+    }
+    EXPECT_EQ(Entries(tree.root()), (std::vector<std::string>{"list.json", "victim.txt"}));
+    EXPECT_TRUE(fs::is_symlink(tree.path("list.json")));
+
+    PageFile file(folder, "list.json");
+    const std::string block(100000, 'x');
+    file.append(block);
+    file.append("middle");
+    file.commit("end");
+    EXPECT_EQ(ReadFile(tree.path("list.json")), block + "middle" + "end");
+    EXPECT_FALSE(fs::is_symlink(tree.path("list.json")));
+    EXPECT_EQ(ReadFile(victim), "victim");
+    EXPECT_EQ(Entries(tree.root()), (std::vector<std::string>{"list.json", "victim.txt"}));
+}
+
 } // namespace
 } // namespace corvasel

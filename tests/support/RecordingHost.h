@@ -35,11 +35,13 @@ public:
     void showMessage(const Message& message) override;
     void folderSkipped(const std::string& path, const std::string& reason) override;
     bool yield() override;
+    RunOptions runOptions() const override { return options; }
 
     // Inputs.
     std::string name;
     std::string depth = "不限";
     bool relative = false;
+    RunOptions options;
     // Called at every yield; returning false stops the run.
     std::function<bool(int yieldNumber)> onYield;
     // Record only calls whose text starts with one of these (all when empty).

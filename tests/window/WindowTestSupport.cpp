@@ -10,6 +10,9 @@
 #include <QListView>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <filesystem>
+#include <system_error>
 #include <QtTest>
 
 void PrepareWindowTestApplication()
@@ -48,6 +51,11 @@ void WindowTestCase::closeWindow()
 {
     m_window.reset();
     m_working.reset();
+    // QTemporaryDir cannot remove names that are no UTF-8; std::filesystem can.
+    if (m_temp) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_temp->path().toStdString(), ignored);
+    }
     m_temp.reset();
 }
 

@@ -1,0 +1,64 @@
+#include "OwnOutputs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace corvasel {
+
+namespace {
+
+std::string RealPath(const std::string& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.empty() ? "." : path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// How the walk of top spells the folder whose real path is real; empty when
+// it lies outside.
+std::string WalkedSpelling(const std::string& real, const std::string& top, const std::string& realTop)
+{
+    if (real == realTop)
+        return top;
+    const std::string prefix = realTop == "/" ? realTop : realTop + "/";
+    if (!real.starts_with(prefix))
+        return {};
+    return (top == "/" ? top : top + "/") + real.substr(prefix.size());
+}
+
+} // namespace
+
+OwnOutputs::OwnOutputs(const std::vector<OutputFile>& files, const std::vector<std::string>& topFolders)
+{
+    std::vector<std::string> realTops;
+    for (const std::string& top : topFolders)
+        realTops.push_back(RealPath(top));
+    for (const OutputFile& file : files) {
+        const std::string real = RealPath(file.folder);
+        if (real.empty())
+            continue;
+        for (std::size_t i = 0; i < topFolders.size(); ++i) {
+            if (realTops[i].empty())
+                continue;
+            const std::string walked = WalkedSpelling(real, topFolders[i], realTops[i]);
+            if (walked.empty())
+                continue;
+            auto folder = std::find_if(m_folders.begin(), m_folders.end(), [&walked](const Folder& known) { return known.walked == walked; });
+            if (folder == m_folders.end())
+                folder = m_folders.insert(m_folders.end(), Folder{walked, {}});
+            if (std::find(folder->names.begin(), folder->names.end(), file.name) == folder->names.end())
+                folder->names.push_back(file.name);
+        }
+    }
+}
+
+const std::vector<std::string>& OwnOutputs::namesIn(std::string_view walkedFolder) const
+{
+    static const std::vector<std::string> none;
+    for (const Folder& folder : m_folders)
+        if (folder.walked == walkedFolder)
+            return folder.names;
+    return none;
+}
+
+} // namespace corvasel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvasel {
+
+// What the command line may ask of a run beyond the window's controls. The
+// window asks for none of it, and a run without any is the window's run.
+struct RunOptions {
+    // Further top folders, after the highlighted one, each a top-level folder
+    // under the page's one root, in this order.
+    std::vector<std::string> moreTopFolders;
+    bool search = false;  // a search field above the tree
+    bool details = false; // sizes, dates and folder totals beside the captions
+    std::optional<std::string> title;
+    std::string exclude;     // ";"-separated name patterns left out, folders not walked
+    bool omitOutput = false; // the run's own outputs left out of the listing
+    std::string jsonPath;    // also write the listing as JSON there; empty: not
+};
+
+} // namespace corvasel
