@@ -1,29 +1,11 @@
 #include "ConsoleHost.h"
 
 #include "ProgressLine.h"
+#include "StandardError.h"
 #include "StopSignals.h"
 #include "TerminalText.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace corvasel {
-
-namespace {
-
-void WriteToStandardError(std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a warning that cannot be written must not end the run
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-} // namespace
 
 ConsoleHost::ConsoleHost(const ConvertRequest& request, ProgressLine* progress, const StopSignals& stop, Sink warnings)
     : m_request(request)

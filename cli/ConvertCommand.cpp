@@ -3,6 +3,7 @@
 #include "ConsoleHost.h"
 #include "ExitStatus.h"
 #include "ProgressLine.h"
+#include "StandardError.h"
 #include "StopSignals.h"
 #include "TerminalText.h"
 #include "conversion/Conversion.h"
@@ -20,18 +21,6 @@ namespace {
 
 // The run's own failure text, for a folder that cannot even be opened.
 const char* const FailureMessage = "此路徑無法寫入!!";
-
-void WriteToStandardError(std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // nothing sensible is left to do when stderr is gone
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 int TerminalColumns()
 {

@@ -19,16 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Exists;
+using test::FolderEntries;
 using test::TempTree;
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class ConsoleHostTest : public testing::Test {
 protected:
@@ -161,7 +153,7 @@ TEST_F(ConsoleHostTest, InterruptStopsTheRunAndLeavesNoPage)
     EXPECT_TRUE(stop.requested());
     EXPECT_EQ(stop.signal(), SIGINT);
     EXPECT_FALSE(Exists(m_tree.path("out/page.html")));
-    const std::vector<std::string> left = Entries(m_tree.path("out"));
+    const std::vector<std::string> left = FolderEntries(m_tree.path("out"));
     EXPECT_EQ(left.size(), 8u);
     EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](const std::string& name) { return name.ends_with(".bmp"); }));
 }

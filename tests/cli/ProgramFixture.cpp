@@ -93,16 +93,6 @@ std::vector<std::string> ListedNames(const std::string& page)
     return names;
 }
 
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> GlyphsAnd(std::vector<std::string> names)
 {
     names.insert(names.end(), GlyphFileNames.begin(), GlyphFileNames.end());

@@ -42,14 +42,12 @@ protected:
     Program m_program;
 };
 
-// The document statements of a page: one per listed file, in order.
 // The glyph file names and the given names, sorted.
 std::vector<std::string> GlyphsAnd(std::vector<std::string> names);
 
+// The document statements of a page: one per listed file, in order.
 std::vector<std::string> DocumentStatements(const std::string& page);
 // The file names of a page's document statements, in order.
 std::vector<std::string> ListedNames(const std::string& page);
-// Names in a folder (hidden ones too), sorted; empty when it does not exist.
-std::vector<std::string> FolderEntries(const std::string& folder);
 
 } // namespace corvasel::test

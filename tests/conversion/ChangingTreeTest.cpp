@@ -6,6 +6,7 @@
 
 #include "conversion/FolderChain.h"
 #include "conversion/FolderView.h"
+#include "support/ChildProcess.h"
 #include "support/DeepFolders.h"
 
 #include <dirent.h>
@@ -13,7 +14,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,32 +75,6 @@ std::string Summary(const RunOutcome& outcome, const Conversion& conversion, con
     return text;
 }
 
-// Runs body in a child process and returns what it returned, or why it could
-// not run. The child may change its user or its mount namespace.
-std::string InChild(const std::function<std::string()>& body)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const std::string result = body();
-        if (::write(fds[1], result.data(), result.size()) < 0)
-            ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
-}
-
 bool WriteTo(const std::string& path, const std::string& text)
 {
     std::ofstream out(path);
@@ -159,7 +133,7 @@ TEST_P(ChangedAfterListingTest, FolderIsLeftOutAndTheRunFinishes)
     }
 
     const std::string summary = InChild([&]() -> std::string {
-        if (change.runs == Runs::AsOrdinaryUser && ::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+        if (change.runs == Runs::AsOrdinaryUser && !BecomeOrdinaryUser())
             return "cannot become nobody";
         if (change.runs == Runs::InMountNamespace) {
             if (const std::string why = EnterMountNamespace(); !why.empty())

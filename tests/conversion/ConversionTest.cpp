@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 const char* const GlyphNames[] = {"ftv2mlastnode.bmp", "ftv2blank.bmp",     "ftv2lastnode.bmp", "ftv2mnode.bmp",
                                   "ftv2node.bmp",      "ftv2plastnode.bmp", "ftv2pnode.bmp",    "ftv2vertline.bmp"};
 
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> GlyphsAndPage(const std::string& page)
 {
     std::vector<std::string> names(std::begin(GlyphNames), std::end(GlyphNames));

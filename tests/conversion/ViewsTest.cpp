@@ -1,6 +1,7 @@
 #include "conversion/DirectoryReader.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
+#include "support/ChildProcess.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -291,34 +291,6 @@ TEST(FileView, ReturningToAFolderFiltersItAnew)
     EXPECT_EQ(Names(views.files), (std::vector<std::string>{"a.txt", "b.log", "d.txt"}));
 }
 
-// Runs body as an ordinary user, where read rights mean something. Returns
-// what body printed to its pipe.
-std::string RunAsOrdinaryUser(const std::function<std::string()>& body)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        const std::string result = body();
-        if (::write(fds[1], result.data(), result.size()) < 0)
-            ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
-}
-
 std::string Joined(const std::vector<std::string>& names)
 {
     std::string text;
@@ -346,7 +318,10 @@ TEST(FileView, UnreadableFileIsProtectedAndUnopenableFolderIsLeftOut)
         ::chmod(tree.path("box/locked").c_str(), 0000);
     }
 
-    const std::string seen = RunAsOrdinaryUser([&] {
+    // As an ordinary user, where read rights mean something.
+    const std::string seen = test::InChild([&]() -> std::string {
+        if (!test::BecomeOrdinaryUser())
+            return "cannot become nobody";
         Views views;
         views.folders.setPath(tree.path("box"));
         std::string text = Joined(Names(views.files)) + "|";

@@ -17,17 +17,9 @@ namespace corvasel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderEntries;
 using test::ReadFile;
 using test::TempTree;
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t ModeOf(const std::string& path)
 {
@@ -53,15 +45,15 @@ TEST_P(PlaceholderTest, RunThatGivesUpRemovesOnlyItsOwnEmptyPlaceholder)
     const OutputFolder folder(tree.root() + "/", {});
     {
         PageFile page(folder, "page.html");
-        EXPECT_EQ(Entries(tree.root()), std::vector<std::string>{"page.html"}) << "the placeholder, and no temporary name";
+        EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"}) << "the placeholder, and no temporary name";
         EXPECT_EQ(ReadFile(tree.path("page.html")), "");
         if (GetParam().meanwhile)
             GetParam().meanwhile(tree);
     }
     if (GetParam().left == "-") {
-        EXPECT_EQ(Entries(tree.root()), std::vector<std::string>{});
+        EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{});
     } else {
-        EXPECT_EQ(Entries(tree.root()), std::vector<std::string>{"page.html"});
+        EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"});
         EXPECT_EQ(ReadFile(tree.path("page.html")), GetParam().left);
     }
 }
@@ -95,7 +87,7 @@ TEST(PageFile, RunThatFindsAnotherRunsPlaceholderTakesItAsTheEarlierPage)
     }
     first.reset(); // gives up: the second run's page stays
     EXPECT_EQ(ReadFile(tree.path("page.html")), "second");
-    EXPECT_EQ(Entries(tree.root()), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"});
 }
 
 TEST(PageFile, CommitReplacesTheEarlierPageKeepingItsMode)
@@ -109,7 +101,7 @@ TEST(PageFile, CommitReplacesTheEarlierPageKeepingItsMode)
     page.commit("new page");
     EXPECT_EQ(ReadFile(earlier), "new page");
     EXPECT_EQ(ModeOf(earlier), 0600u);
-    EXPECT_EQ(Entries(tree.root()), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"});
 }
 
 TEST(PageFile, StopBeforeTheRenameLeavesTheEarlierPageAndNoTrace)
@@ -122,7 +114,7 @@ TEST(PageFile, StopBeforeTheRenameLeavesTheEarlierPageAndNoTrace)
     stop = true;
     EXPECT_THROW(page.commit("new page"), OutputStopped);
     EXPECT_EQ(ReadFile(tree.path("page.html")), "earlier");
-    EXPECT_EQ(Entries(tree.root()), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"});
 }
 
 TEST(PageFile, FolderAtTheNameFailsBeforeAnythingIsMade)
@@ -131,7 +123,7 @@ TEST(PageFile, FolderAtTheNameFailsBeforeAnythingIsMade)
     tree.folder("page.html");
     const OutputFolder folder(tree.root() + "/", {});
     EXPECT_THROW(PageFile(folder, "page.html"), std::system_error);
-    EXPECT_EQ(Entries(tree.root()), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"});
     EXPECT_TRUE(fs::is_directory(tree.path("page.html")));
 }
 
@@ -147,7 +139,7 @@ TEST(PageFile, AppendedPiecesArriveWholeOrNotAtAll)
         PageFile abandoned(folder, "list.json");
         abandoned.append("never");
     }
-    EXPECT_EQ(Entries(tree.root()), (std::vector<std::string>{"list.json", "victim.txt"}));
+    EXPECT_EQ(FolderEntries(tree.root()), (std::vector<std::string>{"list.json", "victim.txt"}));
     EXPECT_TRUE(fs::is_symlink(tree.path("list.json")));
 
     PageFile file(folder, "list.json");
@@ -158,7 +150,7 @@ TEST(PageFile, AppendedPiecesArriveWholeOrNotAtAll)
     EXPECT_EQ(ReadFile(tree.path("list.json")), block + "middle" + "end");
     EXPECT_FALSE(fs::is_symlink(tree.path("list.json")));
     EXPECT_EQ(ReadFile(victim), "victim");
-    EXPECT_EQ(Entries(tree.root()), (std::vector<std::string>{"list.json", "victim.txt"}));
+    EXPECT_EQ(FolderEntries(tree.root()), (std::vector<std::string>{"list.json", "victim.txt"}));
 }
 
 } // namespace

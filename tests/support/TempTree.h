@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvasel::test {
 
@@ -27,5 +28,7 @@ private:
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// Names in a folder (hidden ones too), sorted; empty when it does not exist.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 } // namespace corvasel::test
