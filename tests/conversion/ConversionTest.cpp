@@ -3,6 +3,7 @@
 #include "conversion/FolderView.h"
 #include "output/BmpWriter.h"
 #include "output/Glyphs.h"
+#include "support/CurrentFolder.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -24,20 +25,6 @@ std::vector<std::string> GlyphsAndPage(const std::string& page)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Changes the process's current folder for the scope.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder)
-        : m_previous(fs::current_path())
-    {
-        fs::current_path(folder);
-    }
-    ~CurrentFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
 
 class ConversionTest : public WalkFixture {};
 

@@ -1,25 +1,13 @@
 #include "WalkFixture.h"
 
+#include "support/CurrentFolder.h"
+
 #include <filesystem>
 
 namespace corvasel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Changes the process's current folder for the scope.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder)
-        : m_previous(fs::current_path())
-    {
-        fs::current_path(folder);
-    }
-    ~CurrentFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
 
 // The links of a page's document statements, in order.
 std::vector<std::string> LinksOf(const Conversion& conversion)

@@ -1,11 +1,9 @@
 #include "conversion/Conversion.h"
+#include "support/NodeScript.h"
 #include "support/RecordingHost.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace corvasel {
 namespace {
@@ -13,16 +11,7 @@ namespace {
 // Runs the page checker in Node, which decodes Big5 as browsers do.
 std::string CheckPage(const std::string& page, const std::string& top, const char* mode)
 {
-    const std::string command = std::string("'") + CORVASEL_NODE + "' '" + CORVASEL_CHECK_PAGE + "' '" + page + "' '" + top + "' " + mode + " 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "cannot start node";
-    char buffer[512];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : output;
+    return test::RunNodeChecker(CORVASEL_CHECK_PAGE, {page, top, mode});
 }
 
 TEST(HostileNames, ShowAsTextAndLinkToTheirFiles)

@@ -1,37 +1,9 @@
 #include "JsonCheck.h"
 
-#include <cstdio>
-#include <sys/wait.h>
+#include "NodeScript.h"
 
 namespace corvasel::test {
 
-namespace {
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-} // namespace
-
-std::string CheckJsonListing(const std::vector<std::string>& arguments)
-{
-    std::string command = Quoted(CORVASEL_NODE) + " " + Quoted(CORVASEL_CHECK_JSON);
-    for (const std::string& argument : arguments)
-        command += " " + Quoted(argument);
-    command += " 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "cannot start node";
-    char buffer[512];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : output;
-}
+std::string CheckJsonListing(const std::vector<std::string>& arguments) { return RunNodeChecker(CORVASEL_CHECK_JSON, arguments); }
 
 } // namespace corvasel::test
