@@ -7,6 +7,7 @@
 #include "ConsoleHost.h"
 #include "Form1.h"
 #include "StopSignals.h"
+#include "WindowStartup.h"
 #include "conversion/Conversion.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,12 +34,13 @@ constexpr double AllowedRatio = 1.2;
 
 using Clock = std::chrono::steady_clock;
 
+// The window program's own start, offscreen where there is no display.
 void PrepareEnvironment()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (::geteuid() == 0 && !qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox --disable-gpu");
+    AllowPreviewAsRoot();
+    QuietInformationalLogging();
 }
 
 QString Numbered(const char* prefix, int n, int width)
