@@ -130,10 +130,12 @@ void ReplacementFile::append(std::string_view bytes)
     try {
         if (m_unnamed) {
             m_file.writeAll(bytes, path(), m_folder.stopCheck());
+            m_backgroundSync.written(m_file.get(), bytes.size());
         } else if (m_withoutUnnamed == WithoutUnnamedFile::NameAtFirstPiece) {
             if (!m_file.isOpen())
                 createNamed();
             m_file.writeAll(bytes, path(), m_folder.stopCheck());
+            m_backgroundSync.written(m_file.get(), bytes.size());
         } else {
             m_held.append(bytes);
         }
@@ -163,12 +165,14 @@ void ReplacementFile::commit()
 // A failed write leaves no trace, however long the object lives on.
 void ReplacementFile::discard() noexcept
 {
+    m_backgroundSync.finish();
     m_file = FileHandle();
     removeTemporary();
 }
 
 void ReplacementFile::writeAndRename()
 {
+    finishBackgroundSync();
     if (m_unnamed) {
         applyAttributes();
         m_file.sync(path(), m_folder.stopCheck());
@@ -185,6 +189,12 @@ void ReplacementFile::writeAndRename()
     if (m_folder.stopRequested())
         throw OutputStopped{};
     renameIntoPlace();
+}
+
+void ReplacementFile::finishBackgroundSync()
+{
+    if (const int error = m_backgroundSync.finish(); error != 0)
+        Fail(error, "cannot write " + path());
 }
 
 // The unnamed file could not be given a name (no /proc, no right to link a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundSync.h"
 #include "FileHandle.h"
 
 #include <optional>
@@ -28,7 +29,7 @@ std::string TemporaryName();
 // Destroyed before commit(), it leaves nothing behind and the name untouched.
 //
 // Content may come in pieces: where the file is unnamed each piece goes to
-// it at once. Elsewhere a named file would show in a walk of its folder, so
+// it at once, and a large file is put on the disk as it grows. Elsewhere a named file would show in a walk of its folder, so
 // the pieces are either held until commit() or, for a file too large to hold
 // that is written only once the folders that might list it have been read,
 // go to a named temporary file from the first piece on.
@@ -62,6 +63,7 @@ public:
 
 private:
     void writeAndRename();
+    void finishBackgroundSync();
     void copyUnnamedIntoNamed();
     void discard() noexcept;
     void openUnnamed();
@@ -76,6 +78,7 @@ private:
     const OutputFolder& m_folder;
     std::string m_name;
     FileHandle m_file;
+    BackgroundSync m_backgroundSync; // after m_file: ends before it closes
     bool m_unnamed = false;
     WithoutUnnamedFile m_withoutUnnamed;
     std::string m_held;          // content for a named file, until commit()

@@ -11,6 +11,7 @@
 //   block-in-open               the first open of an unnamed file blocks for real (on a pipe)
 //                               until a signal ends it; CORVASEL_FAULT_MARK is created first
 //   block-in-write              the same in the first write to an unnamed file
+//   fail-data-sync              fdatasync fails with EIO, as a failing disk makes it
 // The page is the file synced with at least PageBytes bytes (a glyph has 1,110).
 
 #include <cerrno>
@@ -240,6 +241,15 @@ int fsync(int fd)
             WaitForMarkRemoval();
     }
     return Next<int (*)(int)>("fsync")(fd);
+}
+
+int fdatasync(int fd)
+{
+    if (FaultIs("fail-data-sync")) {
+        errno = EIO;
+        return -1;
+    }
+    return Next<int (*)(int)>("fdatasync")(fd);
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
@@ -420,6 +421,28 @@ INSTANTIATE_TEST_SUITE_P(
                     TemporaryCase{"NoProcUnprivileged", true, false, false, true}, TemporaryCase{"NoProcNoDescriptorLink", true, false, true, true},
                     TemporaryCase{"NoProcNoUnnamedFiles", true, true, true, true}),
     [](const testing::TestParamInfo<TemporaryCase>& info) { return info.param.title; });
+
+// A large page goes to the disk while it is written: a disk error found then
+// fails the run as one found by the last sync would, and the earlier page
+// stands.
+TEST_F(ProgramWriteFaultTest, DiskErrorWhileALargePageIsWrittenFailsTheRun)
+{
+    const std::string padding(80, 'n');
+    for (int i = 0; i < 20000; ++i)
+        m_tree.file("tree/many/" + padding + std::to_string(i) + ".txt");
+    const ProgramResult unfaulted = m_program.run(convertArguments({"-q"}, "out/check"), work(), Launch{});
+    ASSERT_EQ(unfaulted.exitCode, 0) << unfaulted.err;
+    ASSERT_GT(fs::file_size(out() + "/check.html"), 3u << 20) << "the page is synced along the way only when it is large";
+    m_tree.file("work/out/page.html", "earlier page");
+
+    const ProgramResult result = start({"-q"}, "out/page", withFault("fail-data-sync")).finish(std::chrono::seconds(60));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.starts_with(FailureText)) << result.err;
+    EXPECT_NE(result.err.find("cannot write out/page.html"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(std::strerror(EIO)), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(out() + "/page.html"), "earlier page");
+    EXPECT_EQ(FolderEntries(out()), GlyphsAnd({"check.html", "page.html"}));
+}
 
 // ---------------------------------------------------------------------------
 // Runs that overlap on one name.
