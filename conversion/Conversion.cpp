@@ -3,6 +3,7 @@
 #include "DepthLimit.h"
 #include "DirectoryReader.h"
 #include "FileView.h"
+#include "FolderChain.h"
 #include "FolderView.h"
 #include "OutputLocation.h"
 #include "UnreadableFolder.h"
@@ -95,8 +96,6 @@ std::string LinkFolderPart(bool relative, const std::string& folder, const std::
         return folder.ends_with('/') ? folder : folder + "/";
     return relativePart.empty() ? std::string() : relativePart + "/";
 }
-
-std::string LastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title}; }
 

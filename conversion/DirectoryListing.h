@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace corvasel {
@@ -13,6 +14,11 @@ namespace corvasel {
 struct FolderIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+
+    static FolderIdentity Of(const struct stat& status)
+    {
+        return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    }
 
     friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };

@@ -32,8 +32,6 @@ std::string ParentOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string LeafOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // The folder one step from `from` towards `to`, which lies below it.
 std::string NextStep(const std::string& from, const std::string& to)
 {
@@ -107,7 +105,7 @@ ListingPtr DirectoryReader::readFromTheChain(const std::string& path)
         const std::string parent = ParentOf(path);
         const ListingPtr parentListing = readInSnapshot(parent);
         bringChainTo(parent);
-        const Subfolder* listed = parentListing->subfolder(LeafOf(path));
+        const Subfolder* listed = parentListing->subfolder(LastComponent(path));
         if (!listed)
             throw UnreadableFolder(UnreadableFolder::Step::Open, path, ENOENT, "not listed in its parent folder");
         m_chain.descend(*listed);
@@ -150,7 +148,7 @@ void DirectoryReader::bringChainTo(const std::string& folder)
     while (m_chain.endPath() != folder) {
         const std::string next = NextStep(m_chain.endPath(), folder);
         const ListingPtr listing = readInSnapshot(m_chain.endPath());
-        const Subfolder* listed = listing->subfolder(LeafOf(next));
+        const Subfolder* listed = listing->subfolder(LastComponent(next));
         if (!listed)
             throw UnreadableFolder(UnreadableFolder::Step::Open, next, ENOENT, "not listed in its parent folder");
         m_chain.descend(*listed);

@@ -20,26 +20,6 @@ const char* const NoLongerAFolder = "no longer a folder";
 const char* const ReplacedByAnother = "replaced by another folder or a mount after it was listed";
 const char* const MovedDuringTheWalk = "its parent folder was moved during the walk";
 
-int OpenAt(int folder, const char* name, int flags)
-{
-    int fd;
-    do
-        fd = ::openat(folder, name, flags | O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool IdentityOf(int fd, FolderIdentity& identity)
-{
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return false;
-    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-    return true;
-}
-
-std::string ChildPath(const std::string& folder, const std::string& name) { return folder == "/" ? "/" + name : folder + "/" + name; }
-
 // Why a listed folder opens as no folder: O_NOFOLLOW with O_DIRECTORY
 // refuses a link as it refuses a file.
 const char* WhatItIsNow(int folder, const std::string& name)
@@ -50,9 +30,29 @@ const char* WhatItIsNow(int folder, const std::string& name)
     return NoLongerAFolder;
 }
 
-std::string LeafOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 } // namespace
+
+int OpenFolderAt(int parent, const char* name, int flags)
+{
+    int fd;
+    do
+        fd = ::openat(parent, name, flags | O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool IdentityOf(int fd, FolderIdentity& identity)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return false;
+    identity = FolderIdentity::Of(status);
+    return true;
+}
+
+std::string ChildPath(const std::string& folder, const std::string& name) { return folder == "/" ? "/" + name : folder + "/" + name; }
+
+std::string LastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 bool IsAtOrBelow(const std::string& path, const std::string& folder)
 {
@@ -64,7 +64,7 @@ bool IsAtOrBelow(const std::string& path, const std::string& folder)
 int OpenFolderByPath(const std::string& path)
 {
     if (path.size() < PATH_MAX) {
-        const int fd = OpenAt(AT_FDCWD, path.c_str(), 0);
+        const int fd = OpenFolderAt(AT_FDCWD, path.c_str(), 0);
         if (fd >= 0)
             return fd;
         if (errno != ENAMETOOLONG)
@@ -84,7 +84,7 @@ int OpenFolderByPath(const std::string& path)
             }
         }
         const std::string piece = path.substr(start, end - start);
-        const int next = OpenAt(current, piece.c_str(), 0);
+        const int next = OpenFolderAt(current, piece.c_str(), 0);
         const int error = errno;
         if (current != AT_FDCWD)
             ::close(current);
@@ -136,7 +136,7 @@ void FolderChain::descend(const Subfolder& listed)
     if (end.fd < 0)
         throw UnreadableFolder(UnreadableFolder::Step::Open, path, ESTALE, MovedDuringTheWalk);
 
-    const int fd = OpenAt(end.fd, listed.name.c_str(), O_NOFOLLOW);
+    const int fd = OpenFolderAt(end.fd, listed.name.c_str(), O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         throw UnreadableFolder(UnreadableFolder::Step::Open, path, error, error == ENOTDIR || error == ELOOP ? WhatItIsNow(end.fd, listed.name) : "");
@@ -185,7 +185,7 @@ int FolderChain::reopen(std::size_t index) const
     const Link& child = m_links[index + 1];
     FolderIdentity identity;
     if (child.fd >= 0) {
-        const int fd = OpenAt(child.fd, "..", 0);
+        const int fd = OpenFolderAt(child.fd, "..", 0);
         if (fd >= 0 && IdentityOf(fd, identity) && identity == wanted.identity)
             return fd;
         if (fd >= 0)
@@ -197,7 +197,7 @@ int FolderChain::reopen(std::size_t index) const
     int current = m_links[open].fd;
     for (std::size_t step = open + 1; step <= index; ++step) {
         const Link& link = m_links[step];
-        const int next = OpenAt(current, LeafOf(link.path).c_str(), O_NOFOLLOW);
+        const int next = OpenFolderAt(current, LastComponent(link.path).c_str(), O_NOFOLLOW);
         if (current != m_links[open].fd)
             ::close(current);
         if (next < 0)

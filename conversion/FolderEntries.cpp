@@ -243,7 +243,7 @@ void FolderEntries::judge(Entry& entry, FolderIdentity& identity, struct stat& s
         // Hidden folders, mount points and folders we cannot open stay out.
         if (name[0] != '.' && status.st_dev == m_device && mayOpenFolder(name) && !isMountPoint(name)) {
             entry.kind = Kind::Subfolder;
-            identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+            identity = FolderIdentity::Of(status);
         }
         return;
     }

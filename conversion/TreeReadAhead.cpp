@@ -1,5 +1,6 @@
 #include "TreeReadAhead.h"
 
+#include "FolderChain.h"
 #include "FolderEntries.h"
 #include "UnreadableFolder.h"
 
@@ -120,8 +121,6 @@ private:
     int m_busy = 0;
 };
 
-std::string ChildPath(const std::string& folder, const std::string& name) { return folder == "/" ? "/" + name : folder + "/" + name; }
-
 // Open descriptors the pool may keep for folders whose subfolders wait,
 // well within any limit a process has.
 int DescriptorBudget()
@@ -171,28 +170,18 @@ public:
             return;
         m_open.fetch_add(1, std::memory_order_relaxed);
         std::vector<Task> first;
-        first.push_back({std::make_shared<SharedFolder>(fd, m_open),
-                         path,
-                         std::string("."),
-                         {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
-                         1,
-                         nullptr,
-                         0});
+        first.push_back({std::make_shared<SharedFolder>(fd, m_open), path, std::string("."), FolderIdentity::Of(status), 1, nullptr, 0});
         m_tasks.push(first);
     }
 
 private:
     int open(const Task& task) const
     {
-        int fd;
-        do
-            fd = ::openat(task.parent->fd(), task.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
+        const int fd = OpenFolderAt(task.parent->fd(), task.name.c_str(), O_NOFOLLOW);
         if (fd < 0)
             return -1;
-        struct stat status {};
-        if (::fstat(fd, &status) != 0
-            || FolderIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)} != task.identity) {
+        FolderIdentity identity;
+        if (!IdentityOf(fd, identity) || identity != task.identity) {
             ::close(fd);
             return -1;
         }
