@@ -360,7 +360,7 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
     }
     std::int64_t files = 0;
     std::uint64_t bytes = 0;
-    forEachListedFile([&](const std::string&, const FileFigures& figures) {
+    forEachListedFile([&](std::string_view, const FileFigures& figures) {
         ++files;
         bytes += figures.size;
     });
@@ -398,7 +398,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
     const bool relative = m_host.relativeLinks();
     const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
     const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
-    forEachListedFile([&](const std::string& name, const FileFigures& figures) {
+    forEachListedFile([&](std::string_view name, const FileFigures& figures) {
         statement.clear();
         if (m_options.details)
             AppendDocumentStatement(statement, level, name, linkPrefix, FileDetails{figures.size, m_timestamps.text(figures.modified)});
@@ -407,7 +407,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
         *m_PageText += statement;
         if (m_listing)
             m_listing->addFile(name, figures.size, figures.modified);
-        m_host.setText(Control::Text4, name);
+        m_host.setText(Control::Text4, std::string(name));
         m_host.setProgressValue(m_host.progressValue() + 1);
         m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
         yieldOrStop();
@@ -432,7 +432,7 @@ template<typename Visit> void Conversion::forEachListedFile(Visit visit) const
     const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(folders.path());
     const std::int64_t m = files.listCount();
     for (std::int64_t i = 0; i < m; ++i) {
-        const std::string name = files.list(i);
+        const std::string_view name = files.name(i);
         if (m_exclusions.any() && m_exclusions.excludes(name))
             continue;
         if (!ownOutputs.empty() && std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end())

@@ -58,7 +58,8 @@ private:
     std::string RelativeFolderPart(const std::string& path) const;
     bool isLeftOut(const std::string& subfolderPath) const;
     // Calls visit(name, figures) for each file the page lists in the current
-    // folder: those the file view shows but the names left out.
+    // folder: those the file view shows but the names left out. The name
+    // views the file view's listing and lasts until the view moves on.
     template<typename Visit> void forEachListedFile(Visit visit) const;
     void returnToParent();
     void yieldOrStop();
