@@ -5,6 +5,8 @@
 
 namespace corvasel {
 
+void FailWith(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
+
 FileHandle::~FileHandle()
 {
     if (m_fd >= 0)
@@ -27,7 +29,7 @@ void FileHandle::writeAll(std::string_view bytes, const std::string& path, const
     while (!bytes.empty()) {
         const ssize_t n = RetryInterrupted(stop, [&] { return ::write(m_fd, bytes.data(), bytes.size()); });
         if (n < 0)
-            throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+            FailWith(errno, "cannot write " + path);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -35,7 +37,7 @@ void FileHandle::writeAll(std::string_view bytes, const std::string& path, const
 void FileHandle::sync(const std::string& path, const StopCheck& stop) const
 {
     if (RetryInterrupted(stop, [&] { return ::fsync(m_fd); }) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+        FailWith(errno, "cannot write " + path);
 }
 
 void FileHandle::close(const std::string& path)
@@ -44,7 +46,7 @@ void FileHandle::close(const std::string& path)
     m_fd = -1;
     // Linux releases the descriptor even when close reports EINTR: never again.
     if (::close(fd) != 0 && errno != EINTR)
-        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+        FailWith(errno, "cannot write " + path);
 }
 
 } // namespace corvasel

@@ -14,6 +14,10 @@ using StopCheck = std::function<bool()>;
 // Thrown out of a file operation that a stop request interrupted.
 struct OutputStopped {};
 
+// Throws std::system_error for the errno value error, its text what: the
+// output names the file and the step.
+[[noreturn]] void FailWith(int error, const std::string& what);
+
 // Makes a system call again after a signal interrupted it, unless the run is
 // to stop; gives the call's result, errno set as the call left it.
 template<class Call> auto RetryInterrupted(const StopCheck& stop, Call call)

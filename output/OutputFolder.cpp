@@ -19,7 +19,7 @@ OutputFolder::OutputFolder(std::string path, StopCheck stop)
         m_canSync = false;
     }
     if (!m_folder.isOpen())
-        throw std::system_error(errno, std::generic_category(), "cannot open folder " + m_path);
+        FailWith(errno, "cannot open folder " + m_path);
 }
 
 void OutputFolder::refuseFolderAt(std::string_view name) const
@@ -27,7 +27,7 @@ void OutputFolder::refuseFolderAt(std::string_view name) const
     const std::string entry(name);
     struct stat status {};
     if (::fstatat(fd(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
-        throw std::system_error(EISDIR, std::generic_category(), "cannot create " + pathOf(name));
+        FailWith(EISDIR, "cannot create " + pathOf(name));
 }
 
 void OutputFolder::sync() const
@@ -36,7 +36,7 @@ void OutputFolder::sync() const
         return;
     // Some file systems cannot sync a folder at all; that is no failure.
     if (RetryInterrupted(m_stop, [&] { return ::fsync(fd()); }) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-        throw std::system_error(errno, std::generic_category(), "cannot write folder " + m_path);
+        FailWith(errno, "cannot write folder " + m_path);
 }
 
 } // namespace corvasel

@@ -10,12 +10,6 @@
 
 namespace corvasel {
 
-namespace {
-
-[[noreturn]] void Fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
-
-} // namespace
-
 PageFile::PageFile(const OutputFolder& folder, std::string name, ReplacementFile::WithoutUnnamedFile withoutUnnamed)
     : m_folder(folder)
     , m_name(std::move(name))
@@ -38,7 +32,7 @@ void PageFile::lookAtEarlierPage()
         struct stat status {};
         if (::fstatat(m_folder.fd(), m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(status.st_mode))
-                Fail(EISDIR, "cannot create " + m_folder.pathOf(m_name));
+                FailWith(EISDIR, "cannot create " + m_folder.pathOf(m_name));
             // A link (dangling or not) or a special file is no earlier page:
             // it is replaced, and the page gets the default mode.
             if (S_ISREG(status.st_mode))
@@ -46,7 +40,7 @@ void PageFile::lookAtEarlierPage()
             return;
         }
         if (errno != ENOENT)
-            Fail(errno, "cannot create " + m_folder.pathOf(m_name));
+            FailWith(errno, "cannot create " + m_folder.pathOf(m_name));
         if (makePlaceholder())
             return;
     }
@@ -61,11 +55,11 @@ bool PageFile::makePlaceholder()
     if (!placeholder.isOpen()) {
         if (errno == EEXIST)
             return false;
-        Fail(errno, "cannot create " + m_folder.pathOf(m_name));
+        FailWith(errno, "cannot create " + m_folder.pathOf(m_name));
     }
     struct stat status {};
     if (::fstat(placeholder.get(), &status) != 0)
-        Fail(errno, "cannot create " + m_folder.pathOf(m_name));
+        FailWith(errno, "cannot create " + m_folder.pathOf(m_name));
     // Closed unchecked: nothing was written, and a failure here must not leave it behind.
     m_placeholder = Identity{status.st_dev, status.st_ino};
     return true;

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int NameAttempts = 100;
 
-[[noreturn]] void Fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
-
 } // namespace
 
 std::string TemporaryName()
@@ -66,7 +64,7 @@ void ReplacementFile::openUnnamed()
     // in one of these ways; commit() makes a named file there instead.
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
         return;
-    Fail(errno, "cannot create " + path());
+    FailWith(errno, "cannot create " + path());
 }
 
 bool ReplacementFile::nameUnnamed()
@@ -103,7 +101,7 @@ void ReplacementFile::createNamed()
         if (errno != EEXIST)
             break;
     }
-    Fail(errno, "cannot create " + path());
+    FailWith(errno, "cannot create " + path());
 }
 
 void ReplacementFile::writeContent(std::string_view bytes)
@@ -122,7 +120,7 @@ void ReplacementFile::applyAttributes() const
             = ::fchown(m_file.get(), m_owner.value_or(static_cast<uid_t>(-1)), m_group.value_or(static_cast<gid_t>(-1)));
     }
     if (m_mode && ::fchmod(m_file.get(), *m_mode) != 0)
-        Fail(errno, "cannot set the permissions of " + path());
+        FailWith(errno, "cannot set the permissions of " + path());
 }
 
 void ReplacementFile::append(std::string_view bytes)
@@ -194,7 +192,7 @@ void ReplacementFile::writeAndRename()
 void ReplacementFile::finishBackgroundSync()
 {
     if (const int error = m_backgroundSync.finish(); error != 0)
-        Fail(error, "cannot write " + path());
+        FailWith(error, "cannot write " + path());
 }
 
 // The unnamed file could not be given a name (no /proc, no right to link a
@@ -208,7 +206,7 @@ void ReplacementFile::copyUnnamedIntoNamed()
     for (off_t offset = 0;;) {
         const ssize_t n = RetryInterrupted(m_folder.stopCheck(), [&] { return ::pread(unnamed.get(), block.data(), block.size(), offset); });
         if (n < 0)
-            Fail(errno, "cannot write " + path());
+            FailWith(errno, "cannot write " + path());
         if (n == 0)
             break;
         m_file.writeAll(std::string_view(block.data(), static_cast<std::size_t>(n)), path(), m_folder.stopCheck());
@@ -222,7 +220,7 @@ void ReplacementFile::renameIntoPlace()
 {
     const StopCheck& stop = m_folder.stopCheck();
     if (RetryInterrupted(stop, [&] { return ::renameat(m_folder.fd(), m_temporaryName.c_str(), m_folder.fd(), m_name.c_str()); }) != 0)
-        Fail(errno, "cannot replace " + path());
+        FailWith(errno, "cannot replace " + path());
     m_temporaryName.clear();
 }
 
