@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -101,10 +102,8 @@ PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, opt
 
 bool SameFolder(const std::string& a, const std::string& b)
 {
-    struct stat first {
-    }, second{};
-    return ::stat(a.empty() ? "." : a.c_str(), &first) == 0 && ::stat(b.empty() ? "." : b.c_str(), &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
+    std::error_code error;
+    return std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
 }
 
 // The listing may not take the page's name or a glyph's: one of the two

@@ -5,15 +5,13 @@
 #include <QByteArray>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
 bool SameFile(const std::string& a, const std::string& b)
 {
-    struct stat first {
-    }, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
 }
 
 } // namespace
