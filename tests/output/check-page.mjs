@@ -6,6 +6,7 @@ import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import vm from 'node:vm';
 import { pathToFileURL } from 'node:url';
 import { dirname, resolve } from 'node:path';
+import { decodedName } from './decoded-name.mjs';
 
 const [pagePath, top, mode] = process.argv.slice(2);
 const failures = [];
@@ -56,25 +57,6 @@ function shownName(bytes) {
     const [, leading, middle, trailing] = /^( *)(.*?)( *)$/s.exec(text);
     return leading.replace(/ /g, '\u2423') + middle.replace(/ {2,}/g, (run) => ' ' + '\u00A0'.repeat(run.length - 1))
         + trailing.replace(/ /g, '\u2423');
-}
-
-function decodedName(bytes) {
-    let shown = '';
-    for (let i = 0; i < bytes.length;) {
-        const lead = bytes[i];
-        const length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-            : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        if (length > 0 && i + length <= bytes.length) {
-            try {
-                shown += new TextDecoder('utf-8', { fatal: true }).decode(bytes.subarray(i, i + length));
-                i += length;
-                continue;
-            } catch { /* not a character: fall through */ }
-        }
-        shown += '\uFFFD';
-        i += 1;
-    }
-    return shown;
 }
 
 function percentDecodedBytes(link) {
