@@ -14,13 +14,14 @@
 //   fail-data-sync              fdatasync fails with EIO, as a failing disk makes it
 // The page is the file synced with at least PageBytes bytes (a glyph has 1,110).
 
+#include "Interposing.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -70,7 +71,8 @@ std::string Mark()
     return mark ? mark : "";
 }
 
-template<class Function> Function Next(const char* name) { return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name)); }
+using corvasel::shim::Next;
+using corvasel::shim::OpenMode;
 
 void CreateMark()
 {
@@ -156,11 +158,6 @@ int OpenFault(int flags)
     return 0;
 }
 
-mode_t ModeOf(int flags, va_list arguments)
-{
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
-}
-
 int AfterRename(int result, const char* to)
 {
     const int error = errno;
@@ -180,7 +177,7 @@ int open(const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
+    const mode_t mode = OpenMode(flags, arguments);
     va_end(arguments);
     if (OpenFault(flags) < 0)
         return -1;
@@ -191,7 +188,7 @@ int open64(const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
+    const mode_t mode = OpenMode(flags, arguments);
     va_end(arguments);
     if (OpenFault(flags) < 0)
         return -1;
@@ -202,7 +199,7 @@ int openat(int folder, const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
+    const mode_t mode = OpenMode(flags, arguments);
     va_end(arguments);
     if (OpenFault(flags) < 0)
         return -1;
@@ -213,7 +210,7 @@ int openat64(int folder, const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
+    const mode_t mode = OpenMode(flags, arguments);
     va_end(arguments);
     if (OpenFault(flags) < 0)
         return -1;

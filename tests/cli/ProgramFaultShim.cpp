@@ -5,10 +5,11 @@
 //   CORVASEL_PROGRAM_FAULT_NO_PROC=1     /proc/self/exe cannot be read, as without /proc
 //   CORVASEL_PROGRAM_FAULT_NO_EXECFN=1   and the kernel's AT_EXECFN is missing as well
 
+#include "Interposing.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/auxv.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ bool WriteFails(std::size_t count)
     return limit && *limit && count > std::strtoul(limit, nullptr, 10);
 }
 
-template<typename Function> Function Next(const char* name) { return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name)); }
+using corvasel::shim::Next;
 
 } // namespace
 

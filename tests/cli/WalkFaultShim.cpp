@@ -7,8 +7,9 @@
 //                          (replaced by a link to TARGET), "tmpfs" (a tmpfs
 //                          mounted on it) or "bind:SOURCE" (SOURCE bound on it)
 //   CORVASEL_SHIM_REFUSE   a name: opening a folder of that name fails with EACCES
+#include "Interposing.h"
+
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/mount.h>
@@ -76,9 +77,8 @@ bool Refused(const char* path, int flags)
     return std::strcmp(slash ? slash + 1 : path, refused) == 0;
 }
 
-bool TakesAMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
-
-template<typename Function> Function Next(const char* name) { return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name)); }
+using corvasel::shim::Next;
+using corvasel::shim::OpenMode;
 
 int OpenAt(const char* name, int folder, const char* path, int flags, mode_t mode)
 {
@@ -109,25 +109,19 @@ DIR* fdopendir(int fd)
 
 int openat(int folder, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (TakesAMode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = OpenMode(flags, arguments);
+    va_end(arguments);
     return OpenAt("openat", folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (TakesAMode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = OpenMode(flags, arguments);
+    va_end(arguments);
     return OpenAt("openat64", folder, path, flags, mode);
 }
 }
