@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "conversion/DepthLimit.h"
+#include "conversion/rules/DepthLimit.h"
 
 #include <array>
 #include <stdexcept>

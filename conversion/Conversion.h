@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ConversionHost.h"
-#include "FolderTotals.h"
-#include "NameExclusions.h"
-#include "OwnOutputs.h"
-#include "RelativeLinkBase.h"
+#include "conversion/rules/FolderTotals.h"
+#include "conversion/rules/NameExclusions.h"
+#include "conversion/rules/OwnOutputs.h"
+#include "conversion/rules/RelativeLinkBase.h"
 #include "RunOptions.h"
 #include "RunOutcome.h"
 #include "output/DetailText.h"

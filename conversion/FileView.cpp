@@ -1,7 +1,7 @@
 #include "FileView.h"
 
-#include "DirectoryReader.h"
-#include "FolderChain.h"
+#include "conversion/disk/DirectoryReader.h"
+#include "conversion/disk/FolderChain.h"
 
 namespace corvasel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DirectoryListing.h"
-#include "FilePattern.h"
+#include "conversion/disk/DirectoryListing.h"
+#include "conversion/rules/FilePattern.h"
 
 #include <cstdint>
 #include <functional>

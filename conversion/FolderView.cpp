@@ -1,6 +1,6 @@
 #include "FolderView.h"
 
-#include "DirectoryReader.h"
+#include "conversion/disk/DirectoryReader.h"
 #include "FileView.h"
 
 #include <algorithm>

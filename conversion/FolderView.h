@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DirectoryListing.h"
+#include "conversion/disk/DirectoryListing.h"
 
 #include <cstdint>
 #include <functional>

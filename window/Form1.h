@@ -2,7 +2,7 @@
 
 #include "WindowHost.h"
 #include "conversion/Conversion.h"
-#include "conversion/DirectoryReader.h"
+#include "conversion/disk/DirectoryReader.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
 

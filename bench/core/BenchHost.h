@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion/ConversionHost.h"
-#include "conversion/DirectoryReader.h"
+#include "conversion/disk/DirectoryReader.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
 

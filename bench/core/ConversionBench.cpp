@@ -14,8 +14,8 @@
 //       and the peak memory the run added
 #include "BenchHost.h"
 #include "conversion/Conversion.h"
-#include "conversion/FolderChain.h"
-#include "conversion/TreeReadAhead.h"
+#include "conversion/disk/FolderChain.h"
+#include "conversion/disk/TreeReadAhead.h"
 
 #include <algorithm>
 #include <chrono>

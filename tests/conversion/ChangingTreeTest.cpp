@@ -4,7 +4,7 @@
 // the walk never leaves the tree; depth sets no limit.
 #include "WalkFixture.h"
 
-#include "conversion/FolderChain.h"
+#include "conversion/disk/FolderChain.h"
 #include "conversion/FolderView.h"
 #include "support/ChildProcess.h"
 #include "support/DeepFolders.h"

@@ -1,4 +1,4 @@
-#include "conversion/DepthLimit.h"
+#include "conversion/rules/DepthLimit.h"
 
 #include <gtest/gtest.h>
 

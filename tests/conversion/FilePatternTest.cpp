@@ -1,4 +1,4 @@
-#include "conversion/FilePattern.h"
+#include "conversion/rules/FilePattern.h"
 
 #include <gtest/gtest.h>
 

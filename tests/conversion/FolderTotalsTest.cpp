@@ -1,4 +1,4 @@
-#include "conversion/FolderTotals.h"
+#include "conversion/rules/FolderTotals.h"
 
 #include <gtest/gtest.h>
 

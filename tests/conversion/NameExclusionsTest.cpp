@@ -1,4 +1,4 @@
-#include "conversion/NameExclusions.h"
+#include "conversion/rules/NameExclusions.h"
 
 #include <gtest/gtest.h>
 

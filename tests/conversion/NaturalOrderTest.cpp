@@ -1,4 +1,4 @@
-#include "conversion/NaturalOrder.h"
+#include "conversion/rules/NaturalOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "conversion/OutputLocation.h"
+#include "conversion/rules/OutputLocation.h"
 
 #include <gtest/gtest.h>
 

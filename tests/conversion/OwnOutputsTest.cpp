@@ -1,4 +1,4 @@
-#include "conversion/OwnOutputs.h"
+#include "conversion/rules/OwnOutputs.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "conversion/SimuSplit.h"
+#include "conversion/rules/SimuSplit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // it folder by folder, whatever the number of threads; it stays inside the
 // tree, keeps no descriptor open, and a walk takes nothing from it that is
 // not the folder it opened itself.
-#include "conversion/DirectoryReader.h"
-#include "conversion/FolderChain.h"
-#include "conversion/TreeReadAhead.h"
+#include "conversion/disk/DirectoryReader.h"
+#include "conversion/disk/FolderChain.h"
+#include "conversion/disk/TreeReadAhead.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

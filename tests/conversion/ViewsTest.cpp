@@ -1,4 +1,4 @@
-#include "conversion/DirectoryReader.h"
+#include "conversion/disk/DirectoryReader.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
 #include "support/ChildProcess.h"

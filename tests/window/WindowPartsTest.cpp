@@ -6,7 +6,7 @@
 #include "FractionalProgressBar.h"
 #include "WindowPictures.h"
 #include "WindowTestSupport.h"
-#include "conversion/DirectoryReader.h"
+#include "conversion/disk/DirectoryReader.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
 #include "output/Glyphs.h"

@@ -1,6 +1,6 @@
 #include "DirectoryListing.h"
 
-#include "NaturalOrder.h"
+#include "conversion/rules/NaturalOrder.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "FolderEntries.h"
 
-#include "NaturalOrder.h"
+#include "conversion/rules/NaturalOrder.h"
 #include "UnreadableFolder.h"
 
 #include <algorithm>
