@@ -269,6 +269,7 @@ void Conversion::walkTheTree()
     reader.setFileFigures(m_options.details || m_listing);
     m_skippedFolders.clear();
     m_folderTotals.clear();
+    m_depthLimit.reset();
     for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
         if (i > 0)
             reader.beginTree();
@@ -339,84 +340,100 @@ bool Conversion::enterFolder(const std::string& path, std::int64_t level)
     }
 }
 
-bool Conversion::CountFolder(const std::string& path, std::int64_t level)
+// The descent both walks share. The folder is made current, the walk arrives
+// there, then each subfolder is walked by the same walk down to the depth
+// limit, the view going back to this folder after each, and last the walk
+// takes this folder's files.
+template<typename Arrive, typename TakeFiles>
+bool Conversion::descend(const std::string& path, std::int64_t level, Walk walk, Arrive arrive, TakeFiles takeFiles)
 {
     if (!enterFolder(path, level))
         return false;
-    if (m_options.details)
-        m_folderTotals.enter();
     FolderView& folders = m_host.folderView();
-    m_host.setText(Control::Text4, CountingText);
-    yieldOrStop();
-    const std::int64_t limit = DepthLimit(m_host.depthText());
-    if (level != limit && folders.listCount() != 0) {
+    arrive();
+    if (level != depthLimit() && folders.listCount() != 0) {
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
             const std::string subfolder = folders.list(i);
-            if (!isLeftOut(subfolder) && CountFolder(subfolder, level + 1))
+            if (!isLeftOut(subfolder) && (this->*walk)(subfolder, level + 1))
                 returnToParent();
         }
     }
-    std::int64_t files = 0;
-    std::uint64_t bytes = 0;
-    forEachListedFile([&](std::string_view, const FileFigures& figures) {
-        ++files;
-        bytes += figures.size;
-    });
-    m_FileTotal += files;
-    if (m_options.details)
-        m_folderTotals.leave(files, bytes);
+    takeFiles();
     return true;
+}
+
+// Read at the first folder of the counting walk, after it has yielded, so
+// that a depth box that holds no number fails the run there; the box is
+// locked for the rest of the run.
+std::int64_t Conversion::depthLimit()
+{
+    if (!m_depthLimit)
+        m_depthLimit = DepthLimit(m_host.depthText());
+    return *m_depthLimit;
+}
+
+bool Conversion::CountFolder(const std::string& path, std::int64_t level)
+{
+    const auto arrive = [this] {
+        if (m_options.details)
+            m_folderTotals.enter();
+        m_host.setText(Control::Text4, CountingText);
+        yieldOrStop();
+    };
+    const auto countFiles = [this] {
+        std::int64_t files = 0;
+        std::uint64_t bytes = 0;
+        forEachListedFile([&](std::string_view, const FileFigures& figures) {
+            ++files;
+            bytes += figures.size;
+        });
+        m_FileTotal += files;
+        if (m_options.details)
+            m_folderTotals.leave(files, bytes);
+    };
+    return descend(path, level, &Conversion::CountFolder, arrive, countFiles);
 }
 
 bool Conversion::ListFolder(const std::string& path, std::int64_t level)
 {
-    if (!enterFolder(path, level))
-        return false;
     FolderView& folders = m_host.folderView();
-    const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
     std::string statement;
-    if (m_options.details)
-        AppendFolderStatement(statement, level, leaf, m_folderTotals.next());
-    else
-        AppendFolderStatement(statement, level, leaf);
-    *m_PageText += statement;
-    if (m_listing)
-        m_listing->beginFolder(leaf, folders.path());
-
-    const std::int64_t limit = DepthLimit(m_host.depthText());
-    if (level != limit && folders.listCount() != 0) {
-        const std::int64_t n = folders.listCount();
-        for (std::int64_t i = 0; i < n; ++i) {
-            const std::string subfolder = folders.list(i);
-            if (!isLeftOut(subfolder) && ListFolder(subfolder, level + 1))
-                returnToParent();
-        }
-    }
-
-    const bool relative = m_host.relativeLinks();
-    const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
-    const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
-    forEachListedFile([&](std::string_view name, const FileFigures& figures) {
-        statement.clear();
+    const auto appendFolderStatement = [&] {
+        const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
         if (m_options.details)
-            AppendDocumentStatement(statement, level, name, linkPrefix, FileDetails{figures.size, m_timestamps.text(figures.modified)});
+            AppendFolderStatement(statement, level, leaf, m_folderTotals.next());
         else
-            AppendDocumentStatement(statement, level, name, linkPrefix);
+            AppendFolderStatement(statement, level, leaf);
         *m_PageText += statement;
         if (m_listing)
-            m_listing->addFile(name, figures.size, figures.modified);
-        m_host.setText(Control::Text4, std::string(name));
-        m_host.setProgressValue(m_host.progressValue() + 1);
-        m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
-        yieldOrStop();
-    });
-    if (m_listing)
-        m_listing->endFolder();
-    // Both walks are past this folder.
-    if (m_forgetListed)
-        folders.reader().forget(folders.path());
-    return true;
+            m_listing->beginFolder(leaf, folders.path());
+    };
+    const auto listFiles = [&] {
+        const bool relative = m_host.relativeLinks();
+        const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
+        const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
+        forEachListedFile([&](std::string_view name, const FileFigures& figures) {
+            statement.clear();
+            if (m_options.details)
+                AppendDocumentStatement(statement, level, name, linkPrefix, FileDetails{figures.size, m_timestamps.text(figures.modified)});
+            else
+                AppendDocumentStatement(statement, level, name, linkPrefix);
+            *m_PageText += statement;
+            if (m_listing)
+                m_listing->addFile(name, figures.size, figures.modified);
+            m_host.setText(Control::Text4, std::string(name));
+            m_host.setProgressValue(m_host.progressValue() + 1);
+            m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
+            yieldOrStop();
+        });
+        if (m_listing)
+            m_listing->endFolder();
+        // Both walks are past this folder.
+        if (m_forgetListed)
+            folders.reader().forget(folders.path());
+    };
+    return descend(path, level, &Conversion::ListFolder, appendFolderStatement, listFiles);
 }
 
 bool Conversion::isLeftOut(const std::string& subfolderPath) const

@@ -11,6 +11,7 @@
 #include "output/TextBuffer.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -54,6 +55,10 @@ private:
     // Both return false when the folder was left out because it cannot be read.
     bool CountFolder(const std::string& path, std::int64_t level);
     bool ListFolder(const std::string& path, std::int64_t level);
+    using Walk = bool (Conversion::*)(const std::string& path, std::int64_t level);
+    template<typename Arrive, typename TakeFiles>
+    bool descend(const std::string& path, std::int64_t level, Walk walk, Arrive arrive, TakeFiles takeFiles);
+    std::int64_t depthLimit();
     bool enterFolder(const std::string& path, std::int64_t level);
     std::string RelativeFolderPart(const std::string& path) const;
     bool isLeftOut(const std::string& subfolderPath) const;
@@ -71,6 +76,7 @@ private:
     std::string m_RootPathSlash;
     RelativeLinkBase m_linkBase;
     std::int64_t m_FileTotal = 0;
+    std::optional<std::int64_t> m_depthLimit; // of the present run
 
     // What the command line asked of the present run.
     RunOptions m_options;
