@@ -167,57 +167,9 @@ RunOutcome Conversion::RunConversion()
             outcome.kind = RunOutcome::Kind::Refused;
             return outcome;
         }
-
         showWaitNoticeAndLockInputs();
-        m_options = m_host.runOptions();
-        FolderView& folders = m_host.folderView();
-        const std::string topFolder = folders.list(folders.listIndex());
-        m_topFolders = {topFolder};
-        for (const std::string& more : m_options.moreTopFolders)
-            m_topFolders.push_back(NormalFolderPath(more));
-        const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
-        const OutputFolder folder = prepareOutputFolder(location);
-
-        if (!m_options.jsonPath.empty())
-            RefuseListingAtAnOutputName(m_options.jsonPath, location);
-        m_finishedPage.clear();
-        PageFile page(folder, PageName(location));
-        PageStream text(page);
-        m_PageText = &text;
-        // The listing is made where it is asked for, like the page, before the walks.
-        std::unique_ptr<ListingFile> listing;
-        if (!m_options.jsonPath.empty())
-            listing = std::make_unique<ListingFile>(m_options.jsonPath, [this] { return m_host.stopRequested(); });
-        m_listing = listing ? &listing->listing() : nullptr;
-        m_exclusions = NameExclusions(m_options.exclude);
-        m_ownOutputs = OwnOutputs();
-        if (m_options.omitOutput)
-            leaveOutOwnOutputs(location, listing ? listing->folder() : std::string(), listing ? listing->name() : std::string());
-
-        const PageFeatures features = FeaturesOf(m_options);
-        text += PageTemplate(features);
-        text += SettingsBlock(features);
-        text += RootStatement(features);
-        m_RootPathSlash = topFolder + "/";
-        m_RootPath = topFolder;
-        m_pageFolder = m_host.relativeLinks() ? location.OutputDirPart : std::string();
-        walkTheTree();
-        m_listing = nullptr;
-        text += PageTrailer();
-        text += "\r\n";
-        // The listing goes into place just before the page, whose rename ends the run.
-        if (listing)
-            listing->commit();
-        text.finish();
-        m_PageText = nullptr;
-        m_finishedPage = location.PagePath;
-
-        showFinished(location.PagePath);
-        outcome.kind = RunOutcome::Kind::Finished;
-        outcome.pagePath = location.PagePath;
-        outcome.files = static_cast<std::int64_t>(m_host.progressValue());
+        outcome = convertTheTree(typedName);
     } catch (const RunStopped&) {
-        m_listing = nullptr;
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const OutputStopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
@@ -228,12 +180,83 @@ RunOutcome Conversion::RunConversion()
         outcome.kind = RunOutcome::Kind::Failed;
         outcome.cause = "unknown failure";
     }
+    // Both lived in the run's own scope.
     m_PageText = nullptr;
+    m_listing = nullptr;
     if (outcome.kind == RunOutcome::Kind::Failed) {
         m_host.setEnabled(Control::Command3, true);
         m_host.showMessage({FailureMessage, {}, outcome.cause});
     }
     return outcome;
+}
+
+RunOutcome Conversion::convertTheTree(const std::string& typedName)
+{
+    m_options = m_host.runOptions();
+    const std::string topFolder = takeTopFolders();
+    const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
+    const OutputFolder folder = prepareOutputFolder(location);
+    if (!m_options.jsonPath.empty())
+        RefuseListingAtAnOutputName(m_options.jsonPath, location);
+    m_finishedPage.clear();
+    writePage(folder, location, topFolder);
+    m_finishedPage = location.PagePath;
+
+    showFinished(location.PagePath);
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::Kind::Finished;
+    outcome.pagePath = location.PagePath;
+    outcome.files = static_cast<std::int64_t>(m_host.progressValue());
+    return outcome;
+}
+
+// The highlighted folder, and after it those the command line adds.
+std::string Conversion::takeTopFolders()
+{
+    FolderView& folders = m_host.folderView();
+    const std::string topFolder = folders.list(folders.listIndex());
+    m_topFolders = {topFolder};
+    for (const std::string& more : m_options.moreTopFolders)
+        m_topFolders.push_back(NormalFolderPath(more));
+    return topFolder;
+}
+
+void Conversion::writePage(const OutputFolder& folder, const OutputLocation& location, const std::string& topFolder)
+{
+    PageFile page(folder, PageName(location));
+    PageStream text(page);
+    m_PageText = &text;
+    // The listing is made where it is asked for, like the page, before the walks.
+    std::unique_ptr<ListingFile> listing;
+    if (!m_options.jsonPath.empty())
+        listing = std::make_unique<ListingFile>(m_options.jsonPath, [this] { return m_host.stopRequested(); });
+    m_listing = listing ? &listing->listing() : nullptr;
+    chooseLeftOutNames(location, listing.get());
+
+    const PageFeatures features = FeaturesOf(m_options);
+    text += PageTemplate(features);
+    text += SettingsBlock(features);
+    text += RootStatement(features);
+    m_RootPathSlash = topFolder + "/";
+    m_RootPath = topFolder;
+    m_pageFolder = m_host.relativeLinks() ? location.OutputDirPart : std::string();
+    walkTheTree();
+    m_listing = nullptr;
+    text += PageTrailer();
+    text += "\r\n";
+    // The listing goes into place just before the page, whose rename ends the run.
+    if (listing)
+        listing->commit();
+    text.finish();
+    m_PageText = nullptr;
+}
+
+void Conversion::chooseLeftOutNames(const OutputLocation& location, const ListingFile* listing)
+{
+    m_exclusions = NameExclusions(m_options.exclude);
+    m_ownOutputs = OwnOutputs();
+    if (m_options.omitOutput)
+        leaveOutOwnOutputs(location, listing ? listing->folder() : std::string(), listing ? listing->name() : std::string());
 }
 
 void Conversion::showWaitNoticeAndLockInputs()

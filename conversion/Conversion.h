@@ -19,6 +19,7 @@
 namespace corvasel {
 
 class JsonListing;
+class ListingFile;
 class OutputFolder;
 struct FileFigures;
 struct OutputLocation;
@@ -46,6 +47,10 @@ public:
     std::int64_t FileTotal() const { return m_FileTotal; }
 
 private:
+    RunOutcome convertTheTree(const std::string& typedName);
+    std::string takeTopFolders();
+    void writePage(const OutputFolder& folder, const OutputLocation& location, const std::string& topFolder);
+    void chooseLeftOutNames(const OutputLocation& location, const ListingFile* listing);
     void showWaitNoticeAndLockInputs();
     OutputFolder prepareOutputFolder(const OutputLocation& location);
     void walkTheTree();
