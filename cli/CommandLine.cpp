@@ -2,7 +2,9 @@
 
 #include "conversion/rules/DepthLimit.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace corvasel {
@@ -53,6 +55,89 @@ const Option* FindShort(char name)
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+// Edits (insertions, deletions, replacements, swaps of neighbours) that turn
+// one text into the other.
+std::size_t EditDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The known long option a mistyped one most likely meant, if one is close:
+// at most two edits, and fewer than half its letters.
+std::string_view NearestLongOption(std::string_view name)
+{
+    std::string_view nearest;
+    std::size_t best = 3;
+    for (const auto& option : ConvertOptions) {
+        const std::size_t distance = EditDistance(name, option.longName);
+        if (distance < best && distance * 2 < name.size()) {
+            best = distance;
+            nearest = option.longName;
+        }
+    }
+    return nearest;
+}
+
+std::string UnknownLongOption(std::string_view name)
+{
+    std::string problem = "unknown option '--" + std::string(name) + "'";
+    const std::string_view nearest = NearestLongOption(name);
+    if (!nearest.empty())
+        problem += "; did you mean --" + std::string(nearest) + "?";
+    return problem;
+}
+
+// Where the command word stands when options come before it: the first
+// argument that is neither an option nor an option's value.
+std::optional<std::size_t> CommandWordAt(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--")
+            return std::nullopt;
+        if (!IsOption(argument))
+            return argument == "convert" ? std::optional<std::size_t>(i) : std::nullopt;
+        if (argument.starts_with("--")) {
+            const Option* option = FindLong(std::string_view(argument).substr(2));
+            if (option && option->takesValue)
+                ++i;
+            continue;
+        }
+        for (std::size_t letter = 1; letter < argument.size(); ++letter) {
+            const Option* option = FindShort(argument[letter]);
+            if (option && option->takesValue) {
+                if (letter + 1 == argument.size())
+                    ++i;
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Two patterns given apart list what either lists; one with no piece lists
+// every file, so the two together do too.
+std::string JoinedPatterns(const std::string& earlier, const std::string& more)
+{
+    const auto hasPiece = [](const std::string& pattern) { return pattern.find_first_not_of(" ;") != std::string::npos; };
+    if (!hasPiece(earlier) || !hasPiece(more))
+        return "*.*";
+    return earlier + ";" + more;
+}
+
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
 // What the window's name box would be given: the box takes the name
@@ -88,7 +173,8 @@ const char* HelpText()
            "                      default, no limit) or a number from -32768 to 32767;\n"
            "                      0 or less lists every level\n"
            "  -r, --relative      links relative to FOLDER (the window's 轉相對路徑 box)\n"
-           "  -p, --pattern=TEXT  file-name pattern, several separated by \";\" (default *.*)\n"
+           "  -p, --pattern=TEXT  file-name pattern, several separated by \";\" or given\n"
+           "                      in more --pattern options (default *.*)\n"
            "      --system        also list system files: devices, pipes, sockets\n"
            "      --read-only     also list read-only files\n"
            "      --protected     also list files you may not read\n"
@@ -137,7 +223,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
     } else if (first == "--") {
         line.parseWindow({arguments.begin() + 1, arguments.end()});
     } else if (IsOption(first)) {
-        line.fail("unknown option '" + first + "'");
+        line.parseOptionsFirst(arguments);
     } else {
         line.parseWindow(arguments);
     }
@@ -160,10 +246,38 @@ void CommandLine::parseWindow(const std::vector<std::string>& operands)
         m_windowFolder = operands.front();
 }
 
+// `corvasel -q convert ...`: convert's options may come before the word too.
+void CommandLine::parseOptionsFirst(const std::vector<std::string>& arguments)
+{
+    if (const std::optional<std::size_t> word = CommandWordAt(arguments)) {
+        std::vector<std::string> rest = arguments;
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*word));
+        parseConvert(rest);
+        return;
+    }
+    // Without the word, an unknown option is named as such, and a known one
+    // says which command it belongs to.
+    m_action = Action::Convert;
+    std::vector<std::string> operands;
+    if (readOptions(arguments, operands))
+        fail("option '" + arguments.front() + "' belongs to convert: corvasel convert [OPTION]... FOLDER... NAME");
+}
+
 void CommandLine::parseConvert(const std::vector<std::string>& arguments)
 {
     m_action = Action::Convert;
     std::vector<std::string> operands;
+    if (!readOptions(arguments, operands))
+        return;
+    takeOperands(operands);
+    if (m_action == Action::Convert)
+        checkDepth();
+}
+
+// Applies the options and collects the operands; false once an option is
+// wrong or asks for the help.
+bool CommandLine::readOptions(const std::vector<std::string>& arguments, std::vector<std::string>& operands)
+{
     bool optionsEnded = false;
     std::size_t next = 0;
     while (next < arguments.size()) {
@@ -180,11 +294,9 @@ void CommandLine::parseConvert(const std::vector<std::string>& arguments)
         }
         const bool parsed = argument.starts_with("--") ? parseLongOption(arguments, next) : parseShortOptions(arguments, next);
         if (!parsed || m_action == Action::Help)
-            return;
+            return false;
     }
-    takeOperands(operands);
-    if (m_action == Action::Convert)
-        checkDepth();
+    return true;
 }
 
 // "--name", "--name=value" or "--name value"; moves next past what it used.
@@ -196,21 +308,18 @@ bool CommandLine::parseLongOption(const std::vector<std::string>& arguments, std
     const std::string_view name = argument.substr(0, equals);
     const Option* option = FindLong(name);
     if (!option)
-        return fail("unknown option '--" + std::string(name) + "'");
+        return fail(UnknownLongOption(name));
     if (equals != std::string_view::npos) {
         if (!option->takesValue)
             return fail("option '--" + std::string(name) + "' takes no value");
-        apply(option->longName, std::string(argument.substr(equals + 1)));
-        return true;
+        return apply(option->longName, std::string(argument.substr(equals + 1)));
     }
     if (option->takesValue) {
         if (next >= arguments.size())
             return fail("option '--" + std::string(name) + "' needs a value");
-        apply(option->longName, arguments[next++]);
-        return true;
+        return apply(option->longName, arguments[next++]);
     }
-    apply(option->longName, {});
-    return true;
+    return apply(option->longName, {});
 }
 
 // "-rq", "-d2", "-d 2", "-rd 2": switches may be bundled, and a letter that
@@ -229,25 +338,26 @@ bool CommandLine::parseShortOptions(const std::vector<std::string>& arguments, s
                 return true;
             continue;
         }
-        if (i + 1 < letters.size()) {
-            apply(option->longName, std::string(letters.substr(i + 1)));
-            return true;
-        }
+        if (i + 1 < letters.size())
+            return apply(option->longName, std::string(letters.substr(i + 1)));
         if (next >= arguments.size())
             return fail("option '-" + std::string(1, letters[i]) + "' needs a value");
-        apply(option->longName, arguments[next++]);
-        return true;
+        return apply(option->longName, arguments[next++]);
     }
     return true;
 }
 
-void CommandLine::apply(std::string_view name, std::string value)
+// False when the option may be given only once and was given before.
+bool CommandLine::apply(std::string_view name, std::string value)
 {
+    if ((name == "json" && m_jsonGiven) || (name == "title" && m_request.options.title))
+        return fail("option '--" + std::string(name) + "' given more than once");
     if (name == "depth")
         m_request.depth = std::move(value);
-    else if (name == "pattern")
-        m_request.pattern = std::move(value);
-    else if (name == "relative")
+    else if (name == "pattern") {
+        m_request.pattern = m_patternGiven ? JoinedPatterns(m_request.pattern, value) : std::move(value);
+        m_patternGiven = true;
+    } else if (name == "relative")
         m_request.relative = true;
     else if (name == "system")
         m_request.system = true;
@@ -274,6 +384,7 @@ void CommandLine::apply(std::string_view name, std::string value)
         m_jsonGiven = true;
     } else if (name == "help")
         m_action = Action::Help;
+    return true;
 }
 
 // FOLDER... NAME: the last operand is the name, every other one a folder.

@@ -9,7 +9,8 @@
 namespace corvasel {
 
 // Reads the program's arguments into what to do. Options and operands of
-// `convert` may come in any order; "--" ends the options.
+// `convert` may come in any order, its options also before the word
+// convert; "--" ends the options.
 class CommandLine {
 public:
     enum class Action {
@@ -31,10 +32,12 @@ public:
 
 private:
     void parseWindow(const std::vector<std::string>& operands);
+    void parseOptionsFirst(const std::vector<std::string>& arguments);
     void parseConvert(const std::vector<std::string>& arguments);
+    bool readOptions(const std::vector<std::string>& arguments, std::vector<std::string>& operands);
     bool parseLongOption(const std::vector<std::string>& arguments, std::size_t& next);
     bool parseShortOptions(const std::vector<std::string>& arguments, std::size_t& next);
-    void apply(std::string_view option, std::string value);
+    bool apply(std::string_view option, std::string value);
     void takeOperands(const std::vector<std::string>& operands);
     bool checkDepth();
     bool checkListingFile();
@@ -45,6 +48,7 @@ private:
     std::string m_windowFolder;
     std::string m_problem;
     bool m_jsonGiven = false;
+    bool m_patternGiven = false;
 };
 
 // What --help prints: the usage, the options and the exit statuses.

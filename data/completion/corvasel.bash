@@ -1,5 +1,5 @@
-# bash completion for corvasel: the command word and the options, folders
-# for FOLDER, and the depth box's texts for --depth.
+# bash completion for corvasel: the command word and the options (also
+# before the word), folders for FOLDER, and the depth box's texts for --depth.
 
 # Whether word is an option whose value is the next word: -d, --pattern, or
 # a bundle of short options that ends in one, such as -rd.
@@ -12,23 +12,30 @@ _corvasel()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local word i operands=0 converting= ended=
+    local word i operands=0 converting= ended= before=
     local options='-d --depth -r --relative -p --pattern --system --read-only --protected --hidden -q --quiet
         --search --details --title --exclude --omit-output --json -h --help'
 
     COMPREPLY=()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
-        if ((i == 1)) && [[ $word == convert ]]; then
+        # convert's options may also stand before the word
+        if [[ -z $converting && -z $ended && $word == convert ]] && ((operands == 0)); then
             converting=1
         elif [[ -n $ended || $word != -?* ]]; then
             operands=$((operands + 1))
         elif [[ $word == -- ]]; then
             ended=1
-        elif [[ -n $converting ]] && _corvasel_takes_value "$word"; then
+        elif _corvasel_takes_value "$word"; then
             i=$((i + 1))
         fi
     done
+    if [[ -z $converting ]] && ((COMP_CWORD > 1 && operands == 0)) && [[ -z $ended ]]; then
+        case ${COMP_WORDS[1]} in
+        -h | --help | --version | --) ;;
+        *) before=1 converting=1 ;;
+        esac
+    fi
 
     if [[ -z $converting ]]; then
         if ((COMP_CWORD == 1)) && [[ $cur == -* ]]; then
@@ -50,13 +57,18 @@ _corvasel()
         if [[ $prev == --depth || $prev == -*d ]]; then
             mapfile -t COMPREPLY < <(compgen -W '不限 1 2 3 4 5 6 7 8 9 10' -- "$cur")
         elif [[ $prev == --json ]]; then
+            # a file, or "-" for standard output
             compopt -o filenames 2>/dev/null
-            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W - -- "$cur"; compgen -f -- "$cur")
         fi
         return
     fi
     if [[ -z $ended && $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+        return
+    fi
+    if [[ -n $before ]]; then
+        mapfile -t COMPREPLY < <(compgen -W convert -- "$cur")
         return
     fi
     compopt -o filenames 2>/dev/null

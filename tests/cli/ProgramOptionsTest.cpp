@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Patterns, ProgramPatternTest,
                                          PatternCase{"SeveralIgnoringCase", {"--pattern=*.PNG;*.md"}, {"c.md", "b.png"}},
                                          PatternCase{"QuestionMark", {"-p", "?.*"}, {"c.md", "b.png", "a.txt"}},
                                          PatternCase{"EmptyListsEveryFile", {"--pattern", ""}, {"c.md", "b.png", "a.txt", "notes"}},
-                                         PatternCase{"NothingMatches", {"-p", "*.pdf"}, {}}),
+                                         PatternCase{"NothingMatches", {"-p", "*.pdf"}, {}},
+                                         PatternCase{
+                                             "RepeatedPatternsAddUp", {"-p", "*.txt", "--pattern=*.md", "-p", "note?"}, {"c.md", "a.txt", "notes"}}),
                          [](const testing::TestParamInfo<PatternCase>& info) { return info.param.title; });
 
 struct AttributeCase {

@@ -34,6 +34,16 @@ TEST_F(ProgramUsageTest, VersionPrintsTheProjectVersion)
     EXPECT_EQ(result.err, "");
 }
 
+TEST_F(ProgramUsageTest, OptionsMayStandBeforeTheCommandWord)
+{
+    m_tree.file("tree/a.txt");
+    const ProgramResult result = run({"-q", "--title", "早", "convert", tree(), "out/page"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
+}
+
 struct WrongUsage {
     const char* title;
     std::vector<std::string> arguments; // "TREE" stands for the fixture's tree
@@ -62,20 +72,25 @@ TEST_P(ProgramWrongUsageTest, PrintsTheProblemAndWhereHelpIsAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ProgramWrongUsageTest,
-    testing::Values(WrongUsage{"TwoOperandsWithoutCommand",
-                               {"TREE", "page"},
-                               "unexpected argument 'page': the window opens at one FOLDER; to write a page, use corvasel convert FOLDER NAME"},
-                    WrongUsage{"UnknownTopOption", {"--frobnicate"}, "unknown option '--frobnicate'"},
-                    WrongUsage{"HelpWithMore", {"--help", "convert"}, "unexpected argument 'convert' after --help"},
-                    WrongUsage{"NoOperands", {"convert"}, "missing FOLDER and NAME"}, WrongUsage{"OnlyFolder", {"convert", "TREE"}, "missing NAME"},
-                    WrongUsage{"EmptySecondFolder", {"convert", "TREE", "", "page"}, "FOLDER is empty"},
-                    WrongUsage{"JsonIntoAFolder", {"convert", "--json", "out/", "TREE", "page"}, "the JSON FILE 'out/' names no file"},
-                    WrongUsage{"EmptyFolder", {"convert", "", "page"}, "FOLDER is empty"},
-                    WrongUsage{"UnknownLongOption", {"convert", "--deep", "2", "TREE", "page"}, "unknown option '--deep'"},
-                    WrongUsage{"UnknownShortOption", {"convert", "-x", "TREE", "page"}, "unknown option '-x'"},
-                    WrongUsage{"DepthWithoutValue", {"convert", "TREE", "page", "--depth"}, "option '--depth' needs a value"},
-                    WrongUsage{"PatternWithoutValue", {"convert", "TREE", "page", "-p"}, "option '-p' needs a value"},
-                    WrongUsage{"SwitchWithValue", {"convert", "--relative=yes", "TREE", "page"}, "option '--relative' takes no value"}),
+    testing::Values(
+        WrongUsage{"TwoOperandsWithoutCommand",
+                   {"TREE", "page"},
+                   "unexpected argument 'page': the window opens at one FOLDER; to write a page, use corvasel convert FOLDER NAME"},
+        WrongUsage{"UnknownTopOption", {"--frobnicate"}, "unknown option '--frobnicate'"},
+        WrongUsage{"HelpWithMore", {"--help", "convert"}, "unexpected argument 'convert' after --help"},
+        WrongUsage{"NoOperands", {"convert"}, "missing FOLDER and NAME"}, WrongUsage{"OnlyFolder", {"convert", "TREE"}, "missing NAME"},
+        WrongUsage{"EmptySecondFolder", {"convert", "TREE", "", "page"}, "FOLDER is empty"},
+        WrongUsage{"JsonIntoAFolder", {"convert", "--json", "out/", "TREE", "page"}, "the JSON FILE 'out/' names no file"},
+        WrongUsage{"EmptyFolder", {"convert", "", "page"}, "FOLDER is empty"},
+        WrongUsage{"UnknownLongOption", {"convert", "--deep", "2", "TREE", "page"}, "unknown option '--deep'"},
+        WrongUsage{"MistypedOption", {"convert", "--detials", "TREE", "page"}, "unknown option '--detials'; did you mean --details?"},
+        WrongUsage{"ListingTwice", {"convert", "--json", "a.json", "TREE", "page", "--json=b.json"}, "option '--json' given more than once"},
+        WrongUsage{"TitleTwice", {"convert", "--title=a", "--title=b", "TREE", "page"}, "option '--title' given more than once"},
+        WrongUsage{"ConvertOptionWithoutTheWord", {"-q", "TREE"}, "option '-q' belongs to convert: corvasel convert [OPTION]... FOLDER... NAME"},
+        WrongUsage{"UnknownShortOption", {"convert", "-x", "TREE", "page"}, "unknown option '-x'"},
+        WrongUsage{"DepthWithoutValue", {"convert", "TREE", "page", "--depth"}, "option '--depth' needs a value"},
+        WrongUsage{"PatternWithoutValue", {"convert", "TREE", "page", "-p"}, "option '-p' needs a value"},
+        WrongUsage{"SwitchWithValue", {"convert", "--relative=yes", "TREE", "page"}, "option '--relative' takes no value"}),
     [](const testing::TestParamInfo<WrongUsage>& info) { return info.param.title; });
 
 } // namespace
