@@ -2,11 +2,17 @@
 
 #include "Escaping.h"
 
+#include <stdexcept>
+
 namespace corvasel {
 
 namespace resources {
 extern const std::string_view page_head;
-extern const std::string_view tree_script;
+// The page script's pieces in the order a page carries them, each with the
+// options that need it ("every" for every page, else any of a comma list).
+extern const std::size_t script_piece_count;
+extern const std::string_view script_piece_features[];
+extern const std::string_view script_piece_texts[];
 extern const std::string_view page_tail;
 extern const std::string_view page_trailer;
 } // namespace resources
@@ -27,6 +33,40 @@ template<typename Visit> void ForEachLine(std::string_view text, Visit visit)
             break;
         text.remove_prefix(end + 1);
     }
+}
+
+bool Wants(const PageFeatures& features, std::string_view feature)
+{
+    if (feature == "every")
+        return true;
+    if (feature == "search")
+        return features.search;
+    if (feature == "details")
+        return features.details;
+    throw std::logic_error("the page script has a module for an unknown option: " + std::string(feature));
+}
+
+// Whether a page with these options carries a piece for the comma list of
+// options given.
+bool Carries(const PageFeatures& features, std::string_view wantedBy)
+{
+    bool carried = false;
+    while (!wantedBy.empty()) {
+        const std::size_t comma = wantedBy.find(',');
+        carried = Wants(features, wantedBy.substr(0, comma)) || carried;
+        wantedBy.remove_prefix(comma == std::string_view::npos ? wantedBy.size() : comma + 1);
+    }
+    return carried;
+}
+
+std::string BuildTemplate(const PageFeatures& features)
+{
+    std::string lines(resources::page_head);
+    for (std::size_t i = 0; i < resources::script_piece_count; ++i)
+        if (Carries(features, resources::script_piece_features[i]))
+            lines += resources::script_piece_texts[i];
+    lines += resources::page_tail;
+    return TemplateLineForm(lines);
 }
 
 std::string BuildTrailer()
@@ -60,15 +100,7 @@ std::string TemplateLineForm(std::string_view lines)
 
 const std::string& PageTemplate()
 {
-    static const std::string text = [] {
-        std::string lines;
-        for (const std::string_view part : {resources::page_head, resources::tree_script, resources::page_tail}) {
-            lines += part;
-            if (!lines.empty() && lines.back() != '\n')
-                lines += '\n';
-        }
-        return TemplateLineForm(lines);
-    }();
+    static const std::string text = BuildTemplate(PageFeatures{});
     return text;
 }
 
@@ -87,7 +119,7 @@ std::string_view RootStatement() { return "level0 = gFld(\"<b>Vandrel之檔案�
 
 std::string PageTemplate(const PageFeatures& features)
 {
-    std::string text = PageTemplate();
+    std::string text = BuildTemplate(features);
     if (!features.title)
         return text;
     static constexpr std::string_view Open = "<title>", Close = "</title>";

@@ -5,7 +5,8 @@
 //   node bench/browser/bench.js [runs] [--script=FILE] [--search-only]
 //
 // runs defaults to 3; --script measures another version of the tree script
-// in place of resources/tree.js (for a before-and-after comparison);
+// in place of the page script the build assembles (for a before-and-after
+// comparison);
 // --search-only measures the search field alone.
 //
 // Two trees, both written in the program's page format (Big5, the
@@ -39,17 +40,18 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 
 // The browser tests' page assembly; it loads playwright-core from tests/browser.
-const { writePage, temporaryFolder, launchChromium, resourceLines } = require('../../tests/browser/page.js');
+const { writePage, temporaryFolder, launchChromium, pageScriptLines } = require('../../tests/browser/page.js');
 
 const args = process.argv.slice(2);
 const runs = Math.max(1, parseInt(args.find((a) => /^\d+$/.test(a)) || '3', 10));
 const scriptOption = args.find((a) => a.startsWith('--script='));
 // --search-only: only the search's figures, on both trees.
 const searchOnly = args.includes('--search-only');
+// Without --script each page carries the built script for its settings.
 const scriptLines = scriptOption
   ? fs.readFileSync(scriptOption.slice('--script='.length), 'utf8').split(/\r?\n/).filter((line, i, all) => i < all.length - 1 || line !== '')
-  : resourceLines('tree.js');
-const scriptSearches = scriptLines.some((line) => line.includes('USESEARCH'));
+  : undefined;
+const scriptSearches = (scriptLines || pageScriptLines(['search'])).some((line) => line.includes('USESEARCH'));
 
 // The floor: the interface's names doing nothing, and one row for the
 // first-row measurement to see.
@@ -363,7 +365,7 @@ async function largeTimes(browser, ours, floor) {
 
 async function main() {
   const scratch = temporaryFolder('corvasel-bench-');
-  console.log(`tree script: ${scriptOption ? scriptOption.slice('--script='.length) : 'resources/tree.js'}, ${runs} runs`);
+  console.log(`tree script: ${scriptOption ? scriptOption.slice('--script='.length) : 'the built page script'}, ${runs} runs`);
   try {
     const browser = await launchChromium();
     try {

@@ -1,5 +1,6 @@
 // Helpers for the browser tests and the benchmark: assemble pages in the
-// program's page format from the resource files, write the glyph pictures
+// program's page format from the resource files and the page script's
+// pieces as the build leaves them, write the glyph pictures
 // beside them, serve a folder over loopback HTTP and start Chromium.
 'use strict';
 
@@ -21,6 +22,45 @@ function resourceLines(name) {
   return lines;
 }
 
+// The page script's pieces as the build strips them, with the list of which
+// options need each ("every" for every page, else any of a comma list). ctest names the folder; run
+// by hand, the build folder of this checkout has it.
+const scriptFolder = process.env.CORVASEL_PAGE_SCRIPT || path.join(__dirname, '..', '..', 'build', 'output', 'page-script');
+
+function scriptPieces() {
+  const listing = path.join(scriptFolder, 'pieces.txt');
+  if (!fs.existsSync(listing)) throw new Error(`No page script in ${scriptFolder}: build the project first (cmake --build build).`);
+  return fs.readFileSync(listing, 'utf8').split('\n').filter((line) => line !== '').map((line) => {
+    const [feature, file] = line.split(' ');
+    return { feature, file: path.join(scriptFolder, file) };
+  });
+}
+
+// The options that page script pieces are made for, besides "every".
+function scriptFeatures() {
+  return [...new Set(scriptPieces().flatMap((piece) => piece.feature.split(',')).filter((feature) => feature !== 'every'))];
+}
+
+// The page script as a page with the given options carries it (e.g.
+// ['search', 'details']), as its lines.
+function pageScriptLines(features = []) {
+  const text = scriptPieces().filter((piece) => piece.feature === 'every' || piece.feature.split(',').some((feature) => features.includes(feature)))
+    .map((piece) => fs.readFileSync(piece.file, 'utf8')).join('');
+  return text.split('\n').slice(0, -1);
+}
+
+// The options a page with these setting lines is made with, as the program
+// sets them: "USESEARCH = 1" is the search option.
+function featuresOfSettings(lines) {
+  const names = { USESEARCH: 'search', USEDETAILS: 'details' };
+  const features = [];
+  for (const line of lines) {
+    const setting = /^(\w+) = (.*)$/.exec(line);
+    if (setting && names[setting[1]] && Number(setting[2])) features.push(names[setting[1]]);
+  }
+  return features;
+}
+
 const defaultSettings = {
   USETEXTLINKS: 1,
   STARTALLOPEN: 0,
@@ -36,12 +76,13 @@ const rootStatement = 'level0 = gFld("<b>Vandrel\u4e4b\u6a94\u6848\u6a39\u72c0\u
 // script body in its line form, settings block, root statement, the given
 // statements, trailer, and the final CR LF. `settings` overrides values of
 // the settings block; `extraSettings` are more lines appended to it;
-// `scriptLines` stand in for resources/tree.js (the benchmark's other scripts);
+// `scriptLines` stand in for the page script that the settings call for (the
+// benchmark's other scripts);
 // `root` stands in for the root statement (a page with its own title).
 function pageText(statements, { settings = {}, extraSettings = [], scriptLines, root = rootStatement } = {}) {
   const template = [
     ...resourceLines('page-head.txt'),
-    ...(scriptLines || resourceLines('tree.js')),
+    ...(scriptLines || pageScriptLines(featuresOfSettings(extraSettings))),
     ...resourceLines('page-tail.txt'),
   ];
   const last = template.pop();
@@ -324,6 +365,7 @@ function glyph(name) {
 }
 
 module.exports = {
+  pageScriptLines, scriptFeatures, scriptFolder, featuresOfSettings,
   transportNames, transports, openSession, useBrowserRig, readPng, glyphAt, glyph,
   pageText, toBig5, writePage, writeGlyphs, glyphPixels, temporaryFolder, serve,
   findChromium, launchChromium, resourceLines, rootStatement,

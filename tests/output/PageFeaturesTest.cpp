@@ -20,6 +20,52 @@ TEST(PageFeatures, NoneLeavesTheFixedPieces)
     EXPECT_EQ(RootStatement(none), RootStatement());
 }
 
+struct ScriptCase {
+    bool search;
+    bool details;
+
+    friend void PrintTo(const ScriptCase& value, std::ostream* out) { *out << "search " << value.search << ", details " << value.details; }
+};
+
+class ScriptFeatureTest : public testing::TestWithParam<ScriptCase> {};
+
+// The text of the template between its fixed head and its fixed tail.
+std::string ScriptOf(const std::string& page)
+{
+    static constexpr std::string_view Open = "<script language=\"JavaScript\">\r\n\r\n \r\n\r\n";
+    static constexpr std::string_view Close = " \r\n\r\n \r\n\r\n \r\n\r\n<!-- tmp123.gc3 ";
+    const std::size_t start = page.find(Open) + Open.size();
+    return page.substr(start, page.find(Close) - start);
+}
+
+TEST_P(ScriptFeatureTest, ScriptCarriesTheCodeOfItsOptionsOnly)
+{
+    PageFeatures features;
+    features.search = GetParam().search;
+    features.details = GetParam().details;
+    const std::string page = PageTemplate(features);
+    const std::string script = ScriptOf(page);
+    const auto carries = [&](std::string_view name) { return script.find(name) != std::string::npos; };
+    EXPECT_EQ(carries("function searchRun("), features.search);
+    EXPECT_EQ(carries("function detailsFigures("), features.details);
+    EXPECT_EQ(carries("function treeGrouped("), features.search || features.details);
+    EXPECT_TRUE(carries("function initializeDocument("));
+    EXPECT_TRUE(script.starts_with("(function () {\r\n\r\n'use strict';\r\n\r\n")) << script.substr(0, 80);
+    EXPECT_TRUE(script.ends_with("}());\r\n\r\n")) << script.substr(script.size() - 80);
+    // The fixed lines around the script are the same for every page.
+    const std::string plain = PageTemplate();
+    const std::string plainScript = ScriptOf(plain);
+    EXPECT_EQ(page.substr(0, page.find(script)), plain.substr(0, plain.find(plainScript)));
+    EXPECT_EQ(page.substr(page.find(script) + script.size()), plain.substr(plain.find(plainScript) + plainScript.size()));
+    // Whole-line comments stay out of the page; a "//" in a string stays in.
+    EXPECT_EQ(script.find("\n//"), std::string::npos);
+    EXPECT_EQ(script.find("\n  //"), std::string::npos);
+    EXPECT_TRUE(carries("'http://'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ScriptFeatureTest,
+                         testing::Values(ScriptCase{false, false}, ScriptCase{true, false}, ScriptCase{false, true}, ScriptCase{true, true}));
+
 struct SettingsCase {
     bool search;
     bool details;

@@ -1,0 +1,168 @@
+// ---- Drawing. The rows are one flat list whatever the depth: each row is
+// one element holding its caption, with aria-level, aria-setsize and
+// aria-posinset telling where it stands, its connector (an element whose
+// glyph comes from the style sheet, as does the vertical line behind it)
+// and one element per run of ancestor columns with lines.
+
+// Row height without wrapping, and the width of one column of glyphs.
+var ROW = 22;
+var COLUMN = 16;
+
+function treeCssUrl(name) {
+  return 'url("' + String(treeOptions.iconPath + name).replace(/["\\]/g, '\\$&').replace(/[\r\n]/g, '') + '")';
+}
+
+function treeStyleText() {
+  var url = treeCssUrl;
+  var blank = url('ftv2blank.bmp');
+  var line = url('ftv2vertline.bmp');
+  // --d is the row's depth: the root 0, its entries 1. The connector takes
+  // the column at 16 * (d - 1), the spacer or icon follows at 16 * d.
+  var own = 'calc(var(--d) * 16px - 16px)';
+  var after = 'calc(var(--d) * 16px)';
+  var rules = [
+    '.cvTree { font-size: 10pt; font-family: verdana, helvetica; text-align: left; }',
+    // 22 pixels for one line of text; a wrapped caption makes the row higher.
+    // A deep row keeps some width for its caption and reaches out to the right.
+    '.cvTree .cvRow { position: relative; box-sizing: border-box; min-height: 22px; margin: 0; padding: 3px 0 3px calc(var(--d) * 16px + 2px);' +
+      ' min-width: calc(var(--d) * 16px + 8em); line-height: 16px;' +
+      ' background-image: ' + blank + '; background-repeat: no-repeat; background-position: ' + after + ' 10px; background-size: 2px 2px; }',
+    '.cvTree .cvDoc { padding-left: calc(var(--d) * 16px + 3px); background-size: 3px 2px; }',
+    '.cvTree.cvIcons .cvRow { padding-left: ' + after + '; background-image: none; }',
+    '.cvTree .cvIcon { vertical-align: top; margin: -3px 0; border: 0; }',
+    '.cvTree .cvGnode, .cvTree .cvGpnode, .cvTree .cvGmnode { background-image: ' + blank + ', ' + line + ';' +
+      ' background-repeat: no-repeat, repeat-y; background-position: ' + after + ' 10px, ' + own + ' 0; background-size: 2px 2px, 16px 22px; }',
+    '.cvTree .cvDoc.cvGnode { background-size: 3px 2px, 16px 22px; }',
+    '.cvTree.cvIcons .cvGnode, .cvTree.cvIcons .cvGpnode, .cvTree.cvIcons .cvGmnode { background-image: none, ' + line + '; }',
+    '.cvTree .cvKnot { position: absolute; left: ' + own + '; top: 0; width: 16px; height: 22px; background-repeat: no-repeat; }',
+    '.cvTree .cvGnode > .cvKnot { background-image: ' + url('ftv2node.bmp') + '; }',
+    '.cvTree .cvGlastnode > .cvKnot { background-image: ' + url('ftv2lastnode.bmp') + '; }',
+    '.cvTree .cvGpnode > .cvKnot { background-image: ' + url('ftv2pnode.bmp') + '; }',
+    '.cvTree .cvGplastnode > .cvKnot { background-image: ' + url('ftv2plastnode.bmp') + '; }',
+    '.cvTree .cvGmnode > .cvKnot { background-image: ' + url('ftv2mnode.bmp') + '; }',
+    '.cvTree .cvGmlastnode > .cvKnot { background-image: ' + url('ftv2mlastnode.bmp') + '; }',
+    '.cvTree .cvToggle > .cvKnot { cursor: pointer; }',
+    // Ancestor columns with a line, over the row's whole height; the others are blank.
+    '.cvTree .cvLines { position: absolute; top: 0; bottom: 0; background-image: ' + line + '; background-size: 16px 22px; }',
+    '.cvTree .cvGap { margin: 0; padding: 0; }',
+    '.cvNoWrap .cvRow { white-space: nowrap; }',
+    '.cvTree [role=treeitem]:focus { outline: none; }',
+    '.cvTree [role=treeitem]:focus-visible > :last-child { outline: 1px dotted #000000; }',
+    '.cvTree .cvHighlight { background-color: #c0d2ec; }'
+  ];
+  treeAddOnResults('styleRules').forEach(function (more) {
+    rules.push.apply(rules, more);
+  });
+  return rules.join(' ');
+}
+
+// The connector glyph of a row below the root, without "ftv2" and ".bmp".
+function treeConnector(node) {
+  var last = treeIsLast(node) ? 'last' : '';
+  if (treeHasChildren(node)) {
+    return (treeOpen[node] ? 'm' : 'p') + last + 'node';
+  }
+  return last + 'node';
+}
+
+function treeRowClass(node) {
+  if (node === 0) {
+    return 'cvRow';
+  }
+  return 'cvRow ' + (treeIsFolder(node) ? '' : 'cvDoc ') + 'cvG' + treeConnector(node) +
+    (treeOptions.interactive && treeHasChildren(node) ? ' cvToggle' : '');
+}
+
+function treeIconName(node) {
+  if (!treeIsFolder(node)) {
+    return 'ftv2doc.gif';
+  }
+  return treeHasChildren(node) && treeOpen[node] ? 'ftv2folderopen.gif' : 'ftv2folderclosed.gif';
+}
+
+// The markup of the ancestor columns of folder's entries: one element per
+// run of columns with a line. Rows of one folder share it.
+function treeColumnsHtml(folder) {
+  var lines = [];
+  for (var up = folder; up > 0; up = treeParent[up]) {
+    lines.push(!treeIsLast(up));
+  }
+  // lines[k] is the column at 16 * (depth - 1 - k), counted from the innermost.
+  var html = '';
+  var columns = lines.length;
+  for (var column = 0; column < columns; column++) {
+    if (lines[columns - 1 - column]) {
+      var run = 1;
+      while (column + run < columns && lines[columns - 1 - column - run]) {
+        run++;
+      }
+      html += '<div class="cvLines" style="left: ' + column * COLUMN + 'px; width: ' + run * COLUMN + 'px"></div>';
+      column += run - 1;
+    }
+  }
+  return html;
+}
+
+// A description arrives already escaped for HTML by the program that wrote
+// the page (a name's "<" is "&lt;" in the statement), and the root's caption
+// is markup on purpose: both go into the row unchanged. Links and targets
+// are plain texts and are escaped here.
+function treeCaptionHtml(node) {
+  var slot = treeSlot[node];
+  var html = '';
+  if (treeOptions.useIcons) {
+    html += '<img class="cvIcon" src="' + treeEscape(treeOptions.iconPath + treeIconName(node)) + '" alt="">';
+  }
+  var id = node === 0 ? ' id="cvC0"' : '';
+  var highlight = node === treeHighlighted ? ' class="cvHighlight"' : '';
+  if (!treeOptions.textLinks) {
+    return html + '<span' + id + highlight + '>' + slotCaption[slot] + '</span>';
+  }
+  var target = slotTarget[slot] === null ? treeOptions.folderTarget : slotTarget[slot];
+  return html + '<a' + id + highlight + ' href="' + treeEscape(slotLink[slot]) + '" target="' + treeEscape(target) + '"' +
+    (target === '_blank' ? ' rel="noopener"' : '') + ' tabindex="-1">' + slotCaption[slot] + '</a>';
+}
+
+// The add-ons that add to the rows, found once.
+var treeRowAddOns = null;
+
+// Markup of the rows of the nodes rows[from, to); columns caches the
+// ancestor columns of the last folder asked for.
+function treeRowsHtml(rows, from, to) {
+  treeRowAddOns = treeRowAddOns || treeAddOns.filter(function (addOn) {
+    return addOn.row;
+  });
+  var out = [];
+  var columnsOf = -1;
+  var columns = '';
+  var depth = 0;
+  for (var i = from; i < to; i++) {
+    var node = rows[i];
+    var parent = treeParent[node];
+    if (parent !== columnsOf) {
+      columnsOf = parent;
+      columns = parent > 0 ? treeColumnsHtml(parent) : '';
+      depth = node === 0 ? 0 : treeDepth(node);
+    }
+    var item = '<div id="cvI' + node + '" role="treeitem" aria-level="' + (depth + 1) + '" aria-setsize="' +
+      (parent < 0 ? 1 : treeEntries[parent]) + '" aria-posinset="' + treePosition[node] + '"';
+    if (treeHasChildren(node)) {
+      item += ' aria-expanded="' + (treeOpen[node] === 1) + '"';
+    }
+    if (node === treeCurrent && treeOptions.interactive) {
+      item += ' tabindex="0"';
+    }
+    var added = '';
+    for (var k = 0; k < treeRowAddOns.length; k++) {
+      var parts = treeRowAddOns[k].row(node);
+      if (parts) {
+        item += parts[0];
+        added += parts[1];
+      }
+    }
+    out.push(item + ' class="' + treeRowClass(node) + '" style="--d: ' + depth + '">' + columns +
+      (node === 0 ? '' : '<div class="cvKnot"></div>') + added + treeCaptionHtml(node) + '</div>');
+  }
+  return out.join('');
+}
+
