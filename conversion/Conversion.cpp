@@ -3,7 +3,7 @@
 #include "conversion/rules/DepthLimit.h"
 #include "conversion/disk/DirectoryReader.h"
 #include "FileView.h"
-#include "conversion/disk/FolderChain.h"
+#include "conversion/rules/FolderPaths.h"
 #include "FolderView.h"
 #include "conversion/rules/OutputLocation.h"
 #include "conversion/disk/UnreadableFolder.h"

@@ -1,7 +1,7 @@
 #include "FileView.h"
 
 #include "conversion/disk/DirectoryReader.h"
-#include "conversion/disk/FolderChain.h"
+#include "conversion/rules/FolderPaths.h"
 
 namespace corvasel {
 

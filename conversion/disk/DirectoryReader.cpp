@@ -1,6 +1,7 @@
 #include "DirectoryReader.h"
 
 #include "FolderEntries.h"
+#include "conversion/rules/FolderPaths.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 #include "FolderChain.h"
 
 #include "UnreadableFolder.h"
+#include "conversion/rules/FolderPaths.h"
 
 #include <cerrno>
 #include <climits>
@@ -48,17 +49,6 @@ bool IdentityOf(int fd, FolderIdentity& identity)
         return false;
     identity = FolderIdentity::Of(status);
     return true;
-}
-
-std::string ChildPath(const std::string& folder, const std::string& name) { return folder == "/" ? "/" + name : folder + "/" + name; }
-
-std::string LastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool IsAtOrBelow(const std::string& path, const std::string& folder)
-{
-    if (folder == "/")
-        return path.starts_with('/');
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 int OpenFolderByPath(const std::string& path)

@@ -74,14 +74,4 @@ int OpenFolderAt(int parent, const char* name, int flags);
 // The identity of an open folder; false and errno when it cannot be read.
 bool IdentityOf(int fd, FolderIdentity& identity);
 
-// The path of an entry of folder ("/" has no "/" added).
-std::string ChildPath(const std::string& folder, const std::string& name);
-
-// The last component of a path: a name for a full path, the path itself for
-// a name.
-std::string LastComponent(const std::string& path);
-
-// Whether path is folder or lies below it (both normal absolute paths).
-bool IsAtOrBelow(const std::string& path, const std::string& folder);
-
 } // namespace corvasel

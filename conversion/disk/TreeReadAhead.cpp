@@ -3,6 +3,7 @@
 #include "FolderChain.h"
 #include "FolderEntries.h"
 #include "UnreadableFolder.h"
+#include "conversion/rules/FolderPaths.h"
 
 #include <algorithm>
 #include <atomic>
