@@ -1,9 +1,13 @@
 #include "DirectoryReader.h"
 
+#include "FolderChain.h"
 #include "FolderEntries.h"
+#include "TreeReadAhead.h"
 #include "conversion/rules/FolderPaths.h"
 
 #include <cerrno>
+#include <optional>
+#include <unordered_map>
 #include <unistd.h>
 #include <utility>
 
@@ -43,6 +47,24 @@ std::string NextStep(const std::string& from, const std::string& to)
 
 } // namespace
 
+struct DirectoryReader::Snapshot {
+    struct Remembered {
+        ListingPtr listing;
+        std::optional<UnreadableFolder> failure;
+    };
+
+    std::unordered_map<std::string, Remembered> folders;
+    ReadAheadFolders readAhead;
+    FolderChain chain;
+};
+
+DirectoryReader::DirectoryReader()
+    : m_state(std::make_unique<Snapshot>())
+{
+}
+
+DirectoryReader::~DirectoryReader() = default;
+
 DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures)
 {
     FolderEntries entries(fd, path, withFigures);
@@ -72,46 +94,46 @@ ListingPtr DirectoryReader::read(const std::string& path)
 ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
 {
     const bool newTree = std::exchange(m_newTree, false);
-    if (const auto found = m_snapshot.find(path); found != m_snapshot.end()) {
+    if (const auto found = m_state->folders.find(path); found != m_state->folders.end()) {
         if (found->second.failure)
             throw *found->second.failure;
         return found->second.listing;
     }
     try {
         ListingPtr listing;
-        if (m_chain.empty() || newTree) {
+        if (m_state->chain.empty() || newTree) {
             // A top folder of the run. The folders read so far stay read.
-            m_chain.clear();
-            m_chain.start(path);
+            m_state->chain.clear();
+            m_state->chain.start(path);
             if (m_readAheadLevels != 1)
                 readAheadBelowTop(path);
             listing = readChainEnd(path);
-        } else if (!m_chain.reaches(path)) {
+        } else if (!m_state->chain.reaches(path)) {
             // Outside the tree being walked: by path, as outside a snapshot.
             listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path, m_withFigures));
         } else {
             listing = readFromTheChain(path);
         }
-        m_snapshot.emplace(path, Remembered{listing, std::nullopt});
+        m_state->folders.emplace(path, Snapshot::Remembered{listing, std::nullopt});
         return listing;
     } catch (const UnreadableFolder& error) {
-        m_snapshot.emplace(path, Remembered{nullptr, error});
+        m_state->folders.emplace(path, Snapshot::Remembered{nullptr, error});
         throw;
     }
 }
 
 ListingPtr DirectoryReader::readFromTheChain(const std::string& path)
 {
-    if (path != m_chain.topPath()) {
+    if (path != m_state->chain.topPath()) {
         const std::string parent = ParentOf(path);
         const ListingPtr parentListing = readInSnapshot(parent);
         bringChainTo(parent);
         const Subfolder* listed = parentListing->subfolder(LastComponent(path));
         if (!listed)
             throw UnreadableFolder(UnreadableFolder::Step::Open, path, ENOENT, "not listed in its parent folder");
-        m_chain.descend(*listed);
+        m_state->chain.descend(*listed);
     } else {
-        m_chain.backUpTo(path);
+        m_state->chain.backUpTo(path);
     }
     return readChainEnd(path);
 }
@@ -120,39 +142,40 @@ ListingPtr DirectoryReader::readFromTheChain(const std::string& path)
 // earlier one finds them read again, from the folders it opens now.
 void DirectoryReader::readAheadBelowTop(const std::string& path)
 {
-    ReadAheadFolders read = TreeReadAhead::Read(m_chain.endDescriptor(), path, m_readAheadLevels, TreeReadAhead::DefaultThreads(), m_withFigures);
-    if (m_readAhead.empty()) {
-        m_readAhead = std::move(read);
+    ReadAheadFolders read
+        = TreeReadAhead::Read(m_state->chain.endDescriptor(), path, m_readAheadLevels, TreeReadAhead::DefaultThreads(), m_withFigures);
+    if (m_state->readAhead.empty()) {
+        m_state->readAhead = std::move(read);
         return;
     }
     for (auto& [folderPath, folder] : read)
-        m_readAhead.insert_or_assign(folderPath, std::move(folder));
+        m_state->readAhead.insert_or_assign(folderPath, std::move(folder));
 }
 
 // The listing of the folder the chain has just opened: the one read ahead if
 // it was read from this very folder, else read now.
 ListingPtr DirectoryReader::readChainEnd(const std::string& path)
 {
-    if (const auto found = m_readAhead.find(path); found != m_readAhead.end()) {
+    if (const auto found = m_state->readAhead.find(path); found != m_state->readAhead.end()) {
         ReadAheadFolder folder = std::move(found->second);
-        m_readAhead.erase(found);
-        if (folder.identity == m_chain.endIdentity())
+        m_state->readAhead.erase(found);
+        if (folder.identity == m_state->chain.endIdentity())
             return folder.listing;
     }
-    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_chain.endDescriptor(), path, m_withFigures));
+    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_state->chain.endDescriptor(), path, m_withFigures));
 }
 
 // Makes a folder that was read in this snapshot the chain's end again.
 void DirectoryReader::bringChainTo(const std::string& folder)
 {
-    m_chain.backUpTo(folder);
-    while (m_chain.endPath() != folder) {
-        const std::string next = NextStep(m_chain.endPath(), folder);
-        const ListingPtr listing = readInSnapshot(m_chain.endPath());
+    m_state->chain.backUpTo(folder);
+    while (m_state->chain.endPath() != folder) {
+        const std::string next = NextStep(m_state->chain.endPath(), folder);
+        const ListingPtr listing = readInSnapshot(m_state->chain.endPath());
         const Subfolder* listed = listing->subfolder(LastComponent(next));
         if (!listed)
             throw UnreadableFolder(UnreadableFolder::Step::Open, next, ENOENT, "not listed in its parent folder");
-        m_chain.descend(*listed);
+        m_state->chain.descend(*listed);
     }
 }
 
@@ -166,9 +189,9 @@ void DirectoryReader::endSnapshot()
 {
     if (m_snapshotDepth > 0 && --m_snapshotDepth == 0) {
         m_newTree = false;
-        m_snapshot.clear();
-        m_readAhead.clear();
-        m_chain.clear();
+        m_state->folders.clear();
+        m_state->readAhead.clear();
+        m_state->chain.clear();
         m_readAheadLevels = 1;
     }
 }
@@ -176,7 +199,7 @@ void DirectoryReader::endSnapshot()
 void DirectoryReader::forget(const std::string& path)
 {
     if (inSnapshot())
-        m_snapshot.erase(path);
+        m_state->folders.erase(path);
 }
 
 } // namespace corvasel

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "DirectoryListing.h"
-#include "FolderChain.h"
-#include "TreeReadAhead.h"
 #include "UnreadableFolder.h"
 
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace corvasel {
 
@@ -22,6 +20,11 @@ namespace corvasel {
 // each folder the chain then reaches takes its listing from there.
 class DirectoryReader {
 public:
+    DirectoryReader();
+    ~DirectoryReader();
+    DirectoryReader(const DirectoryReader&) = delete;
+    DirectoryReader& operator=(const DirectoryReader&) = delete;
+
     // Throws UnreadableFolder (a std::system_error) when the folder cannot be
     // opened or listed; inside a snapshot the same folder then fails again.
     ListingPtr read(const std::string& path);
@@ -45,10 +48,8 @@ public:
     void setFileFigures(bool on) { m_withFigures = on; }
 
 private:
-    struct Remembered {
-        ListingPtr listing;
-        std::optional<UnreadableFolder> failure;
-    };
+    // What a snapshot holds: the folders read, those read ahead, the chain.
+    struct Snapshot;
 
     ListingPtr readInSnapshot(const std::string& path);
     ListingPtr readFromTheChain(const std::string& path);
@@ -60,9 +61,7 @@ private:
     std::int64_t m_readAheadLevels = 1;
     bool m_newTree = false;
     bool m_withFigures = false;
-    std::unordered_map<std::string, Remembered> m_snapshot;
-    ReadAheadFolders m_readAhead;
-    FolderChain m_chain;
+    std::unique_ptr<Snapshot> m_state;
 };
 
 // Keeps the reader in a snapshot for the lifetime of the scope.
@@ -87,8 +86,5 @@ DirectoryListing ReadDirectoryListing(const std::string& path, bool withFigures 
 // Opens a folder by its path and starts to list it, without reading its
 // entries: throws UnreadableFolder where a listing would fail at its start.
 void ProbeFolder(const std::string& path);
-
-// Lists the open folder fd, whose path is given for messages.
-DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures = false);
 
 } // namespace corvasel

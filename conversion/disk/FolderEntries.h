@@ -108,4 +108,7 @@ private:
     std::vector<Part> m_parts;
 };
 
+// Lists the open folder fd, whose path is given for messages.
+DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures = false);
+
 } // namespace corvasel
