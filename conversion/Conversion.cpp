@@ -5,6 +5,7 @@
 #include "FileView.h"
 #include "conversion/rules/FolderPaths.h"
 #include "FolderView.h"
+#include "ResolvedFolders.h"
 #include "conversion/rules/OutputLocation.h"
 #include "conversion/disk/UnreadableFolder.h"
 #include "output/Big5.h"
@@ -320,7 +321,7 @@ void Conversion::startTopFolder(std::size_t index)
     if (!m_host.relativeLinks() || (index == 0 && m_pageFolder.empty()))
         m_linkBase = RelativeLinkBase();
     else
-        m_linkBase = RelativeLinkBase(m_pageFolder.empty() ? m_topFolders.front() : m_pageFolder, top);
+        m_linkBase = ResolveLinkBase(m_pageFolder.empty() ? m_topFolders.front() : m_pageFolder, top);
 }
 
 void Conversion::leaveOutOwnOutputs(const OutputLocation& location, const std::string& listingFolder, const std::string& listingName)
@@ -331,7 +332,7 @@ void Conversion::leaveOutOwnOutputs(const OutputLocation& location, const std::s
     outputs.push_back({location.glyphFolder(), PageName(location)});
     if (!listingName.empty())
         outputs.push_back({listingFolder, listingName});
-    m_ownOutputs = OwnOutputs(outputs, m_topFolders);
+    m_ownOutputs = ResolveOwnOutputs(outputs, m_topFolders);
 }
 
 void Conversion::showFinished(const std::string& pagePath)

@@ -1,18 +1,10 @@
 #include "OwnOutputs.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace corvasel {
 
 namespace {
-
-std::string RealPath(const std::string& path)
-{
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.empty() ? "." : path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : std::string();
-}
 
 // How the walk of top spells the folder whose real path is real; empty when
 // it lies outside.
@@ -28,19 +20,16 @@ std::string WalkedSpelling(const std::string& real, const std::string& top, cons
 
 } // namespace
 
-OwnOutputs::OwnOutputs(const std::vector<OutputFile>& files, const std::vector<std::string>& topFolders)
+OwnOutputs::OwnOutputs(const std::vector<OutputFile>& realFiles, const std::vector<TopFolderPaths>& topFolders)
 {
-    std::vector<std::string> realTops;
-    for (const std::string& top : topFolders)
-        realTops.push_back(RealPath(top));
-    for (const OutputFile& file : files) {
-        const std::string real = RealPath(file.folder);
+    for (const OutputFile& file : realFiles) {
+        const std::string& real = file.folder;
         if (real.empty())
             continue;
-        for (std::size_t i = 0; i < topFolders.size(); ++i) {
-            if (realTops[i].empty())
+        for (const TopFolderPaths& top : topFolders) {
+            if (top.real.empty())
                 continue;
-            const std::string walked = WalkedSpelling(real, topFolders[i], realTops[i]);
+            const std::string walked = WalkedSpelling(real, top.walked, top.real);
             if (walked.empty())
                 continue;
             auto folder = std::find_if(m_folders.begin(), m_folders.end(), [&walked](const Folder& known) { return known.walked == walked; });

@@ -6,11 +6,19 @@
 
 namespace corvasel {
 
-// A file the run writes: its folder as the run spells it (absolute, or
-// relative to the current folder) and its name.
+// A file the run writes: its folder and its name. The run spells the folder
+// as it was asked for (absolute, or relative to the current folder); the
+// rule below takes it at its real path.
 struct OutputFile {
     std::string folder;
     std::string name;
+};
+
+// A top folder as the walk spells it, and at its real path (empty when it
+// cannot be resolved).
+struct TopFolderPaths {
+    std::string walked;
+    std::string real;
 };
 
 // The run's own outputs as the walks meet them (--omit-output): the page,
@@ -21,8 +29,9 @@ struct OutputFile {
 class OwnOutputs {
 public:
     OwnOutputs() = default;
-    // The folders must exist; those that cannot be resolved are never met.
-    OwnOutputs(const std::vector<OutputFile>& files, const std::vector<std::string>& topFolders);
+    // The files' folders at their real paths; a file whose folder could not
+    // be resolved (an empty path) is never met.
+    OwnOutputs(const std::vector<OutputFile>& realFiles, const std::vector<TopFolderPaths>& topFolders);
 
     bool any() const { return !m_folders.empty(); }
     // The names of outputs in a folder, spelt as the walk spells it; empty

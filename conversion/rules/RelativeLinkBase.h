@@ -6,18 +6,15 @@ namespace corvasel {
 
 // Where relative links start: the page's own folder. A page in the top folder
 // links to a file by its path below the top folder, as always; a page
-// anywhere else climbs out of its folder with ".." first. Links are worked
-// out on the paths as written, which is how the page is opened (a browser
-// resolves ".." in a link without asking the file system), unless the page's
-// written folder part is not the folder the page landed in (a ".." after a
-// symbolic link); then both ends are taken at their real paths.
+// anywhere else climbs out of its folder with ".." first. Which spelling of
+// the two folders the links are worked out on is the caller's to choose (see
+// ResolveLinkBase); here the paths are text alone.
 class RelativeLinkBase {
 public:
     // The page in the top folder.
     RelativeLinkBase() = default;
-    // pageFolder is the typed folder part (absolute, or relative to the
-    // current folder), which must exist; topFolder the absolute top folder.
-    RelativeLinkBase(const std::string& pageFolder, const std::string& topFolder);
+    // The page's folder elsewhere: both folders absolute, spelt alike.
+    RelativeLinkBase(std::string pageFolder, std::string topFolder);
 
     // The folder part of links to files of a folder, given by its path below
     // the top folder ("" for the top folder itself); "" where no folder part
