@@ -200,7 +200,8 @@ const char* HelpText()
            "  0  the page and its glyph files were written, or the window ran\n"
            "  1  the run failed, or the window could not start\n"
            "  2  wrong usage: an unknown option, missing operands, a FOLDER that is\n"
-           "     no folder, a depth the run would refuse, an empty NAME or FILE\n";
+           "     missing or no folder, a depth the run would refuse, a NAME or FILE\n"
+           "     that names no file, a FILE that is no regular file\n";
 }
 
 const char* HelpHint() { return "Try 'corvasel --help' for more information.\n"; }
@@ -404,6 +405,7 @@ void CommandLine::takeOperands(const std::vector<std::string>& operands)
     }
     m_request.folder = operands[0];
     m_request.options.moreTopFolders.assign(operands.begin() + 1, operands.end() - 1);
+    m_nameOperand = operands.back();
     m_request.name = NameWithoutExtension(operands.back());
     checkListingFile();
 }

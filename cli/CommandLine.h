@@ -28,6 +28,8 @@ public:
     const ConvertRequest& request() const { return m_request; }
     // The folder the window opens at; empty for the working folder.
     const std::string& windowFolder() const { return m_windowFolder; }
+    // NAME as it was given, ".html" and all.
+    const std::string& nameOperand() const { return m_nameOperand; }
     const std::string& problem() const { return m_problem; }
 
 private:
@@ -46,6 +48,7 @@ private:
     Action m_action = Action::Wrong;
     ConvertRequest m_request;
     std::string m_windowFolder;
+    std::string m_nameOperand;
     std::string m_problem;
     bool m_jsonGiven = false;
     bool m_patternGiven = false;

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "ConvertCommand.h"
 #include "ExitStatus.h"
+#include "OperandCheck.h"
 #include "WindowLauncher.h"
 
 #include <cerrno>
@@ -18,10 +19,21 @@ namespace {
 
 using corvasel::WindowLauncher;
 
-int PrintUsageError(const std::string& problem)
+int PrintUsageError(const std::vector<std::string>& problem)
 {
-    std::fprintf(stderr, "corvasel: %s\n%s", problem.c_str(), corvasel::HelpHint());
+    for (const std::string& line : problem)
+        std::fprintf(stderr, "corvasel: %s\n", line.c_str());
+    std::fputs(corvasel::HelpHint(), stderr);
     return corvasel::ExitWrongUsage;
+}
+
+// Mistakes in the operands are usage errors, found before anything is written.
+int Convert(const corvasel::CommandLine& line)
+{
+    const std::vector<std::string> problem = corvasel::OperandCheck(line.request(), line.nameOperand()).problems();
+    if (!problem.empty())
+        return PrintUsageError(problem);
+    return corvasel::ConvertCommand(line.request()).run();
 }
 
 // --help and --version fail, as coreutils do, when their text cannot be
@@ -76,8 +88,8 @@ int main(int argc, char* argv[])
     case corvasel::CommandLine::Action::OpenWindow: return OpenWindow(line.windowFolder());
     case corvasel::CommandLine::Action::Help: return PrintToStandardOutput(corvasel::HelpText());
     case corvasel::CommandLine::Action::Version: return PrintToStandardOutput("corvasel " CORVASEL_VERSION "\n");
-    case corvasel::CommandLine::Action::Convert: return corvasel::ConvertCommand(line.request()).run();
+    case corvasel::CommandLine::Action::Convert: return Convert(line);
     case corvasel::CommandLine::Action::Wrong: break;
     }
-    return PrintUsageError(line.problem());
+    return PrintUsageError({line.problem()});
 }

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 
 namespace corvasel::test {
@@ -240,16 +243,65 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ProgramListingTest : public ProgramFixture {};
 
-TEST_F(ProgramListingTest, LinkAtTheListingsNameIsReplacedNotFollowed)
+struct SpecialListingCase {
+    const char* title;
+    std::string kind;
+    std::function<void(const std::string& at, const TempTree& tree)> make;
+    std::function<bool(const std::string& at)> stillThere;
+
+    friend void PrintTo(const SpecialListingCase& value, std::ostream* out) { *out << value.title; }
+};
+
+class ProgramSpecialListingTest : public ProgramFixture, public testing::WithParamInterface<SpecialListingCase> {};
+
+// Whatever stands at the name is left as it is, and so is everything else:
+// not even the glyph files are written.
+TEST_P(ProgramSpecialListingTest, SomethingOtherThanARegularFileAtTheListingsNameIsRefused)
 {
     makeSmallTree();
-    const std::string victim = m_tree.file("victim.txt", "victim");
-    fs::create_symlink(victim, m_tree.path("work/list.json"));
-    const ProgramResult result = convert({"-q", "--json", "list.json"}, "out/page");
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ReadFile(victim), "victim");
-    EXPECT_FALSE(fs::is_symlink(m_tree.path("work/list.json")));
-    EXPECT_EQ(CheckJsonListing({m_tree.path("work/list.json"), tree()}), "");
+    m_tree.file("work/out/page.html", "earlier");
+    const std::string at = m_tree.path("work/list.json");
+    GetParam().make(at, m_tree);
+    const ProgramResult result = convert({"--json", "list.json"}, "out/page");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "corvasel: the JSON FILE 'list.json' is " + GetParam().kind
+                  + "; only a regular file is replaced\n"
+                    "Try 'corvasel --help' for more information.\n");
+    EXPECT_TRUE(GetParam().stillThere(at));
+    EXPECT_EQ(FolderEntries(m_tree.path("work/out")), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(ReadFile(m_tree.path("work/out/page.html")), "earlier");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProgramSpecialListingTest,
+    testing::Values(SpecialListingCase{"LinkToAFile", "a symbolic link",
+                                       [](const std::string& at, const TempTree& tree) { fs::create_symlink(tree.file("victim.txt", "victim"), at); },
+                                       [](const std::string& at) { return fs::is_symlink(at) && ReadFile(at) == "victim"; }},
+                    SpecialListingCase{"DanglingLink", "a symbolic link",
+                                       [](const std::string& at, const TempTree& tree) { fs::create_symlink(tree.path("nothing"), at); },
+                                       [](const std::string& at) { return fs::is_symlink(at) && !fs::exists(at); }},
+                    SpecialListingCase{"Folder", "a folder", [](const std::string& at, const TempTree&) { fs::create_directory(at); },
+                                       [](const std::string& at) { return fs::is_directory(at) && FolderEntries(at).empty(); }},
+                    SpecialListingCase{"NamedPipe", "a named pipe",
+                                       [](const std::string& at, const TempTree&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+                                       [](const std::string& at) { return fs::is_fifo(at); }}),
+    [](const testing::TestParamInfo<SpecialListingCase>& info) { return info.param.title; });
+
+// As root a device would be replaced by the listing; it is refused by its
+// kind. A node of its own, so that a fault here cannot take the system's.
+TEST_F(ProgramListingTest, DeviceAsTheListingIsRefused)
+{
+    makeSmallTree();
+    const std::string device = m_tree.path("null");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+    const ProgramResult result = convert({"--json=" + device}, "out/page");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.starts_with("corvasel: the JSON FILE '" + device + "' is a device; only a regular file is replaced\n")) << result.err;
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
 }
 
 TEST_F(ProgramListingTest, ListingInAMissingFolderFailsTheRunAndWritesNoPage)
@@ -263,28 +315,28 @@ TEST_F(ProgramListingTest, ListingInAMissingFolderFailsTheRunAndWritesNoPage)
     EXPECT_FALSE(Exists(m_tree.path("work/out/page.html")));
 }
 
-TEST_F(ProgramListingTest, FolderAtTheListingsNameFailsTheRunAndLeavesTheEarlierPage)
-{
-    makeSmallTree();
-    m_tree.file("work/out/page.html", "earlier");
-    m_tree.folder("work/list.json");
-    const ProgramResult result = convert({"--json", "list.json"}, "out/page");
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("list.json"), std::string::npos) << result.err;
-    EXPECT_EQ(ReadFile(m_tree.path("work/out/page.html")), "earlier");
-    EXPECT_TRUE(fs::is_directory(m_tree.path("work/list.json")));
-}
-
 TEST_F(ProgramListingTest, FurtherFolderThatCannotBeOpenedFailsTheRun)
 {
     makeSmallTree();
-    const ProgramResult result = convert({"--json", "list.json"}, "out/page");
-    ASSERT_EQ(result.exitCode, 0);
+    const std::string locked = m_tree.folder("locked");
+    const Launch launch = asUnprivilegedUser();
+    const ProgramResult result = convert({"--json", "list.json"}, "out/page", launch);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string listing = ReadFile(m_tree.path("work/list.json"));
-    const ProgramResult failed = run({"convert", tree(), m_tree.path("nowhere"), "out/page", "--json", "list.json"});
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const ProgramResult failed = m_program.run({"convert", tree(), locked, "out/page", "--json", "list.json"}, work(), launch);
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find("nowhere"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("locked: Permission denied"), std::string::npos) << failed.err;
     EXPECT_EQ(ReadFile(m_tree.path("work/list.json")), listing) << "the earlier listing stays";
+}
+
+TEST_F(ProgramListingTest, MissingFurtherFolderIsWrongUsage)
+{
+    makeSmallTree();
+    const ProgramResult failed = run({"convert", tree(), m_tree.path("nowhere"), "out/page", "--json", "list.json"});
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_TRUE(failed.err.starts_with("corvasel: FOLDER '" + m_tree.path("nowhere") + "' does not exist\n")) << failed.err;
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
 }
 
 } // namespace

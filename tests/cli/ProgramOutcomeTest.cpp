@@ -146,23 +146,83 @@ TEST_F(ProgramOutcomeTest, FailedRunLeavesTheEarlierPageIntact)
     EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
 }
 
-TEST_F(ProgramOutcomeTest, MissingTopFolderFails)
+const std::string Hint = "Try 'corvasel --help' for more information.\n";
+
+TEST_F(ProgramOutcomeTest, MissingTopFolderIsWrongUsage)
 {
     const ProgramResult result = run({"convert", m_tree.path("no-such-folder"), "out/page"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              std::string(FailureText) + "corvasel: cannot open folder " + m_tree.path("no-such-folder") + ": No such file or directory\n");
+    EXPECT_EQ(result.err, "corvasel: FOLDER '" + m_tree.path("no-such-folder") + "' does not exist\n" + Hint);
     EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
 }
 
-TEST_F(ProgramOutcomeTest, TopFolderThatIsAFileFails)
+TEST_F(ProgramOutcomeTest, TopFolderThatIsAFileIsWrongUsage)
 {
     const std::string file = m_tree.file("work/a.txt");
     const ProgramResult result = run({"convert", file, "out/page"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "corvasel: FOLDER '" + file + "' is not a folder\n" + Hint);
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(ProgramOutcomeTest, SwappedOperandsGetTheOrder)
+{
+    makeSmallTree();
+    const ProgramResult result = run({"convert", "out/index", tree() + "/"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err,
+              "corvasel: FOLDER 'out/index' does not exist\n"
+              "corvasel: NAME '"
+                  + tree() + "/' is a folder: the order is FOLDER... NAME, the page's NAME last\n" + Hint);
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(tree()), (std::vector<std::string>{"a.txt", "sub"}));
+}
+
+struct NoFileNameCase {
+    const char* title;
+    std::string name; // WORK stands for the working folder
+    std::string problem;
+
+    friend void PrintTo(const NoFileNameCase& value, std::ostream* out) { *out << value.title; }
+};
+
+class ProgramNoFileNameTest : public ProgramFixture, public testing::WithParamInterface<NoFileNameCase> {};
+
+// Such a name would write a hidden ".html" or "..html" into some folder.
+TEST_P(ProgramNoFileNameTest, NameWithoutAFileNameIsWrongUsageAndWritesNothing)
+{
+    makeSmallTree();
+    std::string name = GetParam().name;
+    if (name.starts_with("WORK"))
+        name.replace(0, 4, work());
+    const ProgramResult result = convert({}, name);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "corvasel: NAME '" + name + "' " + GetParam().problem + "\n" + Hint);
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(tree()), (std::vector<std::string>{"a.txt", "sub"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProgramNoFileNameTest,
+                         testing::Values(NoFileNameCase{"TheRoot", "/", "gives no file name: it ends in '/'"},
+                                         NoFileNameCase{"FolderWithSlash", "WORK/out/", "gives no file name: it ends in '/'"},
+                                         NoFileNameCase{"Dot", ".", "gives no file name: its last part is '.'"},
+                                         NoFileNameCase{"DotDotBelowAFolder", "WORK/..", "gives no file name: its last part is '..'"},
+                                         NoFileNameCase{"ExtensionAloneBelowAFolder", "WORK/.html", "gives no file name before '.html'"}),
+                         [](const testing::TestParamInfo<NoFileNameCase>& info) { return info.param.title; });
+
+// A folder that exists but may not be read is the run's failure, not a mistake in the line.
+TEST_F(ProgramOutcomeTest, TopFolderThatCannotBeOpenedFails)
+{
+    makeSmallTree();
+    const Launch launch = asUnprivilegedUser();
+    ASSERT_EQ(::chmod(tree().c_str(), 0), 0);
+    const ProgramResult result = convert({}, "out/page", launch);
+    ::chmod(tree().c_str(), 0755);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.starts_with(FailureText)) << result.err;
-    EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, std::string(FailureText) + "corvasel: cannot open folder " + tree() + ": Permission denied\n");
+    EXPECT_FALSE(Exists(m_tree.path("work/out/page.html")));
 }
 
 // Permission bits do not stop root, so the program runs as another user.
