@@ -2,6 +2,7 @@
 
 #include "ConsoleHost.h"
 #include "ExitStatus.h"
+#include "LargePageWarning.h"
 #include "ProgressLine.h"
 #include "StandardError.h"
 #include "StopSignals.h"
@@ -79,7 +80,7 @@ int ConvertCommand::run()
 int ConvertCommand::report(const RunOutcome& outcome, const ConsoleHost& host) const
 {
     switch (outcome.kind) {
-    case RunOutcome::Kind::Finished: return reportFinished(host);
+    case RunOutcome::Kind::Finished: return reportFinished(outcome, host);
     case RunOutcome::Kind::Refused: return reportMessages(host, ExitWrongUsage);
     case RunOutcome::Kind::Failed:
     case RunOutcome::Kind::Stopped: break;
@@ -89,8 +90,10 @@ int ConvertCommand::report(const RunOutcome& outcome, const ConsoleHost& host) c
     return reportMessages(host, ExitFailure);
 }
 
-int ConvertCommand::reportFinished(const ConsoleHost& host) const
+int ConvertCommand::reportFinished(const RunOutcome& outcome, const ConsoleHost& host) const
 {
+    // A warning, so also with --quiet.
+    WriteToStandardError(LargePageWarningFor(outcome.pagePath));
     if (m_request.quiet)
         return ExitSuccess;
     const std::string line = host.statusText() + "\n";

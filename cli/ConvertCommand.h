@@ -26,7 +26,7 @@ public:
 private:
     static std::unique_ptr<ProgressLine> MakeProgressLine();
     int report(const RunOutcome& outcome, const ConsoleHost& host) const;
-    int reportFinished(const ConsoleHost& host) const;
+    int reportFinished(const RunOutcome& outcome, const ConsoleHost& host) const;
     int reportMessages(const ConsoleHost& host, int status) const;
     int reportFailure(const std::string& cause) const;
 

@@ -63,16 +63,16 @@ function treeMakeArea() {
   treeArea.addEventListener('keydown', treeOnKey, false);
 }
 
-// Drawn where the page calls this: beside the calling script element, else
-// in the tree's span, else at the end of the body.
-function treePlaceArea() {
+// Put where the page calls this: beside the calling script element, else in
+// the tree's span, else at the end of the body.
+function treePlace(element) {
   var here = document.currentScript;
   if (!here && document.readyState === 'loading') {
     var scripts = document.getElementsByTagName('script');
     here = scripts[scripts.length - 1];
   }
   if (here && here.parentNode) {
-    here.parentNode.insertBefore(treeArea, here);
+    here.parentNode.insertBefore(element, here);
     return;
   }
   var spans = document.getElementsByTagName('span');
@@ -83,12 +83,37 @@ function treePlaceArea() {
       break;
     }
   }
-  place.appendChild(treeArea);
+  place.appendChild(element);
+}
+
+// A browser can take a page's statements for an empty script when their text
+// is longer than it can hold: none of them runs, and the root is never made.
+// One line then says so in place of an empty page.
+var TREE_TOO_LARGE = '\u6b64\u6e05\u55ae\u592a\u5927\uff0c\u9019\u500b\u700f\u89bd\u5668\u7121\u6cd5\u8f09\u5165\u3002';
+
+function treeSayTooLarge() {
+  if (!xbBrowser.canInsertHTML) {
+    document.write('<div class="cvTooLarge" role="alert">' + TREE_TOO_LARGE + '</div>');
+    return;
+  }
+  var line = document.createElement('div');
+  line.className = 'cvTooLarge';
+  line.setAttribute('role', 'alert');
+  line.textContent = TREE_TOO_LARGE;
+  treePlace(line);
 }
 
 function initializeDocument() {
   var root = window.level0;
-  if (treeOptions || !(root instanceof TreeFolder) || root.slot < 0) {
+  if (treeOptions) {
+    return;
+  }
+  if (root === undefined) {
+    treeOptions = {};
+    treeSayTooLarge();
+    return;
+  }
+  if (!(root instanceof TreeFolder) || root.slot < 0) {
     return;
   }
   treeOptions = treeReadOptions();
@@ -100,7 +125,7 @@ function initializeDocument() {
     return;
   }
   treeMakeArea();
-  treePlaceArea();
+  treePlace(treeArea);
   treeAddOnResults('placed');
   treeDraw();
   document.addEventListener('scroll', treeOnScroll, {capture: true, passive: true});

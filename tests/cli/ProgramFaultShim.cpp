@@ -4,13 +4,17 @@
 //                                        ENOSPC, as on a full disk: the page's, not a glyph's
 //   CORVASEL_PROGRAM_FAULT_NO_PROC=1     /proc/self/exe cannot be read, as without /proc
 //   CORVASEL_PROGRAM_FAULT_NO_EXECFN=1   and the kernel's AT_EXECFN is missing as well
+//   CORVASEL_PROGRAM_FAKE_PAGE_BYTES=N   lstat() of a regular ".html" file reports N bytes,
+//                                        as of a page too large to write for a test
 
 #include "Interposing.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +65,16 @@ unsigned long getauxval(unsigned long type)
     }
     static const auto next = Next<unsigned long (*)(unsigned long)>("getauxval");
     return next(type);
+}
+
+int lstat(const char* path, struct stat* status)
+{
+    static const auto next = Next<int (*)(const char*, struct stat*)>("lstat");
+    const int result = next(path, status);
+    const char* bytes = std::getenv("CORVASEL_PROGRAM_FAKE_PAGE_BYTES");
+    if (result == 0 && bytes && *bytes && S_ISREG(status->st_mode) && std::string_view(path).ends_with(".html"))
+        status->st_size = static_cast<off_t>(std::strtoull(bytes, nullptr, 10));
+    return result;
 }
 
 } // extern "C"

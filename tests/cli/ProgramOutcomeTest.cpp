@@ -38,6 +38,36 @@ TEST_F(ProgramOutcomeTest, SuccessPrintsTheCountAndWritesPageAndGlyphs)
     EXPECT_NE(page.find("aux1 = insFld(level0, gFld(\"{tree}\", \"javascript:undefined\"))"), std::string::npos);
 }
 
+struct LargePageCase {
+    const char* bytes; // as the page file's size reads
+    std::vector<std::string> options;
+    const char* err;
+    const char* out;
+
+    friend void PrintTo(const LargePageCase& value, std::ostream* out) { *out << value.bytes << " bytes"; }
+};
+
+class LargePageTest : public ProgramFixture, public testing::WithParamInterface<LargePageCase> {};
+
+TEST_P(LargePageTest, PageOverTheLimitIsNamedOnStandardErrorWithSplit)
+{
+    makeSmallTree();
+    m_program.setEnvironment("LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM);
+    m_program.setEnvironment(AsanOptionsBesideAShim());
+    m_program.setEnvironment(std::string("CORVASEL_PROGRAM_FAKE_PAGE_BYTES=") + GetParam().bytes);
+    const ProgramResult result = convert(GetParam().options, "out/page");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, GetParam().err);
+    EXPECT_EQ(result.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LargePageTest,
+    testing::Values(
+        LargePageCase{"300000000", {}, "", "一共有3個檔案!\n"},
+        LargePageCase{"300000001", {}, "corvasel: the page is 301 MB; browsers may not open a page this large: use --split\n", "一共有3個檔案!\n"},
+        LargePageCase{"860123456", {"--quiet"}, "corvasel: the page is 861 MB; browsers may not open a page this large: use --split\n", ""}));
+
 TEST_F(ProgramOutcomeTest, NameWithoutFolderPartPutsThePageIntoTheTopFolder)
 {
     m_tree.file("tree/a.txt");
