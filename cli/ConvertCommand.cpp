@@ -8,8 +8,10 @@
 #include "StopSignals.h"
 #include "TerminalText.h"
 #include "conversion/Conversion.h"
+#include "output/ListingFile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,6 +42,31 @@ int TerminalColumns()
 // the terminal.
 void PrintError(const std::string& line) { WriteToStandardError(PrintableText(line) + "\n"); }
 
+bool ListsToStandardOutput(const ConvertRequest& request) { return request.options.jsonPath == ListingFile::StandardOutput; }
+
+// While the listing goes to standard output, a reader that goes away fails
+// the run, which then cleans up, instead of ending the process on the spot.
+class BrokenPipeAsError {
+public:
+    explicit BrokenPipeAsError(bool active)
+        : m_active(active)
+    {
+        if (m_active)
+            m_previous = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~BrokenPipeAsError()
+    {
+        if (m_active)
+            std::signal(SIGPIPE, m_previous);
+    }
+    BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+    BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+private:
+    bool m_active;
+    void (*m_previous)(int) = SIG_DFL;
+};
+
 } // namespace
 
 ConvertCommand::ConvertCommand(ConvertRequest request)
@@ -54,6 +81,7 @@ std::unique_ptr<ProgressLine> ConvertCommand::MakeProgressLine() { return std::m
 int ConvertCommand::run()
 {
     const StopSignals stop;
+    const BrokenPipeAsError brokenPipe(ListsToStandardOutput(m_request));
     const std::unique_ptr<ProgressLine> progress = WantsProgressLine(m_request) ? MakeProgressLine() : nullptr;
     ConsoleHost host(m_request, progress.get(), stop);
     try {
@@ -97,7 +125,9 @@ int ConvertCommand::reportFinished(const RunOutcome& outcome, const ConsoleHost&
     if (m_request.quiet)
         return ExitSuccess;
     const std::string line = host.statusText() + "\n";
-    if (std::fputs(line.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    // Standard output may be the listing's.
+    FILE* const stream = ListsToStandardOutput(m_request) ? stderr : stdout;
+    if (std::fputs(line.c_str(), stream) == EOF || std::fflush(stream) != 0) {
         PrintError(std::string("corvasel: cannot write the result: ") + std::strerror(errno));
         return ExitFailure;
     }

@@ -1,5 +1,7 @@
 #include "ListingFile.h"
 
+#include <unistd.h>
+
 namespace corvasel {
 
 namespace {
@@ -13,20 +15,42 @@ std::string FolderPart(const std::string& path)
 } // namespace
 
 ListingFile::ListingFile(const std::string& path, StopCheck stop)
-    : m_folderPath(FolderPart(path))
-    , m_name(path.substr(m_folderPath.size()))
-    , m_folder(m_folderPath, std::move(stop))
+    : m_stop(std::move(stop))
+    , m_listing([this](std::string_view block) { take(block); })
+{
+    if (path == StandardOutput)
+        return;
+    m_folderPath = FolderPart(path);
+    m_name = path.substr(m_folderPath.size());
+    m_folder = std::make_unique<OutputFolder>(m_folderPath, m_stop);
     // Its pieces come only once the walks have read every folder, and the
     // listing of a large tree is too large to hold.
-    , m_file(m_folder, m_name, ReplacementFile::WithoutUnnamedFile::NameAtFirstPiece)
-    , m_listing([this](std::string_view block) { m_file.append(block); })
+    m_file = std::make_unique<PageFile>(*m_folder, m_name, ReplacementFile::WithoutUnnamedFile::NameAtFirstPiece);
+}
+
+void ListingFile::take(std::string_view block)
 {
+    if (m_file)
+        m_file->append(block);
+    else
+        writeToStandardOutput(block);
+}
+
+void ListingFile::writeToStandardOutput(std::string_view block) const
+{
+    while (!block.empty()) {
+        const ssize_t n = RetryInterrupted(m_stop, [&] { return ::write(STDOUT_FILENO, block.data(), block.size()); });
+        if (n < 0)
+            FailWith(errno, "cannot write the JSON listing to standard output");
+        block.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 void ListingFile::commit()
 {
     m_listing.finish();
-    m_file.commit({});
+    if (m_file)
+        m_file->commit({});
 }
 
 } // namespace corvasel

@@ -4,7 +4,9 @@
 #include "OutputFolder.h"
 #include "PageFile.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace corvasel {
 
@@ -12,14 +14,18 @@ namespace corvasel {
 // its temporary file in blocks while the walk goes, and put in place under its
 // name as the page is, with the same care (an earlier file's permissions
 // kept, a link or special file at the name replaced, never followed).
+// FILE "-" is standard output, which gets the blocks as they are made.
 class ListingFile {
 public:
+    static constexpr std::string_view StandardOutput = "-";
+
     // path as given, absolute or relative to the current folder; its folder
     // must exist. Throws std::system_error.
     ListingFile(const std::string& path, StopCheck stop);
 
     JsonListing& listing() { return m_listing; }
-    // The folder as spelt (ending in "/", or empty for the current one) and the name.
+    // The folder as spelt (ending in "/", or empty for the current one) and
+    // the name; both empty for standard output.
     const std::string& folder() const { return m_folderPath; }
     const std::string& name() const { return m_name; }
 
@@ -27,10 +33,14 @@ public:
     void commit();
 
 private:
+    void take(std::string_view block);
+    void writeToStandardOutput(std::string_view block) const;
+
+    StopCheck m_stop;
     std::string m_folderPath;
     std::string m_name;
-    OutputFolder m_folder;
-    PageFile m_file;
+    std::unique_ptr<OutputFolder> m_folder; // none for standard output
+    std::unique_ptr<PageFile> m_file;
     JsonListing m_listing;
 };
 

@@ -304,6 +304,50 @@ TEST_F(ProgramListingTest, DeviceAsTheListingIsRefused)
     EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
 }
 
+TEST_F(ProgramListingTest, ListingToStandardOutputPutsTheCountOnStandardError)
+{
+    makeSmallTree();
+    for (const bool quiet : {false, true}) {
+        std::vector<std::string> options{"--json=-", "--hidden"};
+        if (quiet)
+            options.push_back("-q");
+        const ProgramResult result = convert(options, "out/page");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, quiet ? "" : "一共有3個檔案!\n");
+        const std::string listing = m_tree.file("listing-" + std::to_string(quiet) + ".json", result.out);
+        EXPECT_EQ(CheckJsonListing({listing, tree(), "--hidden"}), "");
+        EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{"out"}) << "no file named -";
+        EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
+    }
+}
+
+TEST_F(ProgramListingTest, ListingThatStandardOutputRefusesFailsTheRun)
+{
+    makeSmallTree();
+    m_tree.file("work/out/page.html", "earlier");
+    m_program.setStandardOutput("/dev/full");
+    const ProgramResult result = convert({"--json", "-"}, "out/page");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "此路徑無法寫入!!\ncorvasel: cannot write the JSON listing to standard output: No space left on device\n");
+    EXPECT_EQ(ReadFile(m_tree.path("work/out/page.html")), "earlier");
+    EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
+}
+
+// A reader that goes away (`| head`) fails the run like a full disk: it is not
+// ended by the broken pipe half-way, with its placeholder left behind.
+TEST_F(ProgramListingTest, ListingToAReaderThatLeavesFailsTheRunAndCleansUp)
+{
+    for (int i = 0; i < 2000; ++i)
+        m_tree.file("tree/a-file-whose-name-makes-the-listing-outgrow-a-pipe-" + std::to_string(i) + ".txt");
+    Launch launch;
+    launch.wrapper = {"/bin/bash", "-c", "set -o pipefail; \"$@\" | /bin/true", "bash"};
+    const ProgramResult result = convert({"--json=-"}, "out/page", launch);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot write the JSON listing to standard output: Broken pipe"), std::string::npos) << result.err;
+    EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({})) << "no page, no placeholder, no temporary file";
+}
+
 TEST_F(ProgramListingTest, ListingInAMissingFolderFailsTheRunAndWritesNoPage)
 {
     makeSmallTree();
