@@ -2,6 +2,7 @@
 
 #include "CompactLabel.h"
 #include "DriveList.h"
+#include "Form1Layout.h"
 #include "FileListModel.h"
 #include "FolderListModel.h"
 #include "FolderListView.h"
@@ -39,10 +40,9 @@
 
 namespace {
 
-const QString Prompt = QStringLiteral("請選擇要轉成HTML List的資料夾.............");
-const QString StatusAtStart = QStringLiteral("轉換中的檔案名稱");
+// Reconvert puts back what the form shows at start.
+QString StartingText(const char* name) { return QString::fromUtf8(form1::ControlNamed(name).text); }
 const QString DeviceErrorText = QStringLiteral("搞什麼啊~這個裝置裡面沒東西啊!用此程式請裝備大腦~謝謝!");
-const QString Attribution = QStringLiteral("Corvasel \u2014 a folder tree made one page");
 
 // The working folder as the system holds it. QDir::currentPath() decodes it
 // into text, which loses every byte that is not UTF-8 and so names another
@@ -54,21 +54,16 @@ std::string WorkingFolder()
     return error ? std::string() : working.native();
 }
 
-constexpr QSize ClientSize(TwipsToPixels(10830), TwipsToPixels(8700));
-constexpr QPoint ClientPlacement(TwipsToPixels(1140), TwipsToPixels(615));
-
 } // namespace
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
 {
     setUpWindow();
-    createLeftColumn();
-    createMiddleColumn();
-    createSwitchFrame();
-    createRightColumn();
-    createBottomRow();
-    createPageCarriers();
+    for (const form1::Control& control : form1::Controls())
+        createControl(control);
+    takeControls();
+    givePicturesAndPageTexts();
     stackControls();
     fitLabelsToTheirTexts();
     setUpTabOrder();
@@ -118,237 +113,201 @@ Form1::~Form1()
 
 void Form1::setUpWindow()
 {
-    setWindowTitle(QStringLiteral("Corvasel"));
+    const form1::Window& form = form1::TheWindow();
+    setWindowTitle(QString::fromUtf8(form.caption));
     setWindowIcon(WindowIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowDefaultFont());
-    setFixedSize(ClientSize);
+    const QSize clientSize(TwipsToPixels(form.clientWidth), TwipsToPixels(form.clientHeight));
+    setFixedSize(clientSize);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QPoint screenCorner = screen ? screen->geometry().topLeft() : QPoint();
-    setGeometry(QRect(screenCorner + ClientPlacement, ClientSize));
+    setGeometry(QRect(screenCorner + QPoint(TwipsToPixels(form.left), TwipsToPixels(form.top)), clientSize));
 }
 
-QLabel* Form1::addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+void Form1::createControl(const form1::Control& control)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(geometry);
-    return label;
-}
-
-QLineEdit* Form1::addTextBox(const char* name, const QString& text, const QRect& geometry)
-{
-    auto* box = new QLineEdit(text, this);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(geometry);
-    return box;
-}
-
-QPushButton* Form1::addButton(const char* name, const QString& text, const QRect& geometry)
-{
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    button->setGeometry(geometry);
-    return button;
-}
-
-QCheckBox* Form1::addSwitch(const char* name, const QString& caption, const QRect& geometry)
-{
-    // Box only: the caption is kept for assistive tools, the label beside it shows it.
-    auto* box = new QCheckBox(m_Frame1);
-    box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(caption);
-    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
-    box->setGeometry(geometry.x(), geometry.y(), qMax(geometry.width(), indicator), geometry.height());
-    return box;
-}
-
-void Form1::createLeftColumn()
-{
-    m_Image9 = addLabel(this, "Image9", {}, TwipsRect(0, 600, 3690, 7755));
-    m_Image9->setPixmap(LeftColumnFrame());
-    m_Image9->setScaledContents(true);
-
-    m_Label1 = addLabel(this, "Label1", QStringLiteral("請選擇要製作Hyperlink的資料夾:"), TwipsRect(240, 240, 3495, 255));
-    m_Label1->setFont(TraditionalChineseFont(12));
-
-    m_Drive1 = new DriveList(this);
-    m_Drive1->setObjectName(QStringLiteral("Drive1"));
-    m_Drive1->setGeometry(TwipsRect(120, 720, 3375, 300));
-
-    m_Dir1Model = new FolderListModel(m_folderView, this);
-    m_Dir1 = new FolderListView(this);
-    m_Dir1->setObjectName(QStringLiteral("Dir1"));
-    m_Dir1->setFolderModel(m_Dir1Model);
-    m_Dir1->setGeometry(TwipsRect(120, 1200, 3375, 3450));
-
-    m_File1Model = new FileListModel(m_fileView, this);
-    m_File1 = new QListView(this);
-    m_File1->setObjectName(QStringLiteral("File1"));
-    m_File1->setModel(m_File1Model);
-    m_File1->setUniformItemSizes(true);
-    m_File1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_File1->setGeometry(TwipsRect(120, 4800, 3375, 3330));
-}
-
-void Form1::createMiddleColumn()
-{
-    m_Label10 = addLabel(this, "Label10", QStringLiteral("您的存檔路徑:"), TwipsRect(3720, 960, 1575, 255));
-    m_Text9 = addTextBox("Text9", {}, TwipsRect(3720, 1200, 1575, 375));
-    m_Text9->setReadOnly(true);
-    QPalette savePalette = m_Text9->palette();
-    savePalette.setColor(QPalette::Base, QColor(0, 0, 0));
-    savePalette.setColor(QPalette::Text, QColor(255, 255, 0));
-    m_Text9->setPalette(savePalette);
-
-    m_Label17 = addLabel(this, "Label17", QStringLiteral("要處理的Folder層數:"), TwipsRect(3720, 1800, 1575, 255));
-    m_Label17->setFont(TraditionalChineseFont(8.25));
-
-    m_Combo1 = new QComboBox(this);
-    m_Combo1->setObjectName(QStringLiteral("Combo1"));
-    m_Combo1->setEditable(true);
-    m_Combo1->setInsertPolicy(QComboBox::NoInsert); // a typed depth is used, not kept
-    m_Combo1->setCompleter(nullptr);                // what is typed is what is read
-    m_Combo1->addItem(QStringLiteral("不限"));
-    for (int depth = 1; depth <= 10; ++depth)
-        m_Combo1->addItem(QString::number(depth));
-    m_Combo1->setGeometry(TwipsRect(3720, 2040, 1575, 300));
-
-    m_Label4 = new CompactLabel(Prompt, this);
-    m_Label4->setObjectName(QStringLiteral("Label4"));
-    m_Label4->setTextFormat(Qt::PlainText);
-    m_Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_Label4->setWordWrap(true);
-    m_Label4->setGeometry(TwipsRect(3720, 2520, 1695, 375));
-    QPalette promptPalette = m_Label4->palette();
-    promptPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    m_Label4->setPalette(promptPalette);
-
-    m_Text3 = addTextBox("Text3", QStringLiteral("資料處理中,請稍候"), TwipsRect(3720, 2520, 1575, 375));
-    m_Text3->setReadOnly(true);
-    m_Text3->hide();
-
-    m_Text4 = addTextBox("Text4", StatusAtStart, TwipsRect(3720, 3120, 1575, 375));
-    m_Text4->setReadOnly(true);
-
-    m_Command1 = addButton("Command1", QStringLiteral("轉換--->"), TwipsRect(4080, 3720, 855, 855));
-
-    m_Label5 = addLabel(this, "Label5", QStringLiteral("File Filter:"), TwipsRect(3720, 6480, 1575, 255));
-    m_Text5 = addTextBox("Text5", QStringLiteral("*.*"), TwipsRect(3720, 6720, 1575, 375));
-    m_Command3 = addButton("Command3", QStringLiteral("重新轉換"), TwipsRect(4080, 7200, 855, 375));
-    m_Command3->setEnabled(false);
-    m_Command2 = addButton("Command2", QStringLiteral("結束"), TwipsRect(4080, 7800, 855, 375));
-}
-
-void Form1::createSwitchFrame()
-{
-    m_Frame1 = new QGroupBox(QStringLiteral("屬性設定"), this);
-    m_Frame1->setObjectName(QStringLiteral("Frame1"));
-    m_Frame1->setGeometry(TwipsRect(3720, 4800, 1575, 1575));
-    // The caption sits on the top border, so the switches laid out below it clear the line.
-    m_Frame1->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
-                                           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
-                                           " padding: 0 2px; background-color: palette(window); }"));
-    // Under a style sheet the frame and what it holds no longer inherit the window's font.
-    m_Frame1->setFont(WindowDefaultFont());
-
-    const QFont captionFont = TraditionalChineseFont(8.25);
-    const auto addCaption = [&](const char* name, const QString& text, const QRect& geometry) {
-        QLabel* label = addLabel(m_Frame1, name, text, geometry);
-        label->setFont(captionFont);
-        return label;
-    };
-
-    m_Check1 = addSwitch("Check1", QStringLiteral("顯示系統檔"), TwipsRect(120, 240, 135, 255));
-    m_Label11 = addCaption("Label11", QStringLiteral("顯示系統檔"), TwipsRect(360, 285, 1095, 255));
-    m_Check2 = addSwitch("Check2", QStringLiteral("顯示唯讀檔"), TwipsRect(120, 480, 135, 255));
-    m_Label12 = addCaption("Label12", QStringLiteral("顯示唯讀檔"), TwipsRect(360, 540, 1095, 255));
-    m_Check3 = addSwitch("Check3", QStringLiteral("顯示保護檔"), TwipsRect(120, 720, 135, 255));
-    m_Label16 = addCaption("Label16", QStringLiteral("顯示保護檔"), TwipsRect(360, 780, 1095, 255));
-    m_Check4 = addSwitch("Check4", QStringLiteral("顯示隱藏檔"), TwipsRect(120, 960, 135, 255));
-    m_Label14 = addCaption("Label14", QStringLiteral("顯示隱藏檔"), TwipsRect(360, 1020, 1095, 255));
-    m_Check5 = addSwitch("Check5", QStringLiteral("轉相對路徑"), TwipsRect(120, 1200, 135, 255));
-    m_Label15 = addCaption("Label15", QStringLiteral("轉相對路徑"), TwipsRect(360, 1260, 1095, 255));
-
-    // Red while usable; greyed with the other captions while the frame is shut.
-    QPalette red = m_Label15->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        red.setColor(group, QPalette::WindowText, QColor(255, 0, 0));
-        red.setColor(group, QPalette::ButtonText, QColor(255, 0, 0));
+    QWidget* parent = control.inFrame1 ? static_cast<QWidget*>(m_Frame1) : this;
+    QWidget* widget = newWidget(control, parent);
+    widget->setObjectName(QLatin1String(control.name));
+    QRect box = TwipsRect(control.box.left, control.box.top, control.box.width, control.box.height);
+    if (control.kind == form1::Kind::Switch) {
+        // The box may not be narrower than the style draws it.
+        const int indicator = widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
+        box.setWidth(qMax(box.width(), indicator));
     }
-    m_Label15->setPalette(red);
-    m_Check5->setPalette(red);
-
-    // Far below the frame's edge, so it never shows.
-    m_Label13 = addLabel(m_Frame1, "Label13", QStringLiteral("顯示保護檔"), TwipsRect(360, 78590, 1095, 135));
-    m_Label13->setFont(WindowDefaultFont());
-    m_Label13->hide();
+    widget->setGeometry(box);
+    giveFace(widget, control.face);
+    giveColours(widget, control);
+    if (control.flags & form1::Locked) {
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            line->setReadOnly(true);
+        if (auto* area = qobject_cast<QPlainTextEdit*>(widget))
+            area->setReadOnly(true);
+    }
+    if (control.flags & form1::Disabled)
+        widget->setEnabled(false);
+    if (control.flags & form1::Hidden)
+        widget->hide();
 }
 
-void Form1::createRightColumn()
+QWidget* Form1::newWidget(const form1::Control& control, QWidget* parent)
 {
-    m_Image10 = addLabel(this, "Image10", {}, TwipsRect(5280, 600, 5520, 7800));
-    m_Image10->setPixmap(RightColumnFrame());
-    m_Image10->setScaledContents(true);
-
-    m_Label2 = addLabel(this, "Label2", QStringLiteral("請輸入要儲存的檔名(不用輸入副檔名):"), TwipsRect(5400, 240, 5175, 255));
-    m_Label2->setFont(TraditionalChineseFont(12));
-    m_Text2 = addTextBox("Text2", {}, TwipsRect(5400, 720, 5175, 375));
-    m_Label3 = addLabel(this, "Label3", QStringLiteral("網頁預覽:"), TwipsRect(5760, 1200, 1095, 255));
-
-    m_WebBrowser1 = new QWebEngineView(this);
-    m_WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    m_previewPage = new PreviewPage(m_WebBrowser1);
-    m_WebBrowser1->setPage(m_previewPage);
-    m_WebBrowser1->setGeometry(TwipsRect(5400, 1560, 5295, 6615));
-    m_WebBrowser1->hide();
+    const QString text = QString::fromUtf8(control.text);
+    const Qt::Alignment alignment = ((control.flags & form1::RightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    switch (control.kind) {
+    case form1::Kind::Label:
+    case form1::Kind::Picture: {
+        auto* label = new QLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(alignment);
+        label->setScaledContents(control.kind == form1::Kind::Picture);
+        return label;
+    }
+    case form1::Kind::WrappingLabel: {
+        auto* label = new CompactLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(alignment);
+        label->setWordWrap(true);
+        return label;
+    }
+    case form1::Kind::TextBox: return new QLineEdit(text, parent);
+    case form1::Kind::Button: {
+        auto* button = new QPushButton(text, parent);
+        button->setAutoDefault(false);
+        return button;
+    }
+    case form1::Kind::Switch: {
+        // Box only: the caption is kept for assistive tools, the label beside it shows it.
+        auto* box = new QCheckBox(parent);
+        box->setAccessibleName(text);
+        return box;
+    }
+    case form1::Kind::Frame: {
+        m_Frame1 = new QGroupBox(text, parent);
+        // The caption sits on the top border, so the switches laid out below it clear the line.
+        m_Frame1->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
+                                               "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+                                               " padding: 0 2px; background-color: palette(window); }"));
+        return m_Frame1;
+    }
+    case form1::Kind::DriveList: return new DriveList(parent);
+    case form1::Kind::FolderList: {
+        m_Dir1Model = new FolderListModel(m_folderView, this);
+        auto* list = new FolderListView(parent);
+        list->setFolderModel(m_Dir1Model);
+        return list;
+    }
+    case form1::Kind::FileList: {
+        m_File1Model = new FileListModel(m_fileView, this);
+        auto* list = new QListView(parent);
+        list->setModel(m_File1Model);
+        list->setUniformItemSizes(true);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        return list;
+    }
+    case form1::Kind::DepthBox: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert); // a typed depth is used, not kept
+        combo->setCompleter(nullptr);                // what is typed is what is read
+        for (const char* choice : form1::DepthChoices())
+            combo->addItem(QString::fromUtf8(choice));
+        combo->setCurrentText(text);
+        return combo;
+    }
+    case form1::Kind::ProgressBar: return new FractionalProgressBar(parent);
+    case form1::Kind::Browser: {
+        auto* browser = new QWebEngineView(parent);
+        m_previewPage = new PreviewPage(browser);
+        browser->setPage(m_previewPage);
+        return browser;
+    }
+    case form1::Kind::RichTextBox: return new QTextEdit(parent);
+    case form1::Kind::TextArea: return new QPlainTextEdit(parent);
+    }
+    throw std::logic_error("a control of no known kind");
 }
 
-void Form1::createBottomRow()
+void Form1::giveFace(QWidget* widget, form1::Face face)
 {
-    m_Label7 = addLabel(this, "Label7", QStringLiteral("目前進度:"), TwipsRect(120, 8400, 855, 255));
-    m_ProgressBar1 = new FractionalProgressBar(this);
-    m_ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_ProgressBar1->setGeometry(TwipsRect(960, 8400, 3975, 255));
-    m_Label8 = addLabel(this, "Label8", QStringLiteral("0"), TwipsRect(5040, 8400, 255, 255));
-    m_Label8->setAlignment(Qt::AlignRight | Qt::AlignTop); // "100" meets the "%" beside it
-    m_Label9 = addLabel(this, "Label9", QStringLiteral("%"), TwipsRect(5280, 8400, 135, 255));
-    m_Label6 = addLabel(this, "Label6", Attribution, TwipsRect(6000, 8400, 4575, 255));
-    m_Label6->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    m_Label6->setFont(AttributionFont());
+    switch (face) {
+    case form1::Face::Inherited: return;
+    case form1::Face::WindowDefault:
+        // Under a style sheet a control no longer inherits the window's font.
+        widget->setFont(WindowDefaultFont());
+        return;
+    case form1::Face::Chinese12: widget->setFont(TraditionalChineseFont(12)); return;
+    case form1::Face::Chinese8_25: widget->setFont(TraditionalChineseFont(8.25)); return;
+    case form1::Face::Attribution: widget->setFont(AttributionFont()); return;
+    }
 }
 
-void Form1::createPageCarriers()
+void Form1::giveColours(QWidget* widget, const form1::Control& control)
 {
+    if (!control.textColour.given() && !control.background.given())
+        return;
+    QPalette palette = widget->palette();
+    if (control.textColour.given()) {
+        // While usable; a shut control greys its text as every other does.
+        const QColor colour(control.textColour.red, control.textColour.green, control.textColour.blue);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(group, role, colour);
+    }
+    if (control.background.given())
+        palette.setColor(QPalette::Base, QColor(control.background.red, control.background.green, control.background.blue));
+    widget->setPalette(palette);
+}
+
+template<typename T> T* Form1::control(const char* name) const
+{
+    T* found = findChild<T*>(QLatin1String(name));
+    if (!found)
+        throw std::logic_error(std::string("the form has no control ") + name);
+    return found;
+}
+
+void Form1::takeControls()
+{
+    m_Drive1 = control<DriveList>("Drive1");
+    m_Dir1 = control<FolderListView>("Dir1");
+    m_File1 = control<QListView>("File1");
+    m_Text9 = control<QLineEdit>("Text9");
+    m_Combo1 = control<QComboBox>("Combo1");
+    m_Label4 = control<QLabel>("Label4");
+    m_Text3 = control<QLineEdit>("Text3");
+    m_Text4 = control<QLineEdit>("Text4");
+    m_Command1 = control<QPushButton>("Command1");
+    m_Text5 = control<QLineEdit>("Text5");
+    m_Command3 = control<QPushButton>("Command3");
+    m_Command2 = control<QPushButton>("Command2");
+    m_Check1 = control<QCheckBox>("Check1");
+    m_Check2 = control<QCheckBox>("Check2");
+    m_Check3 = control<QCheckBox>("Check3");
+    m_Check4 = control<QCheckBox>("Check4");
+    m_Check5 = control<QCheckBox>("Check5");
+    m_Text2 = control<QLineEdit>("Text2");
+    m_WebBrowser1 = control<QWebEngineView>("WebBrowser1");
+    m_ProgressBar1 = control<FractionalProgressBar>("ProgressBar1");
+    m_Label8 = control<QLabel>("Label8");
+}
+
+void Form1::givePicturesAndPageTexts()
+{
+    control<QLabel>("Image9")->setPixmap(LeftColumnFrame());
+    control<QLabel>("Image10")->setPixmap(RightColumnFrame());
+
     // The run takes the page's texts and glyphs from the core; these hidden
     // controls carry the same, as the window always has.
-    m_RichTextBox1 = new QTextEdit(this);
-    m_RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
-    m_RichTextBox1->setPlainText(QString::fromStdString(corvasel::PageTemplate()));
-    m_RichTextBox1->setGeometry(TwipsRect(3840, 1080, 615, 495));
-    m_RichTextBox1->hide();
-
-    m_Text10 = new QPlainTextEdit(this);
-    m_Text10->setObjectName(QStringLiteral("Text10"));
-    m_Text10->setPlainText(QString::fromStdString(corvasel::PageTrailer()));
-    m_Text10->setReadOnly(true);
-    m_Text10->setGeometry(TwipsRect(4800, 1080, 375, 375));
-    m_Text10->hide();
-
-    int left = 6600;
+    control<QTextEdit>("RichTextBox1")->setPlainText(QString::fromStdString(corvasel::PageTemplate()));
+    control<QPlainTextEdit>("Text10")->setPlainText(QString::fromStdString(corvasel::PageTrailer()));
     int number = 1;
     for (const corvasel::Glyph& glyph : corvasel::GlyphFiles()) {
-        QLabel* image = addLabel(this, QStringLiteral("Image%1").arg(number).toLatin1().constData(), {}, TwipsRect(left, 1200, 240, 330));
+        auto* image = control<QLabel>(QStringLiteral("Image%1").arg(number++).toLatin1().constData());
         image->setPixmap(QPixmap::fromImage(PictureImage(glyph.picture)));
-        image->setScaledContents(true);
         image->setToolTip(QString::fromLatin1(glyph.fileName.data(), static_cast<qsizetype>(glyph.fileName.size())));
-        image->hide();
-        left += 240;
-        ++number;
     }
 }
 
@@ -359,16 +318,17 @@ void Form1::stackControls()
     const QList<QLabel*> labels = findChildren<QLabel*>();
     for (QLabel* label : labels)
         label->lower();
-    m_Image9->lower();
-    m_Image10->lower();
+    control<QLabel>("Image9")->lower();
+    control<QLabel>("Image10")->lower();
 }
 
 void Form1::fitLabelsToTheirTexts()
 {
+    const QLabel* const neverShown = control<QLabel>("Label13");
     // The stand-in faces run wider and taller than the classic ones; a
     // label's box grows rather than cut its text.
     for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->text().isEmpty() || label == m_Label13)
+        if (label->text().isEmpty() || label == neverShown)
             continue;
         QRect box = label->geometry();
         const QSize needed = label->wordWrap() ? QSize(box.width(), label->heightForWidth(box.width())) : label->sizeHint();
@@ -386,10 +346,9 @@ void Form1::fitLabelsToTheirTexts()
 
 void Form1::setUpTabOrder()
 {
-    const QList<QWidget*> order{m_Drive1, m_Dir1,   m_File1, m_Command1, m_Text2, m_Command2, m_Command3, m_Check1,       m_Check2,      m_Check3,
-                                m_Check4, m_Check5, m_Text3, m_Text4,    m_Text5, m_Text9,    m_Text10,   m_RichTextBox1, m_WebBrowser1, m_Combo1};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    const std::span<const char* const> order = form1::TabOrder();
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(control<QWidget>(order[i - 1]), control<QWidget>(order[i]));
 }
 
 void Form1::connectHandlers()
@@ -490,8 +449,8 @@ void Form1::Command3_Click()
 {
     m_Text2->clear();
     m_WebBrowser1->hide();
-    m_Label4->setText(Prompt);
-    m_Text4->setText(StatusAtStart);
+    m_Label4->setText(StartingText("Label4"));
+    m_Text4->setText(StartingText("Text4"));
     m_Text9->clear();
     m_Command1->setEnabled(true);
     m_Command3->setEnabled(false);
@@ -503,7 +462,7 @@ void Form1::Command3_Click()
     m_Text2->setReadOnly(false);
     m_conversion->ResetFileTotal();
     m_ProgressBar1->setFractionalValue(0);
-    m_Label8->setText(QStringLiteral("0"));
+    m_Label8->setText(StartingText("Label8"));
 }
 
 std::string Form1::startFolderOfDrive(const QString& root) const

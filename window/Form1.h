@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Form1Layout.h"
 #include "WindowHost.h"
 #include "conversion/Conversion.h"
 #include "conversion/disk/DirectoryReader.h"
@@ -51,23 +52,20 @@ protected:
 
 private:
     void setUpWindow();
-    void createLeftColumn();
-    void createMiddleColumn();
-    void createSwitchFrame();
-    void createRightColumn();
-    void createBottomRow();
-    void createPageCarriers();
+    void createControl(const form1::Control& control);
+    QWidget* newWidget(const form1::Control& control, QWidget* parent);
+    static void giveFace(QWidget* widget, form1::Face face);
+    static void giveColours(QWidget* widget, const form1::Control& control);
+    // The control of that name; the form has every one.
+    template<typename T> T* control(const char* name) const;
+    void takeControls();
+    void givePicturesAndPageTexts();
     void stackControls();
     void fitLabelsToTheirTexts();
     void setUpTabOrder();
     void connectHandlers();
     void openWorkingFolder();
     void Form_Load();
-
-    QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
-    QLineEdit* addTextBox(const char* name, const QString& text, const QRect& geometry);
-    QPushButton* addButton(const char* name, const QString& text, const QRect& geometry);
-    QCheckBox* addSwitch(const char* name, const QString& caption, const QRect& geometry);
 
     void Command1_Click();
     void Command2_Click();
@@ -87,14 +85,11 @@ private:
     FolderListModel* m_Dir1Model = nullptr;
     FileListModel* m_File1Model = nullptr;
 
-    QLabel* m_Label1 = nullptr;
+    // The controls the handlers use; the others are only laid out.
     DriveList* m_Drive1 = nullptr;
     FolderListView* m_Dir1 = nullptr;
     QListView* m_File1 = nullptr;
-
-    QLabel* m_Label10 = nullptr;
     QLineEdit* m_Text9 = nullptr;
-    QLabel* m_Label17 = nullptr;
     QComboBox* m_Combo1 = nullptr;
     QLabel* m_Label4 = nullptr;
     QLineEdit* m_Text3 = nullptr;
@@ -106,33 +101,14 @@ private:
     QCheckBox* m_Check3 = nullptr;
     QCheckBox* m_Check4 = nullptr;
     QCheckBox* m_Check5 = nullptr;
-    QLabel* m_Label11 = nullptr;
-    QLabel* m_Label12 = nullptr;
-    QLabel* m_Label16 = nullptr;
-    QLabel* m_Label14 = nullptr;
-    QLabel* m_Label15 = nullptr;
-    QLabel* m_Label13 = nullptr;
-    QLabel* m_Label5 = nullptr;
     QLineEdit* m_Text5 = nullptr;
     QPushButton* m_Command3 = nullptr;
     QPushButton* m_Command2 = nullptr;
-
-    QLabel* m_Label2 = nullptr;
     QLineEdit* m_Text2 = nullptr;
-    QLabel* m_Label3 = nullptr;
     QWebEngineView* m_WebBrowser1 = nullptr;
     PreviewPage* m_previewPage = nullptr;
-
-    QLabel* m_Label7 = nullptr;
     FractionalProgressBar* m_ProgressBar1 = nullptr;
     QLabel* m_Label8 = nullptr;
-    QLabel* m_Label9 = nullptr;
-    QLabel* m_Label6 = nullptr;
-    QLabel* m_Image9 = nullptr;
-    QLabel* m_Image10 = nullptr;
-
-    QTextEdit* m_RichTextBox1 = nullptr;
-    QPlainTextEdit* m_Text10 = nullptr;
 
     std::unique_ptr<WindowHost> m_host;
     std::unique_ptr<corvasel::Conversion> m_conversion;
