@@ -17,7 +17,7 @@ struct Option {
     bool takesValue;
 };
 
-constexpr std::array<Option, 15> ConvertOptions{{
+constexpr std::array<Option, 16> ConvertOptions{{
     {"depth", 'd', true},
     {"relative", 'r', false},
     {"pattern", 'p', true},
@@ -26,6 +26,7 @@ constexpr std::array<Option, 15> ConvertOptions{{
     {"protected", '\0', false},
     {"hidden", '\0', false},
     {"quiet", 'q', false},
+    {"strict", '\0', false},
     {"search", '\0', false},
     {"details", '\0', false},
     {"title", '\0', true},
@@ -181,6 +182,10 @@ const char* HelpText()
            "      --hidden        also list hidden files, whose names begin with \".\"\n"
            "  -q, --quiet         print nothing on success; failures and warnings still\n"
            "                      go to standard error\n"
+           "      --strict        exit with status 1 when the run left out entries it\n"
+           "                      reports (read-only or protected files, folders that\n"
+           "                      could not be opened, dangling symlinks, vanished\n"
+           "                      entries); the page is written all the same\n"
            "      --search        a search field above the tree, which finds files and\n"
            "                      folders in closed folders too\n"
            "      --details       each file's size and modification date, each folder's\n"
@@ -199,7 +204,8 @@ const char* HelpText()
            "\n"
            "Exit status:\n"
            "  0  the page and its glyph files were written, or the window ran\n"
-           "  1  the run failed, or the window could not start\n"
+           "  1  the run failed, or the window could not start; with --strict also\n"
+           "     a page that left out entries\n"
            "  2  wrong usage: an unknown option, missing operands, a FOLDER that is\n"
            "     missing or no folder, a depth the run would refuse, a NAME or FILE\n"
            "     that names no file, a FILE that is no regular file\n";
@@ -371,6 +377,8 @@ bool CommandLine::apply(std::string_view name, std::string value)
         m_request.hidden = true;
     else if (name == "quiet")
         m_request.quiet = true;
+    else if (name == "strict")
+        m_request.strict = true;
     else if (name == "search")
         m_request.options.search = true;
     else if (name == "details")

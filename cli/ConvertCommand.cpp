@@ -3,6 +3,7 @@
 #include "ConsoleHost.h"
 #include "ExitStatus.h"
 #include "LargePageWarning.h"
+#include "LeftOutLines.h"
 #include "ProgressLine.h"
 #include "StandardError.h"
 #include "StopSignals.h"
@@ -122,13 +123,21 @@ int ConvertCommand::reportFinished(const RunOutcome& outcome, const ConsoleHost&
 {
     // A warning, so also with --quiet.
     WriteToStandardError(LargePageWarningFor(outcome.pagePath));
-    if (m_request.quiet)
-        return ExitSuccess;
-    const std::string line = host.statusText() + "\n";
-    // Standard output may be the listing's.
-    FILE* const stream = ListsToStandardOutput(m_request) ? stderr : stdout;
-    if (std::fputs(line.c_str(), stream) == EOF || std::fflush(stream) != 0) {
-        PrintError(std::string("corvasel: cannot write the result: ") + std::strerror(errno));
+    if (!m_request.quiet) {
+        const std::string line = host.statusText() + "\n";
+        // Standard output may be the listing's.
+        FILE* const stream = ListsToStandardOutput(m_request) ? stderr : stdout;
+        if (std::fputs(line.c_str(), stream) == EOF || std::fflush(stream) != 0) {
+            PrintError(std::string("corvasel: cannot write the result: ") + std::strerror(errno));
+            return ExitFailure;
+        }
+    }
+    // What was left out comes after the count, also under --quiet: a
+    // scheduled job's log is where it is read.
+    for (const std::string& line : LeftOutLines(outcome.leftOut))
+        WriteToStandardError(line + "\n");
+    if (m_request.strict && outcome.leftOut.any()) {
+        WriteToStandardError("corvasel: the page was written but is incomplete (exit status 1 for --strict)\n");
         return ExitFailure;
     }
     return ExitSuccess;

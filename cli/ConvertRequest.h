@@ -18,8 +18,9 @@ struct ConvertRequest {
     bool readOnly = false;
     bool protectedFiles = false;
     bool hidden = false;
-    bool quiet = false; // nothing on success: no progress line, no count
-    RunOptions options; // what the window has no control for; further FOLDERs too
+    bool quiet = false;  // nothing on success: no progress line, no count
+    bool strict = false; // a run that left entries out exits 1
+    RunOptions options;  // what the window has no control for; further FOLDERs too
 };
 
 } // namespace corvasel

@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include "conversion/rules/DepthLimit.h"
+#include "conversion/rules/NaturalOrder.h"
 #include "conversion/disk/DirectoryReader.h"
 #include "FileView.h"
 #include "conversion/rules/FolderPaths.h"
@@ -208,6 +209,7 @@ RunOutcome Conversion::convertTheTree(const std::string& typedName)
     outcome.kind = RunOutcome::Kind::Finished;
     outcome.pagePath = location.PagePath;
     outcome.files = static_cast<std::int64_t>(m_host.progressValue());
+    outcome.leftOut = m_leftOut;
     return outcome;
 }
 
@@ -292,6 +294,8 @@ void Conversion::walkTheTree()
     DirectorySnapshot snapshot(reader, LevelsToRead(m_host.depthText()));
     reader.setFileFigures(m_options.details || m_listing);
     m_skippedFolders.clear();
+    m_unopenedFolders.clear();
+    m_leftOut = LeftOut();
     m_folderTotals.clear();
     m_depthLimit.reset();
     for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
@@ -358,8 +362,10 @@ bool Conversion::enterFolder(const std::string& path, std::int64_t level)
     } catch (const UnreadableFolder& error) {
         if (level == 1)
             throw;
-        if (m_skippedFolders.insert(error.path()).second)
+        if (m_skippedFolders.emplace(error.path(), error.reason()).second) {
             m_host.folderSkipped(error.path(), error.reason());
+            noteUnopenedFolder(error.path(), error.reason());
+        }
         return false;
     }
 }
@@ -367,24 +373,46 @@ bool Conversion::enterFolder(const std::string& path, std::int64_t level)
 // The descent both walks share. The folder is made current, the walk arrives
 // there, then each subfolder is walked by the same walk down to the depth
 // limit, the view going back to this folder after each, and last the walk
-// takes this folder's files.
-template<typename Arrive, typename TakeFiles>
-bool Conversion::descend(const std::string& path, std::int64_t level, Walk walk, Arrive arrive, TakeFiles takeFiles)
+// takes this folder's files. The subfolders that could not be opened, those
+// the listing showed locked and those that failed when entered, are met in
+// the listing's order among the others.
+template<typename Arrive, typename MeetUnopened, typename TakeFiles>
+bool Conversion::descend(const std::string& path, std::int64_t level, Walk walk, Arrive arrive, MeetUnopened meetUnopened, TakeFiles takeFiles)
 {
     if (!enterFolder(path, level))
         return false;
     FolderView& folders = m_host.folderView();
     arrive();
-    if (level != depthLimit() && folders.listCount() != 0) {
+    if (level != depthLimit()) {
+        std::size_t nextUnopened = 0;
         const std::int64_t n = folders.listCount();
         for (std::int64_t i = 0; i < n; ++i) {
             const std::string subfolder = folders.list(i);
-            if (!isLeftOut(subfolder) && (this->*walk)(subfolder, level + 1))
+            if (isLeftOut(subfolder))
+                continue;
+            meetListedUnopened(nextUnopened, LastComponent(subfolder), meetUnopened);
+            if ((this->*walk)(subfolder, level + 1))
                 returnToParent();
+            else
+                meetUnopened(subfolder, skipReason(subfolder));
         }
+        meetListedUnopened(nextUnopened, {}, meetUnopened);
     }
     takeFiles();
     return true;
+}
+
+template<typename MeetUnopened> void Conversion::meetListedUnopened(std::size_t& next, std::string_view subfolderName, MeetUnopened meetUnopened)
+{
+    const FolderView& folders = m_host.folderView();
+    const std::vector<LeftOutEntry>& leftOut = folders.listing().leftOut;
+    for (; next < leftOut.size(); ++next) {
+        const LeftOutEntry& entry = leftOut[next];
+        if (!subfolderName.empty() && !NaturalLess(entry.name, subfolderName))
+            break;
+        if (entry.kind == LeftOutEntry::Kind::UnopenedFolder && !m_exclusions.excludes(entry.name))
+            meetUnopened(ChildPath(folders.path(), entry.name), std::generic_category().message(entry.error));
+    }
 }
 
 // Read at the first folder of the counting walk, after it has yielded, so
@@ -404,7 +432,9 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
             m_folderTotals.enter();
         m_host.setText(Control::Text4, CountingText);
         yieldOrStop();
+        countLeftOutFiles();
     };
+    const auto countUnopened = [this](const std::string& folder, const std::string& reason) { noteUnopenedFolder(folder, reason); };
     const auto countFiles = [this] {
         std::int64_t files = 0;
         std::uint64_t bytes = 0;
@@ -416,7 +446,7 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
         if (m_options.details)
             m_folderTotals.leave(files, bytes);
     };
-    return descend(path, level, &Conversion::CountFolder, arrive, countFiles);
+    return descend(path, level, &Conversion::CountFolder, arrive, countUnopened, countFiles);
 }
 
 bool Conversion::ListFolder(const std::string& path, std::int64_t level)
@@ -432,6 +462,10 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
         *m_PageText += statement;
         if (m_listing)
             m_listing->beginFolder(leaf, folders.path());
+    };
+    const auto listUnopened = [this](const std::string& folder, const std::string& reason) {
+        if (m_listing)
+            m_listing->addUnopenedFolder(LastComponent(folder), reason);
     };
     const auto listFiles = [&] {
         const bool relative = m_host.relativeLinks();
@@ -457,12 +491,54 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
         if (m_forgetListed)
             folders.reader().forget(folders.path());
     };
-    return descend(path, level, &Conversion::ListFolder, appendFolderStatement, listFiles);
+    return descend(path, level, &Conversion::ListFolder, appendFolderStatement, listUnopened, listFiles);
 }
 
 bool Conversion::isLeftOut(const std::string& subfolderPath) const
 {
     return m_exclusions.any() && m_exclusions.excludes(LastComponent(subfolderPath));
+}
+
+bool Conversion::isLeftOutFile(std::string_view name) const
+{
+    if (m_exclusions.any() && m_exclusions.excludes(name))
+        return true;
+    const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(m_host.folderView().path());
+    return std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end();
+}
+
+void Conversion::countLeftOutFiles()
+{
+    const FolderView& folders = m_host.folderView();
+    const FileView& files = m_host.fileView();
+    for (const LeftOutEntry& entry : folders.listing().leftOut) {
+        if (entry.kind == LeftOutEntry::Kind::DanglingLink && files.matchesPattern(entry.name) && !isLeftOutFile(entry.name))
+            ++m_leftOut.danglingLinks;
+        if (entry.kind == LeftOutEntry::Kind::Vanished && !m_exclusions.excludes(entry.name))
+            ++m_leftOut.vanished;
+    }
+    const std::int64_t heldBack = files.heldBackCount();
+    for (std::int64_t i = 0; i < heldBack; ++i) {
+        const FileView::HeldBack file = files.heldBack(i);
+        if (isLeftOutFile(file.name))
+            continue;
+        m_leftOut.readOnlyFiles += file.readOnly ? 1 : 0;
+        m_leftOut.protectedFiles += file.protectedFile ? 1 : 0;
+    }
+}
+
+const std::string& Conversion::skipReason(const std::string& path) const
+{
+    static const std::string unknown = "cannot be read";
+    const auto found = m_skippedFolders.find(path);
+    return found == m_skippedFolders.end() ? unknown : found->second;
+}
+
+// Top folders may overlap: each folder is counted once.
+void Conversion::noteUnopenedFolder(const std::string& path, const std::string& reason)
+{
+    if (m_unopenedFolders.insert(path).second)
+        m_leftOut.addUnopenedFolder(path, reason);
 }
 
 template<typename Visit> void Conversion::forEachListedFile(Visit visit) const

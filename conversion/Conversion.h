@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionHost.h"
+#include "LeftOut.h"
 #include "conversion/rules/FolderTotals.h"
 #include "conversion/rules/NameExclusions.h"
 #include "conversion/rules/OwnOutputs.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,12 +63,22 @@ private:
     bool CountFolder(const std::string& path, std::int64_t level);
     bool ListFolder(const std::string& path, std::int64_t level);
     using Walk = bool (Conversion::*)(const std::string& path, std::int64_t level);
-    template<typename Arrive, typename TakeFiles>
-    bool descend(const std::string& path, std::int64_t level, Walk walk, Arrive arrive, TakeFiles takeFiles);
+    // meetUnopened(path, reason) is called for each subfolder that could not
+    // be opened, where the walk meets it among the others.
+    template<typename Arrive, typename MeetUnopened, typename TakeFiles>
+    bool descend(const std::string& path, std::int64_t level, Walk walk, Arrive arrive, MeetUnopened meetUnopened, TakeFiles takeFiles);
+    // Those of the current folder's listing before subfolderName (all that
+    // are left when it is empty), from next on.
+    template<typename MeetUnopened> void meetListedUnopened(std::size_t& next, std::string_view subfolderName, MeetUnopened meetUnopened);
     std::int64_t depthLimit();
     bool enterFolder(const std::string& path, std::int64_t level);
     std::string RelativeFolderPart(const std::string& path) const;
     bool isLeftOut(const std::string& subfolderPath) const;
+    bool isLeftOutFile(std::string_view name) const;
+    // Counts the files of the current folder that the run leaves out and must report.
+    void countLeftOutFiles();
+    void noteUnopenedFolder(const std::string& path, const std::string& reason);
+    const std::string& skipReason(const std::string& path) const;
     // Calls visit(name, figures) for each file the page lists in the current
     // folder: those the file view shows but the names left out. The name
     // views the file view's listing and lasts until the view moves on.
@@ -88,12 +100,14 @@ private:
     std::vector<std::string> m_topFolders;
     std::string m_pageFolder; // the typed folder part, empty when the page is in the first top folder
     NameExclusions m_exclusions;
-    OwnOutputs m_ownOutputs;                          // left out with --omit-output
-    FolderTotals m_folderTotals;                      // for --details
-    LocalTimestamps m_timestamps;                     // for --details
-    JsonListing* m_listing = nullptr;                 // for --json, while the walks run
-    std::unordered_set<std::string> m_skippedFolders; // of the present run
-    bool m_forgetListed = true;                       // a listed folder's listing is let go
+    OwnOutputs m_ownOutputs;                                       // left out with --omit-output
+    FolderTotals m_folderTotals;                                   // for --details
+    LocalTimestamps m_timestamps;                                  // for --details
+    JsonListing* m_listing = nullptr;                              // for --json, while the walks run
+    std::unordered_map<std::string, std::string> m_skippedFolders; // of the present run, with the reason
+    std::unordered_set<std::string> m_unopenedFolders;             // of the present run, for the count
+    LeftOut m_leftOut;                                             // of the present run
+    bool m_forgetListed = true;                                    // a listed folder's listing is let go
 };
 
 } // namespace corvasel

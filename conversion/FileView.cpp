@@ -15,6 +15,7 @@ FileView::FileView(DirectoryReader& reader)
     : m_reader(reader)
     , m_listing(std::make_shared<const DirectoryListing>())
     , m_shown(NoFiles)
+    , m_heldBack(NoFiles)
 {
 }
 
@@ -31,10 +32,16 @@ void FileView::setPath(const std::string& path, ListingPtr listing)
     if (!m_filtered.empty() && m_filtered.back().path == path && m_filtered.back().listing != m_listing)
         m_filtered.pop_back();
     if (m_filtered.empty() || m_filtered.back().path != path) {
-        m_filtered.push_back({path, m_listing, {}});
+        m_filtered.push_back({path, m_listing, {}, {}});
         filter(m_filtered.back());
     }
+    showFiltered();
+}
+
+void FileView::showFiltered()
+{
     m_shown = m_filtered.back().shown;
+    m_heldBack = m_filtered.back().heldBack;
     if (m_changed)
         m_changed();
 }
@@ -98,26 +105,50 @@ bool FileView::passes(const FileEntry& entry) const
         && (!entry.protectedFile || m_switches.protectedFiles);
 }
 
+bool FileView::heldBackBySwitch(const FileEntry& entry) const
+{
+    const bool conventionPasses = (!entry.hidden || m_switches.hidden) && (!entry.system || m_switches.system);
+    return conventionPasses && ((entry.readOnly && !m_switches.readOnly) || (entry.protectedFile && !m_switches.protectedFiles));
+}
+
+FileView::HeldBack FileView::heldBack(std::int64_t index) const
+{
+    if (index < 0 || index >= heldBackCount())
+        return {};
+    const FileEntry& entry = m_listing->files[(*m_heldBack)[static_cast<std::size_t>(index)]];
+    return {m_listing->nameOf(entry), entry.readOnly && !m_switches.readOnly, entry.protectedFile && !m_switches.protectedFiles};
+}
+
 void FileView::filter(Filtered& folder) const
 {
     auto shown = std::make_shared<std::vector<std::uint32_t>>();
+    std::shared_ptr<std::vector<std::uint32_t>> heldBack;
     const std::vector<FileEntry>& files = folder.listing->files;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (passes(files[i]) && m_pattern.matches(folder.listing->nameOf(files[i])))
-            shown->push_back(static_cast<std::uint32_t>(i));
+        const FileEntry& file = files[i];
+        if (passes(file)) {
+            if (m_pattern.matches(folder.listing->nameOf(file)))
+                shown->push_back(static_cast<std::uint32_t>(i));
+        } else if (heldBackBySwitch(file) && m_pattern.matches(folder.listing->nameOf(file))) {
+            if (!heldBack)
+                heldBack = std::make_shared<std::vector<std::uint32_t>>();
+            heldBack->push_back(static_cast<std::uint32_t>(i));
+        }
     }
     folder.shown = std::move(shown);
+    if (heldBack)
+        folder.heldBack = std::move(heldBack);
+    else
+        folder.heldBack = NoFiles;
 }
 
 void FileView::refilter()
 {
     // The pattern or a switch changed: what was filtered before is stale.
     m_filtered.clear();
-    m_filtered.push_back({m_path, m_listing, {}});
+    m_filtered.push_back({m_path, m_listing, {}, {}});
     filter(m_filtered.back());
-    m_shown = m_filtered.back().shown;
-    if (m_changed)
-        m_changed();
+    showFiltered();
 }
 
 } // namespace corvasel

@@ -57,6 +57,7 @@ public:
     void setPath(const std::string& path, ListingPtr listing);
 
     const std::string& pattern() const { return m_pattern.text(); }
+    bool matchesPattern(std::string_view name) const { return m_pattern.matches(name); }
     void setPattern(const std::string& pattern);
 
     const FileSwitches& switches() const { return m_switches; }
@@ -77,6 +78,18 @@ public:
     // What the view lists now.
     Shown shown() const { return Shown(m_listing, m_shown); }
 
+    // A file of the folder that passes the pattern but is kept out by the
+    // read-only or the protected switch alone: the switch that would let it
+    // in is off. Hidden and system files are kept out by convention and are
+    // not among them.
+    struct HeldBack {
+        std::string_view name;
+        bool readOnly = false;
+        bool protectedFile = false;
+    };
+    std::int64_t heldBackCount() const { return static_cast<std::int64_t>(m_heldBack->size()); }
+    HeldBack heldBack(std::int64_t index) const;
+
     // Called after the listed names may have changed.
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
@@ -86,11 +99,14 @@ private:
         std::string path;
         ListingPtr listing;
         std::shared_ptr<const std::vector<std::uint32_t>> shown;
+        std::shared_ptr<const std::vector<std::uint32_t>> heldBack;
     };
 
     void refilter();
     void filter(Filtered& folder) const;
     bool passes(const FileEntry& entry) const;
+    bool heldBackBySwitch(const FileEntry& entry) const;
+    void showFiltered();
 
     DirectoryReader& m_reader;
     std::string m_path;
@@ -102,6 +118,7 @@ private:
     // of many files finds them filtered already, so a return costs nothing.
     std::vector<Filtered> m_filtered;
     std::shared_ptr<const std::vector<std::uint32_t>> m_shown;
+    std::shared_ptr<const std::vector<std::uint32_t>> m_heldBack;
     std::function<void()> m_changed;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LeftOut.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,7 @@ struct RunOutcome {
     std::string cause;    // for Failed: the real cause
     std::string pagePath; // for Finished
     std::int64_t files = 0;
+    LeftOut leftOut; // for Finished
 };
 
 } // namespace corvasel

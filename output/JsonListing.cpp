@@ -149,9 +149,8 @@ void JsonListing::beginFolder(std::string_view name, std::string_view path)
     ++m_folders;
 }
 
-void JsonListing::addFile(std::string_view name, std::uint64_t size, std::int64_t modifiedSeconds)
+void JsonListing::appendMemberOfOpenFolder(std::string_view name)
 {
-    startElement("file");
     bool validName = true;
     appendName(name, validName);
 
@@ -161,6 +160,23 @@ void JsonListing::addFile(std::string_view name, std::uint64_t size, std::int64_
     AppendSeparator(m_path);
     AppendJsonText(m_path, name);
     appendPath(m_path, folder.validPath && validName, folder.rawPath, name);
+}
+
+void JsonListing::addUnopenedFolder(std::string_view name, std::string_view error)
+{
+    startElement("directory");
+    appendMemberOfOpenFolder(name);
+    m_block += ",\"error\":\"";
+    AppendJsonText(m_block, error);
+    m_block += "\",\"contents\":[]}";
+    ++m_folders;
+    passOnFullBlock();
+}
+
+void JsonListing::addFile(std::string_view name, std::uint64_t size, std::int64_t modifiedSeconds)
+{
+    startElement("file");
+    appendMemberOfOpenFolder(name);
 
     m_block += ",\"size\":";
     m_block += std::to_string(size);

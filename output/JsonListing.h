@@ -37,6 +37,9 @@ public:
     // A file of the folder open last; its path is that folder's path and name.
     void addFile(std::string_view name, std::uint64_t size, std::int64_t modifiedSeconds);
     void endFolder();
+    // A folder inside the one open last that could not be opened: an entry
+    // with an "error" member and no contents, as tree -J shows one.
+    void addUnopenedFolder(std::string_view name, std::string_view error);
     // Closes the open folders, writes the report and hands the rest to the sink.
     void finish();
 
@@ -52,6 +55,8 @@ private:
     };
 
     void startElement(std::string_view type);
+    // The name and path members of an entry of the folder open last.
+    void appendMemberOfOpenFolder(std::string_view name);
     void appendName(std::string_view name, bool& valid);
     void appendPath(std::string_view pathText, bool valid, std::string_view rawFolder, std::string_view rawName);
     void passOnFullBlock();

@@ -440,7 +440,7 @@ void Form1::Command1_Click()
         return;
     }
     if (outcome.kind == corvasel::RunOutcome::Kind::Finished)
-        m_host->showSkippedFolders();
+        m_host->showLeftOut(outcome.leftOut);
 }
 
 void Form1::Command2_Click() { close(); }

@@ -8,6 +8,8 @@
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,6 +26,25 @@ using corvasel::Control;
 namespace {
 
 const QString SkippedFoldersText = QStringLiteral("部分資料夾無法讀取,已略過。");
+
+QString Count(std::int64_t count) { return QString::number(count); }
+
+// One line a kind, the folders first as before.
+QStringList LeftOutTexts(const corvasel::LeftOut& leftOut)
+{
+    QStringList texts;
+    if (leftOut.unopenedFolders > 0)
+        texts << SkippedFoldersText;
+    if (leftOut.readOnlyFiles > 0)
+        texts << QStringLiteral("有%1個唯讀檔未列入(勾選「顯示唯讀檔」即可列入)。").arg(Count(leftOut.readOnlyFiles));
+    if (leftOut.protectedFiles > 0)
+        texts << QStringLiteral("有%1個保護檔未列入(勾選「顯示保護檔」即可列入)。").arg(Count(leftOut.protectedFiles));
+    if (leftOut.danglingLinks > 0)
+        texts << QStringLiteral("有%1個失效的連結未列入。").arg(Count(leftOut.danglingLinks));
+    if (leftOut.vanished > 0)
+        texts << QStringLiteral("有%1個項目在轉換時消失,未列入。").arg(Count(leftOut.vanished));
+    return texts;
+}
 
 // A text longer than its box shows its beginning, not its end.
 void ShowFromTheStart(QLineEdit* box, const QString& text)
@@ -145,19 +166,36 @@ void WindowHost::showMessage(const corvasel::Message& message)
 
 void WindowHost::folderSkipped(const std::string& path, const std::string& reason) { m_skippedFolders.emplace_back(path, reason); }
 
-void WindowHost::showSkippedFolders()
+void WindowHost::showLeftOut(const corvasel::LeftOut& leftOut)
 {
-    if (m_skippedFolders.empty())
+    if (m_skippedFolders.empty() && !leftOut.any())
         return;
+    // Each folder skipped while the run worked, with its reason, then those
+    // the listing showed locked, as far as the run named them.
     QStringList lines;
-    for (const auto& [path, reason] : m_skippedFolders)
+    std::int64_t named = 0;
+    const auto addFolder = [&](const std::string& path, const std::string& reason) {
         lines << QString::fromStdString(path) + QStringLiteral(": ") + QString::fromStdString(reason);
+        ++named;
+    };
+    for (const auto& [path, reason] : m_skippedFolders)
+        addFolder(path, reason);
+    for (const corvasel::LeftOut::Folder& folder : leftOut.firstUnopenedFolders) {
+        if (std::find(m_skippedFolders.begin(), m_skippedFolders.end(), std::pair(folder.path, folder.reason)) == m_skippedFolders.end())
+            addFolder(folder.path, folder.reason);
+    }
+    if (leftOut.unopenedFolders > named)
+        lines << QStringLiteral("……及其他%1個資料夾").arg(Count(leftOut.unopenedFolders - named));
+    QStringList texts = LeftOutTexts(leftOut);
+    if (texts.isEmpty())
+        texts << SkippedFoldersText;
     QMessageBox box(m_controls.window);
     box.setWindowTitle(QCoreApplication::applicationName());
-    box.setText(SkippedFoldersText);
+    box.setText(texts.join(QLatin1Char('\n')));
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
-    box.setDetailedText(lines.join(QLatin1Char('\n')));
+    if (!lines.isEmpty())
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "WindowControls.h"
 #include "conversion/ConversionHost.h"
+#include "conversion/LeftOut.h"
 
 #include <QElapsedTimer>
 
@@ -51,9 +52,11 @@ public:
 
     // The folders the last run left out, each with its reason.
     const std::vector<std::pair<std::string, std::string>>& skippedFolders() const { return m_skippedFolders; }
-    // After a finished run that left folders out: one information box, the
-    // folders in its detail text.
-    void showSkippedFolders();
+    // After a finished run that left entries out (folders it could not open,
+    // files the unticked read-only and protected boxes keep out, dangling
+    // links, entries that vanished): one information box, one line a kind,
+    // the folders in its detail text.
+    void showLeftOut(const corvasel::LeftOut& leftOut);
 
     // The program is closing: the run stops at its next yield.
     void requestStop() { m_stopRequested = true; }

@@ -37,6 +37,20 @@ struct FileEntry {
     bool protectedFile = false; // the current user may not read it
 };
 
+// An entry the views leave out that a run reports, so that nothing is left
+// out without a word. Hidden entries, mount points and other file systems
+// are left out by convention and not recorded.
+struct LeftOutEntry {
+    enum class Kind : unsigned char {
+        UnopenedFolder, // a folder the user may not open
+        DanglingLink,   // a link whose target is missing (or unreachable)
+        Vanished,       // listed, but gone before it could be looked at
+    };
+    std::string name;
+    Kind kind = Kind::Vanished;
+    int error = 0; // errno of the call that failed
+};
+
 // A file's size and modification time (a link's: its target's), read only
 // for runs that show them.
 struct FileFigures {
@@ -56,7 +70,8 @@ struct DirectoryListing {
     std::vector<Subfolder> subfolders;
     std::vector<FileEntry> files;
     std::vector<std::string> nameBlocks;
-    std::vector<FileFigures> figures; // one per file, in their order; empty unless asked for
+    std::vector<FileFigures> figures;  // one per file, in their order; empty unless asked for
+    std::vector<LeftOutEntry> leftOut; // natural order; usually empty
 
     std::string_view nameOf(const FileEntry& entry) const
     {

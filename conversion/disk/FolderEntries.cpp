@@ -133,6 +133,8 @@ void FolderEntries::judgePart(std::size_t index)
         judge(entry, identity, status);
         if (entry.kind == Kind::Subfolder)
             part.subfolders.push_back({std::string(nameView(static_cast<std::uint32_t>(i))), identity});
+        if (entry.kind == Kind::Reported)
+            part.leftOut.push_back({std::string(nameView(static_cast<std::uint32_t>(i))), entry.reported, entry.error});
         if (entry.kind != Kind::File)
             continue;
         if (m_withFigures)
@@ -196,7 +198,20 @@ bool FolderEntries::mayRead(const char* name, const struct stat& status) const
     return ::faccessat(m_fd, name, R_OK, AT_EACCESS) == 0;
 }
 
-bool FolderEntries::mayOpenFolder(const char* name) const { return m_euid == 0 || ::faccessat(m_fd, name, R_OK | X_OK, AT_EACCESS) == 0; }
+// 0 when the folder may be opened and listed, else why not.
+int FolderEntries::folderOpenError(const char* name) const
+{
+    if (m_euid == 0 || ::faccessat(m_fd, name, R_OK | X_OK, AT_EACCESS) == 0)
+        return 0;
+    return errno;
+}
+
+void FolderEntries::report(Entry& entry, LeftOutEntry::Kind kind, int error)
+{
+    entry.kind = Kind::Reported;
+    entry.reported = kind;
+    entry.error = error;
+}
 
 // Whether the folder is the root of a mount, one of the same file system (a
 // bind mount) included. Where the kernel cannot tell, the device rule alone
@@ -229,22 +244,36 @@ void FolderEntries::judge(Entry& entry, FolderIdentity& identity, struct stat& s
 {
     const char* name = nameOf(entry);
     entry.kind = Kind::LeftOut;
-    if (::fstatat(m_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return; // vanished since the folder was read
+    const bool hidden = name[0] == '.';
+    if (::fstatat(m_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (!hidden)
+            report(entry, LeftOutEntry::Kind::Vanished, errno); // gone since the folder was read
+        return;
+    }
     if (S_ISLNK(status.st_mode) || entry.type == DT_LNK) {
         // A link counts as its target; a broken link and a linked folder are
         // not listed at all, which also keeps the walks out of loops.
-        if (::fstatat(m_fd, name, &status, 0) != 0 || S_ISDIR(status.st_mode))
+        if (::fstatat(m_fd, name, &status, 0) != 0) {
+            if (!hidden)
+                report(entry, LeftOutEntry::Kind::DanglingLink, errno);
+            return;
+        }
+        if (S_ISDIR(status.st_mode))
             return;
         judgeFile(entry, status);
         return;
     }
     if (S_ISDIR(status.st_mode)) {
-        // Hidden folders, mount points and folders we cannot open stay out.
-        if (name[0] != '.' && status.st_dev == m_device && mayOpenFolder(name) && !isMountPoint(name)) {
-            entry.kind = Kind::Subfolder;
-            identity = FolderIdentity::Of(status);
+        // Hidden folders, mount points and folders we cannot open stay out;
+        // only the last are worth a word.
+        if (hidden || status.st_dev != m_device || isMountPoint(name))
+            return;
+        if (const int error = folderOpenError(name)) {
+            report(entry, LeftOutEntry::Kind::UnopenedFolder, error);
+            return;
         }
+        entry.kind = Kind::Subfolder;
+        identity = FolderIdentity::Of(status);
         return;
     }
     judgeFile(entry, status);
@@ -257,9 +286,14 @@ DirectoryListing FolderEntries::finish()
         for (Subfolder& folder : part.subfolders)
             listing.subfolders.push_back(std::move(folder));
         part.subfolders = {};
+        for (LeftOutEntry& entry : part.leftOut)
+            listing.leftOut.push_back(std::move(entry));
+        part.leftOut = {};
     }
     std::sort(listing.subfolders.begin(), listing.subfolders.end(),
               [](const Subfolder& a, const Subfolder& b) { return NaturalLess(a.name, b.name); });
+    std::sort(listing.leftOut.begin(), listing.leftOut.end(),
+              [](const LeftOutEntry& a, const LeftOutEntry& b) { return NaturalLess(a.name, b.name); });
 
     std::vector<std::uint32_t> files = mergedFiles();
     m_parts = {}; // the keys are no longer needed

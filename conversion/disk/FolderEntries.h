@@ -40,7 +40,7 @@ public:
     DirectoryListing finish();
 
 private:
-    enum class Kind : unsigned char { LeftOut, File, Subfolder };
+    enum class Kind : unsigned char { LeftOut, File, Subfolder, Reported };
 
     // A file's attributes, as bits.
     enum Attribute : unsigned char { Hidden = 1, ReadOnly = 2, System = 4, Protected = 8 };
@@ -53,7 +53,9 @@ private:
         std::uint16_t keyLength = 0;
         unsigned char type = 0; // as the folder told it (d_type)
         Kind kind = Kind::LeftOut;
-        unsigned char attributes = 0; // of a file
+        unsigned char attributes = 0;                               // of a file
+        LeftOutEntry::Kind reported = LeftOutEntry::Kind::Vanished; // of a Reported entry
+        int error = 0;                                              // of a Reported entry
     };
 
     // One part's files in natural order, with their sort keys, and its
@@ -62,6 +64,7 @@ private:
         std::string keys;
         std::vector<std::uint32_t> files; // entry indexes
         std::vector<Subfolder> subfolders;
+        std::vector<LeftOutEntry> leftOut;
     };
 
     // Entries and names are kept in blocks of fixed size, never moved to grow:
@@ -92,9 +95,10 @@ private:
     bool listedBefore(std::uint32_t a, std::uint32_t b) const;
     std::vector<std::uint32_t> mergedFiles();
     void judge(Entry& entry, FolderIdentity& identity, struct stat& status) const;
+    static void report(Entry& entry, LeftOutEntry::Kind kind, int error);
     void judgeFile(Entry& entry, const struct stat& status) const;
     bool mayRead(const char* name, const struct stat& status) const;
-    bool mayOpenFolder(const char* name) const;
+    int folderOpenError(const char* name) const;
     bool isMountPoint(const char* name) const;
 
     int m_fd;

@@ -57,6 +57,7 @@ complete -c corvasel -n __corvasel_options -l read-only -d 'also list read-only 
 complete -c corvasel -n __corvasel_options -l protected -d 'also list files you may not read'
 complete -c corvasel -n __corvasel_options -l hidden -d 'also list hidden files'
 complete -c corvasel -n __corvasel_options -s q -l quiet -d 'print nothing on success'
+complete -c corvasel -n __corvasel_options -l strict -d 'exit 1 when the run left out entries it reports'
 complete -c corvasel -n __corvasel_options -l search -d 'a search field above the tree'
 complete -c corvasel -n __corvasel_options -l details -d 'sizes, dates and folder totals'
 complete -c corvasel -n __corvasel_options -l title -x -d 'the page title and root caption'

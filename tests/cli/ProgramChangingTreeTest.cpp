@@ -21,6 +21,8 @@ const char* const FailureText = "此路徑無法寫入!!\n";
 constexpr uid_t Nobody = 65534;
 
 std::string Warning(const std::string& path, const std::string& reason) { return "corvasel: warning: skipped folder " + path + ": " + reason + "\n"; }
+// The summary after the count, for one folder left out.
+std::string LeftOutLine(const std::string& path) { return "corvasel: left out: 1 folder that could not be opened: " + path + "\n"; }
 
 enum class Runs { Here, AsOrdinaryUser, InMountNamespace };
 
@@ -141,7 +143,7 @@ TEST_P(ProgramChangedAfterListingTest, FolderIsLeftOutWithAWarningAndTheRunSucce
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "一共有2個檔案!\n");
-    EXPECT_EQ(result.err, Warning(tree() + "/b", change.reason));
+    EXPECT_EQ(result.err, Warning(tree() + "/b", change.reason) + LeftOutLine(tree() + "/b"));
     expectOnlyAAndT();
 }
 
@@ -165,7 +167,8 @@ TEST_F(ProgramChangingTreeTest, WarningLineEscapesTheNameInEveryOutputMode)
     m_tree.file("tree/a/a.txt");
     m_tree.file("tree/t.txt");
     const std::string hostile = tree() + "/b\x1b]0;owned\a\n";
-    const std::string expected = Warning(tree() + "/b?]0;owned??", "No such file or directory");
+    const std::string summary = LeftOutLine(tree() + "/b?]0;owned??");
+    const std::string expected = Warning(tree() + "/b?]0;owned??", "No such file or directory") + summary;
     const std::vector<std::string> shim{"CORVASEL_SHIM_TRIGGER=" + tree() + "/a", "CORVASEL_SHIM_VICTIM=" + hostile, "CORVASEL_SHIM_ACTION=remove"};
 
     for (const char* quiet : {"-q", "--"}) {
@@ -184,6 +187,7 @@ TEST_F(ProgramChangingTreeTest, WarningLineEscapesTheNameInEveryOutputMode)
     EXPECT_EQ(shown.out, "一共有2個檔案!\n");
     // The terminal turns each line end into CR LF.
     std::string warning = expected;
+    warning.insert(warning.size() - summary.size() - 1, "\r");
     warning.insert(warning.size() - 1, "\r");
     ASSERT_TRUE(shown.err.ends_with("\r\x1b[K" + warning)) << shown.err;
     EXPECT_EQ(shown.err.find('\x07'), std::string::npos);

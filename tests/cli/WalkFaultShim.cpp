@@ -7,6 +7,8 @@
 //                          (replaced by a link to TARGET), "tmpfs" (a tmpfs
 //                          mounted on it) or "bind:SOURCE" (SOURCE bound on it)
 //   CORVASEL_SHIM_REFUSE   a name: opening a folder of that name fails with EACCES
+//   CORVASEL_SHIM_VANISH   a name: the entry of that name is removed just before
+//                          it is first looked at, after its folder was read
 #include "Interposing.h"
 
 #include <dirent.h>
@@ -26,6 +28,7 @@
 namespace {
 
 bool g_changed = false;
+bool g_vanished = false;
 
 bool SameFolder(int fd, const char* path)
 {
@@ -80,6 +83,24 @@ bool Refused(const char* path, int flags)
 using corvasel::shim::Next;
 using corvasel::shim::OpenMode;
 
+void VanishBeforeTheFirstLook(int folder, const char* path, int flags)
+{
+    const char* vanish = std::getenv("CORVASEL_SHIM_VANISH");
+    if (!vanish || g_vanished || !(flags & AT_SYMLINK_NOFOLLOW) || std::strcmp(path, vanish) != 0)
+        return;
+    g_vanished = true;
+    if (::unlinkat(folder, path, 0) != 0)
+        Fail("vanish");
+}
+
+template<typename Status> int StatAt(const char* name, int folder, const char* path, Status* status, int flags)
+{
+    VanishBeforeTheFirstLook(folder, path, flags);
+    using Real = int (*)(int, const char*, Status*, int);
+    static const Real real = Next<Real>(name);
+    return real(folder, path, status, flags);
+}
+
 int OpenAt(const char* name, int folder, const char* path, int flags, mode_t mode)
 {
     if (Refused(path, flags)) {
@@ -115,6 +136,10 @@ int openat(int folder, const char* path, int flags, ...)
     va_end(arguments);
     return OpenAt("openat", folder, path, flags, mode);
 }
+
+int fstatat(int folder, const char* path, struct stat* status, int flags) { return StatAt("fstatat", folder, path, status, flags); }
+
+int fstatat64(int folder, const char* path, struct stat64* status, int flags) { return StatAt("fstatat64", folder, path, status, flags); }
 
 int openat64(int folder, const char* path, int flags, ...)
 {

@@ -84,6 +84,27 @@ TEST(JsonListing, NamesThatAreNoUtf8KeepTheirBytes)
         << text;
 }
 
+// As tree -J shows a folder it could not open: counted, with an "error"
+// member and no contents; its name keeps its bytes like any other.
+TEST(JsonListing, UnopenedFolderHasAnErrorAndNoContents)
+{
+    const std::string text = Listed([](JsonListing& listing) {
+        listing.beginFolder("t", "/t");
+        listing.addUnopenedFolder("locked", "Permission denied");
+        listing.addUnopenedFolder("caf\xE9 \"x\"", "No such file or directory");
+        listing.addFile("a", 1, 0);
+    });
+    EXPECT_NE(text.find("  {\"type\":\"directory\",\"name\":\"t\",\"path\":\"/t\",\"contents\":[\n"
+                        "    {\"type\":\"directory\",\"name\":\"locked\",\"path\":\"/t/locked\",\"error\":\"Permission denied\",\"contents\":[]},\n"
+                        "    {\"type\":\"directory\",\"name\":\"caf\xEF\xBF\xBD \\\"x\\\"\",\"name_bytes\":\"caf%E9%20%22x%22\","
+                        "\"path\":\"/t/caf\xEF\xBF\xBD \\\"x\\\"\",\"path_bytes\":\"/t/caf%E9%20%22x%22\","
+                        "\"error\":\"No such file or directory\",\"contents\":[]},\n"
+                        "    {\"type\":\"file\",\"name\":\"a\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("{\"type\":\"report\",\"directories\":3,\"files\":1}"), std::string::npos) << text;
+}
+
 TEST(JsonListing, ValidNamesNeedNoBytes)
 {
     const std::string text = Listed([](JsonListing& listing) {

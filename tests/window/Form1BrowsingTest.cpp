@@ -250,7 +250,9 @@ void Form1BrowsingTest::unreadableDriveBringsDeviceError()
     QTest::keyClicks(ControlOf<QLineEdit>(*m_window, "Text2"), QStringLiteral("page"));
     auto* convert = ControlOf<QPushButton>(*m_window, "Command1");
     QTest::mouseClick(convert, Qt::LeftButton);
-    QCOMPARE(messages.messages().size(), 1);
+    // No other failure; only the box that names the read-only file left out.
+    QCOMPARE(messages.messages().size(), 2);
+    QCOMPARE(messages.messages().last().text, QStringLiteral("有1個唯讀檔未列入(勾選「顯示唯讀檔」即可列入)。"));
     QVERIFY(QFileInfo::exists(top() + "/page.html"));
     QCOMPARE(ControlOf<QLineEdit>(*m_window, "Text9")->text(), top() + "/");
 }

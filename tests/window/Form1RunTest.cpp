@@ -49,6 +49,7 @@ private slots:
     void highlightedFolderIsConverted();
     void folderLeftOutIsShownAfterTheRun_data();
     void folderLeftOutIsShownAfterTheRun();
+    void everyKindLeftOutIsShownInTheSameBox();
     void windowMovesWhileARunWorks();
     void secondPressOnConvertStartsNoSecondRun();
     void driveChangeDuringARunOnlyRestoresTheDrive();
@@ -372,6 +373,40 @@ void Form1RunTest::folderLeftOutIsShownAfterTheRun()
     convert();
     QCOMPARE(messages.messages().size(), 1);
     checkState(State::Finished);
+}
+
+// A read-only file that the unticked box keeps out, a dangling link and a
+// folder deleted while the run works: one box, one line a kind, the folder
+// named once in the detail text. The status texts stay as they are.
+void Form1RunTest::everyKindLeftOutIsShownInTheSameBox()
+{
+    WriteFile(top() + "/ro.txt");
+    QVERIFY(QFile::setPermissions(top() + "/ro.txt", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::link(m_temp->path() + "/nowhere", top() + "/gone.txt"));
+    openTop();
+    typeName("out/page");
+    const QString deeper = top() + "/Sub/Deeper";
+    bool changed = false;
+    duringTheRun([&] {
+        if (!changed && m_window->host().folderView().path() == (top() + "/Sub").toStdString()) {
+            changed = true;
+            QVERIFY(QDir(deeper).removeRecursively());
+        }
+    });
+    MessageCatcher messages;
+    convert();
+    QVERIFY(changed);
+
+    checkState(State::Finished);
+    QCOMPARE(control<QLineEdit>("Text4")->text(), QStringLiteral("一共有3個檔案!"));
+    QCOMPARE(messages.messages().size(), 1);
+    const MessageCatcher::Caught& box = messages.messages().first();
+    QCOMPARE(box.text,
+             QStringLiteral("部分資料夾無法讀取,已略過。\n"
+                            "有1個唯讀檔未列入(勾選「顯示唯讀檔」即可列入)。\n"
+                            "有1個失效的連結未列入。"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.detail, deeper + ": No such file or directory");
 }
 
 void Form1RunTest::windowMovesWhileARunWorks()

@@ -1,0 +1,179 @@
+// build/corvasel says what a run left out: one summary line per kind on
+// standard error after the count, also with -q; --strict makes it exit 1;
+// the JSON listing carries each folder that could not be opened.
+#include "ProgramFixture.h"
+#include "support/TempTree.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace corvasel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Sorted(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string ReadOnlyLine = "corvasel: left out: 1 read-only file (--read-only lists it)\n";
+const std::string ProtectedLine = "corvasel: left out: 1 file you may not read (--protected lists it)\n";
+const std::string DanglingLine = "corvasel: left out: 1 dangling symlink\n";
+const std::string StrictLine = "corvasel: the page was written but is incomplete (exit status 1 for --strict)\n";
+
+class ProgramLeftOutTest : public ProgramFixture {
+protected:
+    // a.txt, ro.txt (read-only), protected.txt (only its owner may read it),
+    // locked/ (no one but root may open it, one file inside) and a dangling
+    // symlink. The program runs as nobody, who owns none of it.
+    void makeTreeWithOmissions() const
+    {
+        m_tree.file("tree/a.txt", "a");
+        ASSERT_EQ(::chmod(m_tree.file("tree/ro.txt", "r").c_str(), 0444), 0);
+        ASSERT_EQ(::chmod(m_tree.file("tree/protected.txt", "p").c_str(), 0600), 0);
+        m_tree.file("tree/locked/inside.txt", "i");
+        ASSERT_EQ(::chmod(m_tree.path("tree/locked").c_str(), 0), 0);
+        ASSERT_EQ(::symlink("nowhere", m_tree.path("tree/dangling").c_str()), 0);
+    }
+
+    std::string lockedLine(const std::string& folders) const { return "corvasel: left out: 1 folder that could not be opened: " + folders + "\n"; }
+
+    ProgramResult convertAsNobody(const std::vector<std::string>& options) const { return convert(options, "out/page", asUnprivilegedUser()); }
+};
+
+struct SummaryCase {
+    const char* title;
+    std::vector<std::string> options;
+    int exitCode;
+    bool countPrinted;
+    std::vector<std::string> listed;
+    bool readOnlyLine;
+    bool protectedLine;
+    bool strictLine;
+
+    friend void PrintTo(const SummaryCase& value, std::ostream* out) { *out << value.title; }
+};
+
+class ProgramLeftOutSummaryTest : public ProgramLeftOutTest, public testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(ProgramLeftOutSummaryTest, EachKindHasOneLineAfterTheCount)
+{
+    const SummaryCase& summary = GetParam();
+    makeTreeWithOmissions();
+    const ProgramResult result = convertAsNobody(summary.options);
+
+    EXPECT_EQ(result.exitCode, summary.exitCode) << result.err;
+    EXPECT_EQ(result.out, summary.countPrinted ? "一共有" + std::to_string(summary.listed.size()) + "個檔案!\n" : "");
+    std::string expected;
+    if (summary.readOnlyLine)
+        expected += ReadOnlyLine;
+    if (summary.protectedLine)
+        expected += ProtectedLine;
+    expected += lockedLine(tree() + "/locked") + DanglingLine;
+    if (summary.strictLine)
+        expected += StrictLine;
+    EXPECT_EQ(result.err, expected);
+    // The page is written whatever the exit status.
+    EXPECT_EQ(Sorted(ListedNames(ReadFile(m_tree.path("work/out/page.html")))), Sorted(summary.listed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ProgramLeftOutSummaryTest,
+    testing::Values(SummaryCase{"ByDefault", {}, 0, true, {"a.txt"}, true, true, false},
+                    SummaryCase{"Quiet", {"-q"}, 0, false, {"a.txt"}, true, true, false},
+                    SummaryCase{"Strict", {"--strict"}, 1, true, {"a.txt"}, true, true, true},
+                    SummaryCase{"QuietAndStrict", {"-q", "--strict"}, 1, false, {"a.txt"}, true, true, true},
+                    SummaryCase{"ReadOnlyListed", {"--read-only"}, 0, true, {"a.txt", "ro.txt"}, false, true, false},
+                    SummaryCase{"BothSwitches", {"--read-only", "--protected"}, 0, true, {"a.txt", "protected.txt", "ro.txt"}, false, false, false}),
+    [](const testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.title); });
+
+// Nothing left out but by convention: no line, and --strict changes nothing.
+TEST_F(ProgramLeftOutTest, HiddenSystemAndUnmatchedEntriesNeedNoLine)
+{
+    m_tree.file("tree/a.txt");
+    ASSERT_EQ(::chmod(m_tree.file("tree/.hidden-ro.txt").c_str(), 0444), 0);
+    ASSERT_EQ(::mkfifo(m_tree.path("tree/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("nowhere", m_tree.path("tree/.hidden-link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", m_tree.path("tree/gone.tmp").c_str()), 0);
+    ASSERT_EQ(::chmod(m_tree.file("tree/old.tmp").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(m_tree.file("tree/skip.doc").c_str(), 0444), 0);
+    m_tree.file("tree/.locked/x");
+    ASSERT_EQ(::chmod(m_tree.path("tree/.locked").c_str(), 0), 0);
+    m_tree.file("tree/cache/x");
+    ASSERT_EQ(::chmod(m_tree.path("tree/cache").c_str(), 0), 0);
+
+    const ProgramResult result = convert({"--strict", "-p", "*.txt;*.tmp", "--exclude", "*.tmp;cache"}, "out/page", asUnprivilegedUser());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "一共有1個檔案!\n");
+}
+
+// A folder below the depth limit is never opened, so it is not missed either.
+TEST_F(ProgramLeftOutTest, FoldersBeyondTheDepthAreNotCounted)
+{
+    m_tree.file("tree/a.txt");
+    m_tree.file("tree/sub/locked/x");
+    ASSERT_EQ(::chmod(m_tree.path("tree/sub/locked").c_str(), 0), 0);
+
+    ProgramResult result = convert({"-d", "2"}, "out/page", asUnprivilegedUser());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    result = convert({"-d", "3"}, "out/page", asUnprivilegedUser());
+    EXPECT_EQ(result.err, lockedLine(tree() + "/sub/locked"));
+}
+
+// The first few folders are named in the order of the walk; the count holds them all.
+TEST_F(ProgramLeftOutTest, FirstFoldersAreNamedAndTheRestCounted)
+{
+    for (const char* name : {"e", "b", "d", "a", "c"}) {
+        m_tree.file(std::string("tree/") + name + "/x");
+        ASSERT_EQ(::chmod(m_tree.path(std::string("tree/") + name).c_str(), 0), 0);
+    }
+    const ProgramResult result = convert({"-q"}, "out/page", asUnprivilegedUser());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "corvasel: left out: 5 folders that could not be opened: " + tree() + "/a, " + tree() + "/b, " + tree() + "/c and 2 more\n");
+}
+
+// An entry removed between the listing of its folder and the look at it.
+TEST_F(ProgramLeftOutTest, EntryThatVanishedIsCounted)
+{
+    m_tree.file("tree/a.txt");
+    m_tree.file("tree/b.txt");
+    Program shimmed(CORVASEL_PROGRAM);
+    Launch launch;
+    launch.environment = {"LD_PRELOAD=" CORVASEL_WALK_FAULT_SHIM, AsanOptionsBesideAShim(), "CORVASEL_SHIM_VANISH=b.txt"};
+    const ProgramResult result = shimmed.run(convertArguments({}, "out/page"), work(), launch);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "一共有1個檔案!\n");
+    EXPECT_EQ(result.err, "corvasel: left out: 1 entry that vanished during the run\n");
+    EXPECT_FALSE(fs::exists(m_tree.path("tree/b.txt")));
+}
+
+// The listing names each folder that could not be opened where the walk met
+// it, among the subfolders, with the reason, and counts it.
+TEST_F(ProgramLeftOutTest, ListingCarriesUnopenedFoldersWithAnError)
+{
+    makeTreeWithOmissions();
+    m_tree.file("tree/m/inside.txt");
+    m_tree.file("tree/z/inside.txt");
+    const ProgramResult result = convertAsNobody({"--json", "out/list.json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string listing = ReadFile(m_tree.path("work/out/list.json"));
+    const std::string locked
+        = "    {\"type\":\"directory\",\"name\":\"locked\",\"path\":\"" + tree() + "/locked\",\"error\":\"Permission denied\",\"contents\":[]},\n";
+    const auto at = listing.find(locked);
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_LT(at, listing.find("\"name\":\"m\"")) << listing;
+    EXPECT_LT(at, listing.find("\"name\":\"a.txt\"")) << listing;
+    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":3}"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("inside.txt\",\"path\":\"" + tree() + "/locked"), std::string::npos) << listing;
+}
+
+} // namespace
+} // namespace corvasel::test
