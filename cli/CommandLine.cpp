@@ -33,6 +33,7 @@ constexpr std::array<Option, 16> ConvertOptions{{
     {"exclude", '\0', true},
     {"omit-output", '\0', false},
     {"json", '\0', true},
+    {"split", '\0', false},
     {"help", 'h', false},
 }};
 
@@ -199,6 +200,8 @@ const char* HelpText()
            "                      listing of this run, wherever they lie in the tree\n"
            "      --json=FILE     also write the listing as JSON (UTF-8) to FILE; FILE -\n"
            "                      is standard output, and the count goes to standard error\n"
+           "      --split         a page that loads each folder's entries when it is\n"
+           "                      opened, from a folder of parts beside it\n"
            "  -h, --help          print this help and exit\n"
            "      --version       print the version and exit\n"
            "\n"
@@ -392,7 +395,9 @@ bool CommandLine::apply(std::string_view name, std::string value)
     else if (name == "json") {
         m_request.options.jsonPath = std::move(value);
         m_jsonGiven = true;
-    } else if (name == "help")
+    } else if (name == "split")
+        m_request.options.split = true;
+    else if (name == "help")
         m_action = Action::Help;
     return true;
 }

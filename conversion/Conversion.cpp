@@ -3,6 +3,7 @@
 #include "conversion/rules/DepthLimit.h"
 #include "conversion/rules/NaturalOrder.h"
 #include "conversion/disk/DirectoryReader.h"
+#include "conversion/disk/EntryCount.h"
 #include "FileView.h"
 #include "conversion/rules/FolderPaths.h"
 #include "FolderView.h"
@@ -16,13 +17,16 @@
 #include "output/ListingFile.h"
 #include "output/OutputFolder.h"
 #include "output/PageFile.h"
+#include "output/PageParts.h"
 #include "output/PagePieces.h"
 #include "output/PageStream.h"
+#include "output/PartFolder.h"
 #include "output/Statements.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +34,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace corvasel {
 
@@ -77,6 +82,28 @@ void WriteGlyphFiles(const OutputFolder& folder)
 // The page's own name: its path below the glyph folder, which holds it.
 std::string PageName(const OutputLocation& location) { return location.PagePath.substr(location.glyphFolder().size()); }
 
+// The page's file name without ".html": what its parts' folder is named for.
+std::string PageBaseName(const std::string& pageName)
+{
+    static constexpr std::string_view Extension = ".html";
+    return pageName.ends_with(Extension) ? pageName.substr(0, pageName.size() - Extension.size()) : pageName;
+}
+
+// The entries a part holds; CORVASEL_PART_ENTRIES sets it lower, so that a
+// test's small tree is split as a large one would be.
+PartLimits SplitLimits()
+{
+    PartLimits limits;
+    if (const char* const entries = std::getenv("CORVASEL_PART_ENTRIES")) {
+        const long value = std::strtol(entries, nullptr, 10);
+        if (value > 0) {
+            limits.entriesPerPart = static_cast<std::size_t>(value);
+            limits.pageEntries = std::min(limits.pageEntries, limits.entriesPerPart);
+        }
+    }
+    return limits;
+}
+
 // The last component of a folder's path: the path without its parent entry.
 std::string LeafName(const std::string& path, const std::string& parent)
 {
@@ -100,7 +127,7 @@ std::string LinkFolderPart(bool relative, const std::string& folder, const std::
     return relativePart.empty() ? std::string() : relativePart + "/";
 }
 
-PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title}; }
+PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title, std::nullopt}; }
 
 bool SameFolder(const std::string& a, const std::string& b)
 {
@@ -185,6 +212,7 @@ RunOutcome Conversion::RunConversion()
     // Both lived in the run's own scope.
     m_PageText = nullptr;
     m_listing = nullptr;
+    m_parts = nullptr;
     if (outcome.kind == RunOutcome::Kind::Failed) {
         m_host.setEnabled(Control::Command3, true);
         m_host.showMessage({FailureMessage, {}, outcome.cause});
@@ -235,8 +263,17 @@ void Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
         listing = std::make_unique<ListingFile>(m_options.jsonPath, [this] { return m_host.stopRequested(); });
     m_listing = listing ? &listing->listing() : nullptr;
     chooseLeftOutNames(location, listing.get());
+    std::unique_ptr<PartFolder> partFolder;
+    std::unique_ptr<PageParts> parts;
+    if (m_options.split) {
+        partFolder = std::make_unique<PartFolder>(folder, m_pageBase);
+        parts = std::make_unique<PageParts>(*partFolder, m_options.details, SplitLimits());
+    }
+    m_parts = parts.get();
 
-    const PageFeatures features = FeaturesOf(m_options);
+    PageFeatures features = FeaturesOf(m_options);
+    if (partFolder)
+        features.partsFolder = partFolder->name();
     text += PageTemplate(features);
     text += SettingsBlock(features);
     text += RootStatement(features);
@@ -245,12 +282,19 @@ void Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
     m_pageFolder = m_host.relativeLinks() ? location.OutputDirPart : std::string();
     walkTheTree();
     m_listing = nullptr;
+    if (m_parts)
+        text += m_parts->pageStatements();
+    m_parts = nullptr;
     text += PageTrailer();
     text += "\r\n";
     // The listing goes into place just before the page, whose rename ends the run.
     if (listing)
         listing->commit();
-    text.finish();
+    // A split page goes into place only once every part it names is on the disk.
+    if (partFolder)
+        partFolder->publish([&text] { text.finish(); });
+    else
+        text.finish();
     m_PageText = nullptr;
 }
 
@@ -258,6 +302,9 @@ void Conversion::chooseLeftOutNames(const OutputLocation& location, const Listin
 {
     m_exclusions = NameExclusions(m_options.exclude);
     m_ownOutputs = OwnOutputs();
+    // Folders of parts and their lock are never listed, split run or not.
+    m_pageBase = PageBaseName(PageName(location));
+    m_partOutputs = OwnOutputs({{location.glyphFolder(), PartsLock::FileName(m_pageBase)}}, m_topFolders);
     if (m_options.omitOutput)
         leaveOutOwnOutputs(location, listing ? listing->folder() : std::string(), listing ? listing->name() : std::string());
 }
@@ -290,6 +337,10 @@ void Conversion::walkTheTree()
     // was counted, and one the counting walk could not read is left out by
     // both, so the count and the progress agree whatever the tree does. Each
     // tree is read ahead by a few threads; the walks stay on this one.
+    if (m_options.split) {
+        walkIntoParts();
+        return;
+    }
     DirectoryReader& reader = m_host.folderView().reader();
     DirectorySnapshot snapshot(reader, LevelsToRead(m_host.depthText()));
     reader.setFileFigures(m_options.details || m_listing);
@@ -313,6 +364,63 @@ void Conversion::walkTheTree()
         ListFolder(m_topFolders[i], 1);
     }
     reader.setFileFigures(false);
+}
+
+// A split run holds no more of the tree than the folders open on the walk's
+// path: nothing is read ahead and there is no counting walk. The progress
+// takes its range from a cheap count of the entries instead, and ends full
+// at the number the walk listed.
+void Conversion::walkIntoParts()
+{
+    DirectoryReader& reader = m_host.folderView().reader();
+    DirectorySnapshot snapshot(reader, 1);
+    reader.setFileFigures(m_options.details || m_listing);
+    m_skippedFolders.clear();
+    m_depthLimit.reset();
+    for (const std::string& top : m_topFolders)
+        m_FileTotal += countFilesCheaply(top);
+    m_host.setProgressMax(static_cast<double>(m_FileTotal));
+    m_host.setProgressMin(0);
+    m_forgetListed = true;
+    for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
+        if (i > 0)
+            reader.beginTree();
+        startTopFolder(i);
+        ListFolder(m_topFolders[i], 1);
+    }
+    m_FileTotal = static_cast<std::int64_t>(m_host.progressValue());
+    m_host.setProgressMax(static_cast<double>(m_FileTotal));
+    if (m_FileTotal > 0)
+        m_host.setText(Control::Label8, "100");
+    reader.setFileFigures(false);
+}
+
+std::int64_t Conversion::countFilesCheaply(const std::string& top)
+{
+    const FileView& files = m_host.fileView();
+    const FilePattern pattern(files.pattern());
+    // The depth is read as the counting walk reads it: after its first yield.
+    m_host.setText(Control::Text4, CountingText);
+    yieldOrStop();
+    const EntryCountRules rules{pattern, files.switches().hidden, m_exclusions, depthLimit()};
+    bool atTop = true;
+    return CountListedEntries(top, rules, [&] {
+        if (std::exchange(atTop, false))
+            return;
+        m_host.setText(Control::Text4, CountingText);
+        yieldOrStop();
+    });
+}
+
+// The cheap count may fall short (a folder it could not open that the walk
+// could): the range grows rather than the bar running past its end.
+void Conversion::keepProgressWithinTotal()
+{
+    const double next = m_host.progressValue() + 1;
+    if (next > static_cast<double>(m_FileTotal)) {
+        m_FileTotal = static_cast<std::int64_t>(next);
+        m_host.setProgressMax(next);
+    }
 }
 
 // Relative links of each top folder lead from the page's folder: the typed
@@ -455,7 +563,9 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
     std::string statement;
     const auto appendFolderStatement = [&] {
         const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
-        if (m_options.details)
+        if (m_parts)
+            m_parts->beginFolder(level, leaf);
+        else if (m_options.details)
             AppendFolderStatement(statement, level, leaf, m_folderTotals.next());
         else
             AppendFolderStatement(statement, level, leaf);
@@ -473,7 +583,11 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
         const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
         forEachListedFile([&](std::string_view name, const FileFigures& figures) {
             statement.clear();
-            if (m_options.details)
+            if (m_parts && m_options.details)
+                m_parts->addFile(name, linkPrefix, FileDetails{figures.size, m_timestamps.text(figures.modified)});
+            else if (m_parts)
+                m_parts->addFile(name, linkPrefix);
+            else if (m_options.details)
                 AppendDocumentStatement(statement, level, name, linkPrefix, FileDetails{figures.size, m_timestamps.text(figures.modified)});
             else
                 AppendDocumentStatement(statement, level, name, linkPrefix);
@@ -481,12 +595,16 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
             if (m_listing)
                 m_listing->addFile(name, figures.size, figures.modified);
             m_host.setText(Control::Text4, std::string(name));
+            if (m_parts)
+                keepProgressWithinTotal();
             m_host.setProgressValue(m_host.progressValue() + 1);
             m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
             yieldOrStop();
         });
         if (m_listing)
             m_listing->endFolder();
+        if (m_parts)
+            m_parts->endFolder();
         // Both walks are past this folder.
         if (m_forgetListed)
             folders.reader().forget(folders.path());
@@ -496,7 +614,18 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
 
 bool Conversion::isLeftOut(const std::string& subfolderPath) const
 {
-    return m_exclusions.any() && m_exclusions.excludes(LastComponent(subfolderPath));
+    return (m_exclusions.any() && m_exclusions.excludes(LastComponent(subfolderPath))) || isPartFolder(subfolderPath);
+}
+
+// A folder of parts of this page, beside it.
+bool Conversion::isPartFolder(const std::string& subfolderPath) const
+{
+    const std::string name = LastComponent(subfolderPath);
+    if (!m_partOutputs.any() || !IsPartFolderName(name, m_pageBase))
+        return false;
+    const std::size_t parentLength = subfolderPath.size() - name.size();
+    const std::string parent = parentLength <= 1 ? subfolderPath.substr(0, parentLength) : subfolderPath.substr(0, parentLength - 1);
+    return !m_partOutputs.namesIn(parent).empty();
 }
 
 bool Conversion::isLeftOutFile(std::string_view name) const
@@ -546,12 +675,15 @@ template<typename Visit> void Conversion::forEachListedFile(Visit visit) const
     const FolderView& folders = m_host.folderView();
     const FileView& files = m_host.fileView();
     const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(folders.path());
+    const std::vector<std::string>& partsLock = m_partOutputs.namesIn(folders.path());
     const std::int64_t m = files.listCount();
     for (std::int64_t i = 0; i < m; ++i) {
         const std::string_view name = files.name(i);
         if (m_exclusions.any() && m_exclusions.excludes(name))
             continue;
         if (!ownOutputs.empty() && std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end())
+            continue;
+        if (!partsLock.empty() && std::find(partsLock.begin(), partsLock.end(), name) != partsLock.end())
             continue;
         visit(name, files.figures(i));
     }

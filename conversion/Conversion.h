@@ -23,6 +23,7 @@ namespace corvasel {
 class JsonListing;
 class ListingFile;
 class OutputFolder;
+class PageParts;
 struct FileFigures;
 struct OutputLocation;
 class PageStream;
@@ -56,6 +57,9 @@ private:
     void showWaitNoticeAndLockInputs();
     OutputFolder prepareOutputFolder(const OutputLocation& location);
     void walkTheTree();
+    void walkIntoParts();
+    std::int64_t countFilesCheaply(const std::string& top);
+    void keepProgressWithinTotal();
     void startTopFolder(std::size_t index);
     void leaveOutOwnOutputs(const OutputLocation& location, const std::string& listingFolder, const std::string& listingName);
     void showFinished(const std::string& pagePath);
@@ -79,6 +83,7 @@ private:
     void countLeftOutFiles();
     void noteUnopenedFolder(const std::string& path, const std::string& reason);
     const std::string& skipReason(const std::string& path) const;
+    bool isPartFolder(const std::string& subfolderPath) const;
     // Calls visit(name, figures) for each file the page lists in the current
     // folder: those the file view shows but the names left out. The name
     // views the file view's listing and lasts until the view moves on.
@@ -107,6 +112,9 @@ private:
     std::unordered_map<std::string, std::string> m_skippedFolders; // of the present run, with the reason
     std::unordered_set<std::string> m_unopenedFolders;             // of the present run, for the count
     LeftOut m_leftOut;                                             // of the present run
+    PageParts* m_parts = nullptr;                                  // for --split, while the walk runs
+    std::string m_pageBase;                                        // the page's file name without ".html"
+    OwnOutputs m_partOutputs;                                      // the parts' lock, which no page lists
     bool m_forgetListed = true;                                    // a listed folder's listing is let go
 };
 

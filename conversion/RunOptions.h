@@ -18,6 +18,7 @@ struct RunOptions {
     std::string exclude;     // ";"-separated name patterns left out, folders not walked
     bool omitOutput = false; // the run's own outputs left out of the listing
     std::string jsonPath;    // also write the listing as JSON there; empty: not
+    bool split = false;      // the page loads each folder's entries from parts beside it
 };
 
 } // namespace corvasel

@@ -139,6 +139,12 @@ std::string SettingsBlock(const PageFeatures& features)
         added += "USESEARCH = 1\r\n";
     if (features.details)
         added += "USEDETAILS = 1\r\n";
+    if (features.partsFolder) {
+        // A link from the page's folder, escaped as every link is.
+        added += "PARTSFOLDER = \"";
+        AppendLinkLiteral(added, *features.partsFolder + "/");
+        added += "\"\r\n";
+    }
     block.insert(block.size() - 2, added); // before the empty line
     return block;
 }

@@ -21,6 +21,9 @@ struct PageFeatures {
     bool details = false;
     // The text of <title> and of the root's bold caption, escaped as a name is.
     std::optional<std::string> title;
+    // A split page: the folder of parts, beside the page, from which it loads
+    // each folder's entries ("PARTSFOLDER = "NAME.parts-RUN/"").
+    std::optional<std::string> partsFolder;
 };
 
 std::string PageTemplate(const PageFeatures& features);

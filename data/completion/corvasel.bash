@@ -14,7 +14,7 @@ _corvasel()
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local word i operands=0 converting= ended= before=
     local options='-d --depth -r --relative -p --pattern --system --read-only --protected --hidden -q --quiet --strict
-        --search --details --title --exclude --omit-output --json -h --help'
+        --search --details --title --exclude --omit-output --json --split -h --help'
 
     COMPREPLY=()
     for ((i = 1; i < COMP_CWORD; i++)); do

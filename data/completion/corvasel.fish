@@ -64,5 +64,6 @@ complete -c corvasel -n __corvasel_options -l title -x -d 'the page title and ro
 complete -c corvasel -n __corvasel_options -l exclude -x -d 'leave out names that match'
 complete -c corvasel -n __corvasel_options -l omit-output -d 'leave out the files this run writes'
 complete -c corvasel -n __corvasel_options -l json -r -F -a - -d 'also write the listing as JSON (- for standard output)'
+complete -c corvasel -n __corvasel_options -l split -d 'load each folder from parts beside the page'
 complete -c corvasel -n __corvasel_options -s h -l help -d 'print the help and exit'
 complete -c corvasel -n __corvasel_converting -a '(__fish_complete_directories (commandline -ct) folder)'

@@ -165,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"convert", "--exclude", "*.tmp", "--exclude=.git;node_modules", "F", "N"},
                  [](const ConvertRequest& r) { return r.options.exclude == "*.tmp;.git;node_modules"; }},
         Accepted{"OmitOutput", {"convert", "--omit-output", "F", "N"}, [](const ConvertRequest& r) { return r.options.omitOutput; }},
-        Accepted{"Json", {"convert", "--json", "out/list.json", "F", "N"}, [](const ConvertRequest& r) { return r.options.jsonPath == "out/list.json"; }}),
+        Accepted{"Json", {"convert", "--json", "out/list.json", "F", "N"}, [](const ConvertRequest& r) { return r.options.jsonPath == "out/list.json"; }},
+        Accepted{"Split", {"convert", "F", "N", "--split"}, [](const ConvertRequest& r) { return r.options.split && r.name == "N"; }},
+        Accepted{"OnePageByDefault", {"convert", "F", "N"}, [](const ConvertRequest& r) { return !r.options.split; }}),
     [](const testing::TestParamInfo<Accepted>& info) { return info.param.title; });
 
 const std::string DepthHint = " (give 不限, or a number from -32768 to 32767)";
