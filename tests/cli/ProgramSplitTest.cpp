@@ -1,0 +1,220 @@
+// --split end to end: the page and its parts, read back together, hold the
+// very statements of the one page; publishing keeps the previous page's parts
+// and no more; a failed or stopped run leaves the earlier page and parts; the
+// parts and their lock are never listed.
+
+#include "ProgramFixture.h"
+#include "output/Big5.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace corvasel::test {
+namespace {
+
+const std::string PartsInfix = ".parts-";
+
+// The lines of a text, CR LF ends taken off.
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The folder of parts a page names in its setting; empty without one.
+std::string PartsFolderOf(const std::string& page)
+{
+    for (const std::string& line : LinesOf(page))
+        if (line.starts_with("PARTSFOLDER = \""))
+            return line.substr(15, line.size() - 17); // without "/" and the closing quote
+    return {};
+}
+
+class SplitPage {
+public:
+    SplitPage(const std::string& pagePath)
+        : m_folder(pagePath.substr(0, pagePath.rfind('/') + 1))
+        , m_page(DecodeBig5(ReadFile(pagePath)))
+        , m_parts(PartsFolderOf(m_page))
+    {
+    }
+
+    const std::string& parts() const { return m_parts; }
+
+    // The page's statements with each folder's parts put in place of its
+    // insPart line, as the page loads them: the one page's statements.
+    std::string statements() const
+    {
+        std::string out;
+        bool inStatements = false;
+        for (const std::string& line : LinesOf(m_page)) {
+            if (line.starts_with("level0 = "))
+                inStatements = true;
+            else if (line.starts_with("<!-- tmp123.gc"))
+                inStatements = false;
+            else if (inStatements)
+                expand(out, line);
+        }
+        return out;
+    }
+
+    // Every part's file name.
+    std::vector<std::string> partFiles() const { return FolderEntries(m_folder + m_parts); }
+
+private:
+    void expand(std::string& out, const std::string& line) const
+    {
+        // insPart(auxL, ID, PARTS, ENTRIES)
+        if (!line.starts_with("insPart(")) {
+            out += line + "\r\n";
+            return;
+        }
+        std::istringstream fields(line.substr(line.find(',') + 1));
+        long id = 0, parts = 0, entries = 0;
+        char comma = 0;
+        fields >> id >> comma >> parts >> comma >> entries;
+        for (long k = 0; k < parts; ++k) {
+            const std::string name = std::to_string(id) + (k > 0 ? "." + std::to_string(k) : "") + ".js";
+            const std::vector<std::string> lines = LinesOf(DecodeBig5(ReadFile(m_folder + m_parts + "/" + name)));
+            EXPECT_TRUE(lines.size() >= 2 && lines.front().starts_with("treePart(" + std::to_string(id) + ", " + std::to_string(k) + ", ")
+                        && lines.back() == "})")
+                << name;
+            for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+                expand(out, lines[i]);
+        }
+    }
+
+    std::string m_folder;
+    std::string m_page;
+    std::string m_parts;
+};
+
+std::vector<std::string> PartFolders(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : FolderEntries(folder))
+        if (name.starts_with("index" + PartsInfix))
+            found.push_back(name);
+    return found;
+}
+
+struct SplitCase {
+    const char* title;
+    std::vector<std::string> options;
+    friend void PrintTo(const SplitCase& value, std::ostream* out) { *out << value.title; }
+};
+
+class ProgramSplitTest : public ProgramFixture, public testing::WithParamInterface<SplitCase> {
+protected:
+    // Awkward names, a folder of many files that fills several parts, an
+    // empty folder, four levels.
+    void SetUp() override
+    {
+        for (const char* name : {" blank ends ", "quote\"and\\back", "<b>&amp;", "中文 名.txt", "tab\there", "bad\xFF.bin", "😀 emoji", "x.tmp"})
+            m_tree.file(std::string("tree/names/") + name, name);
+        for (int i = 0; i < 23; ++i)
+            m_tree.file("tree/many/file" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
+        m_tree.folder("tree/empty");
+        m_tree.file("tree/one/two/three/deep.txt", "deep");
+        m_tree.file("tree/top.txt", "top");
+        m_tree.file("second/other.doc", "other");
+        m_program.setEnvironment("CORVASEL_PART_ENTRIES=4");
+    }
+
+    std::vector<std::string> withFolders(std::vector<std::string> options) const
+    {
+        for (std::string& option : options)
+            if (option == "SECOND")
+                option = m_tree.path("second");
+        return options;
+    }
+};
+
+TEST_P(ProgramSplitTest, PageAndPartsHoldTheOnePagesStatements)
+{
+    std::vector<std::string> split = withFolders(GetParam().options);
+    split.push_back("--split");
+    const ProgramResult splitRun = convert(split, "out/index");
+    const ProgramResult oneRun = convert(withFolders(GetParam().options), "out/one");
+    ASSERT_EQ(splitRun.exitCode, 0) << splitRun.err;
+    ASSERT_EQ(oneRun.exitCode, 0) << oneRun.err;
+    EXPECT_EQ(splitRun.out, oneRun.out) << "the count line states the files listed";
+
+    const SplitPage page(work() + "/out/index.html");
+    ASSERT_TRUE(page.parts().starts_with("index" + PartsInfix)) << page.parts();
+    EXPECT_GE(page.partFiles().size(), 3u);
+    const std::string one = DecodeBig5(ReadFile(work() + "/out/one.html"));
+    const std::string expanded = page.statements();
+    const auto start = one.find("\r\nlevel0 = gFld(");
+    const auto first = one.find("\r\n", start + 2) + 2; // after the root statement
+    const std::string oneStatements = one.substr(first, one.find("<!-- tmp123.gc", first) - first);
+    EXPECT_EQ(expanded, oneStatements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ProgramSplitTest,
+                         testing::Values(SplitCase{"Plain", {}}, SplitCase{"DetailsAndRelativeLinks", {"--details", "-r"}},
+                                         SplitCase{"ExcludedAndTwoLevels", {"--exclude", "*.tmp;many", "-d", "2"}},
+                                         SplitCase{"SeveralFolders", {"-r", "--details", "SECOND"}}),
+                         [](const testing::TestParamInfo<SplitCase>& info) { return info.param.title; });
+
+class ProgramSplitPublishingTest : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        makeSmallTree();
+        m_program.setEnvironment("CORVASEL_PART_ENTRIES=1");
+    }
+    std::string pageParts() const { return PartsFolderOf(DecodeBig5(ReadFile(tree() + "/index.html"))); }
+};
+
+TEST_F(ProgramSplitPublishingTest, PreviousPagesPartsStayUntilTheNextRun)
+{
+    std::vector<std::string> names;
+    for (int run = 0; run < 3; ++run) {
+        const ProgramResult result = convert({"--split", "--hidden"}, "index");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        names.push_back(pageParts());
+        ASSERT_FALSE(names.back().empty());
+        const std::vector<std::string> present = PartFolders(tree());
+        EXPECT_TRUE(std::find(present.begin(), present.end(), names.back()) != present.end());
+        if (run > 0) {
+            EXPECT_TRUE(std::find(present.begin(), present.end(), names[run - 1]) != present.end()) << "the previous page's parts";
+        }
+        EXPECT_EQ(present.size(), run == 0 ? 1u : 2u);
+        // Neither a folder of parts nor the lock is listed, in any part.
+        for (const std::string& folder : present)
+            for (const std::string& part : FolderEntries(tree() + "/" + folder)) {
+                const std::string text = ReadFile(tree() + "/" + folder + "/" + part);
+                EXPECT_EQ(text.find(".parts"), std::string::npos) << folder << "/" << part;
+            }
+    }
+}
+
+TEST_F(ProgramSplitPublishingTest, FailedRunLeavesTheEarlierPageAndItsParts)
+{
+    ASSERT_EQ(convert({"--split"}, "index").exitCode, 0);
+    const std::string page = ReadFile(tree() + "/index.html");
+    const std::string parts = pageParts();
+    std::map<std::string, std::string> partTexts;
+    for (const std::string& part : FolderEntries(tree() + "/" + parts))
+        partTexts[part] = ReadFile(tree() + "/" + parts + "/" + part);
+
+    fillTheDiskForThePage();
+    const ProgramResult failed = convert({"--split"}, "index");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(ReadFile(tree() + "/index.html"), page);
+    EXPECT_EQ(PartFolders(tree()), std::vector<std::string>{parts}) << "the failed run's parts are gone";
+    for (const auto& [part, text] : partTexts)
+        EXPECT_EQ(ReadFile(tree() + "/" + parts + "/" + part), text) << part;
+}
+
+} // namespace
+} // namespace corvasel::test
