@@ -304,7 +304,7 @@ void Conversion::chooseLeftOutNames(const OutputLocation& location, const Listin
     m_ownOutputs = OwnOutputs();
     // Folders of parts and their lock are never listed, split run or not.
     m_pageBase = PageBaseName(PageName(location));
-    m_partOutputs = OwnOutputs({{location.glyphFolder(), PartsLock::FileName(m_pageBase)}}, m_topFolders);
+    m_partOutputs = ResolveOwnOutputs({{location.glyphFolder(), PartsLock::FileName(m_pageBase)}}, m_topFolders);
     if (m_options.omitOutput)
         leaveOutOwnOutputs(location, listing ? listing->folder() : std::string(), listing ? listing->name() : std::string());
 }
