@@ -17,7 +17,7 @@ struct Option {
     bool takesValue;
 };
 
-constexpr std::array<Option, 16> ConvertOptions{{
+constexpr std::array<Option, 17> ConvertOptions{{
     {"depth", 'd', true},
     {"relative", 'r', false},
     {"pattern", 'p', true},

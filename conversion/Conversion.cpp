@@ -633,7 +633,9 @@ bool Conversion::isLeftOutFile(std::string_view name) const
     if (m_exclusions.any() && m_exclusions.excludes(name))
         return true;
     const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(m_host.folderView().path());
-    return std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end();
+    const std::vector<std::string>& partsLock = m_partOutputs.namesIn(m_host.folderView().path());
+    return std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end()
+        || std::find(partsLock.begin(), partsLock.end(), name) != partsLock.end();
 }
 
 void Conversion::countLeftOutFiles()
