@@ -63,6 +63,29 @@ TEST_F(WalksTest, DepthLimitAlsoLimitsTheCount)
     EXPECT_EQ(host.lastText(Control::Text4), "一共有1個檔案!");
 }
 
+// The depth box is read once, at the top folder: a text that changes while
+// the walks go down (the box is locked, but a host may still report another)
+// changes neither the count nor the page.
+TEST_F(WalksTest, DepthLimitHoldsForTheWholeRun)
+{
+    m_tree.file("T/a.txt");
+    m_tree.file("T/s1/b.txt");
+    m_tree.file("T/s1/s2/c.txt");
+    RecordingHost host(m_tree.path("T"));
+    host.relative = true;
+    // Yield 1 is the wait notice, 2 the counting walk at the top folder, 3 at s1.
+    host.onYield = [&host](int yieldNumber) {
+        if (yieldNumber == 3)
+            host.depth = "2";
+        return true;
+    };
+    Conversion conversion(host);
+    ASSERT_EQ(convert(m_tree.path("T"), host, conversion).kind, RunOutcome::Kind::Finished);
+    EXPECT_EQ(conversion.FileTotal(), 3);
+    EXPECT_EQ(LinesOf(StatementsOf(conversion)).size(), 6u);
+    EXPECT_EQ(host.lastText(Control::Text4), "一共有3個檔案!");
+}
+
 TEST_F(WalksTest, SiblingsShareTheirLevelsVariable)
 {
     m_tree.file("T/x/x1.txt");
