@@ -80,6 +80,12 @@ std::string WindowLauncher::FolderProblem(const std::string& folder)
 
 bool WindowLauncher::IsBuilt() { return CORVASEL_HAS_WINDOW != 0; }
 
+bool WindowLauncher::IsInstalled()
+{
+    const std::string own = OwnProgramFile();
+    return own.empty() || IsProgramFile(WindowProgramFile(own));
+}
+
 bool WindowLauncher::HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
 
 std::string WindowLauncher::OwnProgramFile()

@@ -17,6 +17,11 @@ public:
     // False where the build left the window out (no Qt).
     static bool IsBuilt();
 
+    // Whether the window program that belongs to this program is there: a
+    // package may install the command line without it. True where this
+    // program's own file cannot be told (Launch then says why).
+    static bool IsInstalled();
+
     // A display the window can use: DISPLAY, WAYLAND_DISPLAY, or a Qt
     // platform chosen in QT_QPA_PLATFORM.
     static bool HasDisplay();

@@ -69,6 +69,12 @@ int OpenWindow(const std::string& folder)
         std::fputs("corvasel: this corvasel was built without its window; use 'corvasel convert FOLDER NAME'\n", stderr);
         return corvasel::ExitFailure;
     }
+    if (!WindowLauncher::IsInstalled()) {
+        std::fputs("corvasel: the window is not installed ('sudo apt-get install corvasel-window' installs it); "
+                   "'corvasel convert FOLDER NAME' writes a page without it\n",
+                   stderr);
+        return corvasel::ExitFailure;
+    }
     if (!WindowLauncher::HasDisplay()) {
         std::fputs("corvasel: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
                    "'corvasel convert FOLDER NAME' writes a page without one\n",

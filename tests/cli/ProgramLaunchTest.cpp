@@ -13,6 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string StandInWindow = "#!/bin/sh\necho \"$0 started with $# arguments: $*\"\n";
+const std::string WindowNotInstalled = "corvasel: the window is not installed ('sudo apt-get install corvasel-window' installs it); "
+                                       "'corvasel convert FOLDER NAME' writes a page without it\n";
 
 class ProgramLaunchTest : public ProgramFixture {
 protected:
@@ -113,8 +115,27 @@ TEST_F(ProgramLaunchTest, NeverStartsAWindowProgramFromPathOrTheCurrentFolder)
     const ProgramResult result = withPath.run({}, work());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    const std::string expected = (fs::canonical(m_tree.path("usr")) / CORVASEL_INSTALLED_WINDOW).string();
-    EXPECT_EQ(result.err, "corvasel: cannot start " + expected + ": No such file or directory\n");
+    EXPECT_EQ(result.err, WindowNotInstalled);
+}
+
+// The command line's package without the window's: one line that says so,
+// how to get it and what works without it; no display is needed to be told.
+TEST_F(ProgramLaunchTest, WithoutTheWindowProgramSaysHowToInstallIt)
+{
+    const std::string program = copyProgramTo("usr/" CORVASEL_INSTALLED_PROGRAM);
+    m_tree.folder("work/photos");
+    for (const bool display : {true, false}) {
+        for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"photos"}}) {
+            const ProgramResult result = (display ? WithDisplay(program) : Program(program)).run(arguments, work());
+            EXPECT_EQ(result.exitCode, 1) << display;
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, WindowNotInstalled) << display;
+        }
+    }
+    // Once the window's program is there, it is started.
+    standInWindowAt("usr/" CORVASEL_INSTALLED_WINDOW);
+    const ProgramResult started = WithDisplay(program).run({"photos"}, work());
+    EXPECT_EQ(started.exitCode, 0) << started.err;
 }
 
 // Where /proc is not mounted, the path the program was started by tells
