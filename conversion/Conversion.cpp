@@ -352,6 +352,7 @@ void Conversion::walkTheTree()
     for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
         if (i > 0)
             reader.beginTree();
+        m_treeTop = m_topFolders[i];
         CountFolder(m_topFolders[i], 1);
     }
     m_host.setProgressMax(static_cast<double>(m_FileTotal));
@@ -361,6 +362,7 @@ void Conversion::walkTheTree()
         // Top folders may overlap: a folder is let go once listed only in
         // the last tree, so that every tree lists the state that was counted.
         m_forgetListed = i + 1 == m_topFolders.size();
+        m_treeTop = m_topFolders[i];
         ListFolder(m_topFolders[i], 1);
     }
     reader.setFileFigures(false);
@@ -614,7 +616,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
 
 bool Conversion::isLeftOut(const std::string& subfolderPath) const
 {
-    return (m_exclusions.any() && m_exclusions.excludes(LastComponent(subfolderPath))) || isPartFolder(subfolderPath);
+    return (m_exclusions.any() && m_exclusions.excludes(LastComponent(subfolderPath), currentFolderBelowTop())) || isPartFolder(subfolderPath);
 }
 
 // A folder of parts of this page, beside it.
@@ -628,9 +630,15 @@ bool Conversion::isPartFolder(const std::string& subfolderPath) const
     return !m_partOutputs.namesIn(parent).empty();
 }
 
+// Asked only where a pattern is a path, as it costs a copy per folder.
+std::string Conversion::currentFolderBelowTop() const
+{
+    return m_exclusions.hasPaths() ? PathBelow(m_host.folderView().path(), m_treeTop) : std::string();
+}
+
 bool Conversion::isLeftOutFile(std::string_view name) const
 {
-    if (m_exclusions.any() && m_exclusions.excludes(name))
+    if (m_exclusions.any() && m_exclusions.excludes(name, currentFolderBelowTop()))
         return true;
     const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(m_host.folderView().path());
     const std::vector<std::string>& partsLock = m_partOutputs.namesIn(m_host.folderView().path());
@@ -645,7 +653,7 @@ void Conversion::countLeftOutFiles()
     for (const LeftOutEntry& entry : folders.listing().leftOut) {
         if (entry.kind == LeftOutEntry::Kind::DanglingLink && files.matchesPattern(entry.name) && !isLeftOutFile(entry.name))
             ++m_leftOut.danglingLinks;
-        if (entry.kind == LeftOutEntry::Kind::Vanished && !m_exclusions.excludes(entry.name))
+        if (entry.kind == LeftOutEntry::Kind::Vanished && !m_exclusions.excludes(entry.name, currentFolderBelowTop()))
             ++m_leftOut.vanished;
     }
     const std::int64_t heldBack = files.heldBackCount();
@@ -678,10 +686,11 @@ template<typename Visit> void Conversion::forEachListedFile(Visit visit) const
     const FileView& files = m_host.fileView();
     const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(folders.path());
     const std::vector<std::string>& partsLock = m_partOutputs.namesIn(folders.path());
+    const std::string folderBelowTop = currentFolderBelowTop();
     const std::int64_t m = files.listCount();
     for (std::int64_t i = 0; i < m; ++i) {
         const std::string_view name = files.name(i);
-        if (m_exclusions.any() && m_exclusions.excludes(name))
+        if (m_exclusions.any() && m_exclusions.excludes(name, folderBelowTop))
             continue;
         if (!ownOutputs.empty() && std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end())
             continue;

@@ -78,6 +78,7 @@ private:
     bool enterFolder(const std::string& path, std::int64_t level);
     std::string RelativeFolderPart(const std::string& path) const;
     bool isLeftOut(const std::string& subfolderPath) const;
+    std::string currentFolderBelowTop() const;
     bool isLeftOutFile(std::string_view name) const;
     // Counts the files of the current folder that the run leaves out and must report.
     void countLeftOutFiles();
@@ -105,6 +106,7 @@ private:
     std::vector<std::string> m_topFolders;
     std::string m_pageFolder; // the typed folder part, empty when the page is in the first top folder
     NameExclusions m_exclusions;
+    std::string m_treeTop;                                         // the top folder the walks are in, whose paths exclusions see
     OwnOutputs m_ownOutputs;                                       // left out with --omit-output
     FolderTotals m_folderTotals;                                   // for --details
     LocalTimestamps m_timestamps;                                  // for --details

@@ -13,4 +13,11 @@ bool IsAtOrBelow(const std::string& path, const std::string& folder)
     return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
+std::string PathBelow(const std::string& path, const std::string& folder)
+{
+    if (path.size() <= folder.size())
+        return {};
+    return path.substr(folder == "/" ? 1 : folder.size() + 1);
+}
+
 } // namespace corvasel

@@ -14,4 +14,8 @@ std::string LastComponent(const std::string& path);
 // Whether path is folder or lies below it (both normal absolute paths).
 bool IsAtOrBelow(const std::string& path, const std::string& folder);
 
+// The part of path below folder ("sub/deeper"); empty for folder itself.
+// path must be at or below folder.
+std::string PathBelow(const std::string& path, const std::string& folder);
+
 } // namespace corvasel
