@@ -158,7 +158,8 @@ std::string NameWithoutExtension(std::string name)
 } // namespace
 
 // Kept word for word in the man page's SYNOPSIS, OPTIONS and EXIT STATUS
-// (data/corvasel.1.in); a test compares the two.
+// (data/corvasel.1.in), whose EXAMPLES hold the commands of the examples;
+// tests compare the two and run every example.
 const char* HelpText()
 {
     return "Usage: corvasel [FOLDER]\n"
@@ -213,7 +214,17 @@ const char* HelpText()
            "     a page that left out entries\n"
            "  2  wrong usage: an unknown option, missing operands, a FOLDER that is\n"
            "     missing or no folder, a depth the run would refuse, a NAME or FILE\n"
-           "     that names no file, a FILE that is no regular file\n";
+           "     that names no file, a FILE that is no regular file\n"
+           "\n"
+           "Examples:\n"
+           "  # a file server's nightly index, links relative, not listing itself\n"
+           "  corvasel convert -q -r --omit-output /srv/files /srv/files/index\n"
+           "  # a search field above the tree, each file's size and date beside it\n"
+           "  corvasel convert --search --details ~/archive out/archive\n"
+           "  # two folders side by side under one root, the page in the first\n"
+           "  corvasel convert -r ~/docs ~/photos index\n"
+           "  # the listing as JSON too, for other programs\n"
+           "  corvasel convert --json out/archive.json ~/archive out/archive\n";
 }
 
 const char* HelpHint() { return "Try 'corvasel --help' for more information.\n"; }

@@ -1,6 +1,7 @@
 // The help text and the manual page say the same: the usage is the
 // SYNOPSIS, the options are OPTIONS, the exit statuses EXIT STATUS, word for
-// word once both are laid out as plain text.
+// word once both are laid out as plain text, and the manual page's EXAMPLES
+// hold every command of the help's examples.
 
 #include "CommandLine.h"
 
@@ -136,6 +137,22 @@ TEST_F(HelpTextTest, DescriptionBeginsWithTheHelpsSummary)
 {
     const std::string summary = Words(HelpBlock(m_help, "Without a command"));
     EXPECT_TRUE(Words(ManSection(m_page, "DESCRIPTION")).starts_with("Without a command" + summary)) << summary;
+}
+
+TEST_F(HelpTextTest, ExamplesAreAmongTheManPagesExamples)
+{
+    const std::string manExamples = " " + Words(ManSection(m_page, "EXAMPLES")) + " ";
+    int commands = 0;
+    for (const std::string& line : Lines(HelpBlock(m_help, "Examples:"))) {
+        const std::string command = Words(line);
+        if (command.empty() || command.starts_with("#"))
+            continue;
+        ++commands;
+        EXPECT_TRUE(command.starts_with("corvasel convert ")) << command;
+        EXPECT_NE(manExamples.find(" " + command + " "), std::string::npos) << command;
+    }
+    // A nightly index, --search --details, several folders and --json.
+    EXPECT_GE(commands, 4);
 }
 
 } // namespace
