@@ -1,5 +1,6 @@
 #include "StopSignals.h"
 
+#include <atomic>
 #include <unistd.h>
 
 namespace corvasel {
@@ -8,7 +9,10 @@ namespace {
 
 constexpr int Signals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t g_requested = 0;
+// Atomic, since the threads that read the tree ahead ask it too; lock-free,
+// so that the handler may set it.
+std::atomic<int> g_requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void NoteSignal(int number) { g_requested = number; }
 
@@ -50,7 +54,7 @@ void StopSignals::blockFromNowOn() const
 
 void StopSignals::endProcess() const
 {
-    const int number = g_requested != 0 ? static_cast<int>(g_requested) : SIGTERM;
+    const int number = g_requested != 0 ? g_requested.load() : SIGTERM;
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);

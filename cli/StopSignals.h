@@ -16,6 +16,7 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
+    // From any thread.
     bool requested() const;
     // The signal that asked, 0 if none did.
     int signal() const;

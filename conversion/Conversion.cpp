@@ -6,6 +6,7 @@
 #include "conversion/disk/EntryCount.h"
 #include "FileView.h"
 #include "conversion/rules/FolderPaths.h"
+#include "conversion/disk/ReadingWatch.h"
 #include "FolderView.h"
 #include "ResolvedFolders.h"
 #include "conversion/rules/OutputLocation.h"
@@ -127,6 +128,13 @@ std::string LinkFolderPart(bool relative, const std::string& folder, const std::
     return relativePart.empty() ? std::string() : relativePart + "/";
 }
 
+// A stop is obeyed while a folder is read, and a long read-ahead lets the
+// host breathe on a timer, since the walks' own yields wait for it.
+ReadingWatch WatchOf(ConversionHost& host)
+{
+    return {[&host] { return host.stopRequested(); }, [&host] { return host.yield(); }};
+}
+
 PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title, std::nullopt}; }
 
 bool SameFolder(const std::string& a, const std::string& b)
@@ -199,6 +207,9 @@ RunOutcome Conversion::RunConversion()
         showWaitNoticeAndLockInputs();
         outcome = convertTheTree(typedName);
     } catch (const RunStopped&) {
+        outcome.kind = RunOutcome::Kind::Stopped;
+    } catch (const ReadingStopped&) {
+        m_listing = nullptr;
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const OutputStopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
@@ -342,7 +353,7 @@ void Conversion::walkTheTree()
         return;
     }
     DirectoryReader& reader = m_host.folderView().reader();
-    DirectorySnapshot snapshot(reader, LevelsToRead(m_host.depthText()));
+    DirectorySnapshot snapshot(reader, LevelsToRead(m_host.depthText()), WatchOf(m_host));
     reader.setFileFigures(m_options.details || m_listing);
     m_skippedFolders.clear();
     m_unopenedFolders.clear();
@@ -375,7 +386,7 @@ void Conversion::walkTheTree()
 void Conversion::walkIntoParts()
 {
     DirectoryReader& reader = m_host.folderView().reader();
-    DirectorySnapshot snapshot(reader, 1);
+    DirectorySnapshot snapshot(reader, 1, WatchOf(m_host));
     reader.setFileFigures(m_options.details || m_listing);
     m_skippedFolders.clear();
     m_depthLimit.reset();

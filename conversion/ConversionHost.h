@@ -70,7 +70,9 @@ public:
 
     // Asked where the run must not hand control to the user interface: after
     // a signal interrupted a file operation, and just before the page takes
-    // the place of the earlier one. True stops the run as a false yield does.
+    // the place of the earlier one, and between the entries of a folder that
+    // is being read, from any thread (the read-ahead's too). True stops the
+    // run as a false yield does.
     virtual bool stopRequested() const { return false; }
 
     // What the command line asks beyond the controls; the window asks nothing.

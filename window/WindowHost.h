@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,7 +81,8 @@ private:
     corvasel::FileView& m_files;
 
     bool m_running = false;
-    bool m_stopRequested = false;
+    // Atomic: the threads that read the tree ahead ask it too.
+    std::atomic<bool> m_stopRequested{false};
     bool m_repaintDue = false; // something a person must see at once changed
     int m_repaintInterval = DefaultRepaintInterval;
     QElapsedTimer m_sinceRepaint;

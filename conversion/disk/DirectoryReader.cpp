@@ -65,9 +65,9 @@ DirectoryReader::DirectoryReader()
 
 DirectoryReader::~DirectoryReader() = default;
 
-DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures)
+DirectoryListing ListOpenFolder(int fd, const std::string& path, bool withFigures, std::function<bool()> stop)
 {
-    FolderEntries entries(fd, path, withFigures);
+    FolderEntries entries(fd, path, withFigures, std::move(stop));
     entries.judgePart(0);
     return entries.finish();
 }
@@ -81,7 +81,7 @@ void ProbeFolder(const std::string& path)
 DirectoryListing ReadDirectoryListing(const std::string& path, bool withFigures)
 {
     const Descriptor folder(OpenFolderByPath(path));
-    return ListOpenFolder(folder.get(), path, withFigures);
+    return ListOpenFolder(folder.get(), path, withFigures, {});
 }
 
 ListingPtr DirectoryReader::read(const std::string& path)
@@ -110,7 +110,8 @@ ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
             listing = readChainEnd(path);
         } else if (!m_state->chain.reaches(path)) {
             // Outside the tree being walked: by path, as outside a snapshot.
-            listing = std::make_shared<const DirectoryListing>(ReadDirectoryListing(path, m_withFigures));
+            const Descriptor folder(OpenFolderByPath(path));
+            listing = std::make_shared<const DirectoryListing>(ListOpenFolder(folder.get(), path, m_withFigures, m_watch.stopRequested));
         } else {
             listing = readFromTheChain(path);
         }
@@ -143,7 +144,7 @@ ListingPtr DirectoryReader::readFromTheChain(const std::string& path)
 void DirectoryReader::readAheadBelowTop(const std::string& path)
 {
     ReadAheadFolders read
-        = TreeReadAhead::Read(m_state->chain.endDescriptor(), path, m_readAheadLevels, TreeReadAhead::DefaultThreads(), m_withFigures);
+        = TreeReadAhead::Read(m_state->chain.endDescriptor(), path, m_readAheadLevels, TreeReadAhead::DefaultThreads(), m_withFigures, m_watch);
     if (m_state->readAhead.empty()) {
         m_state->readAhead = std::move(read);
         return;
@@ -162,7 +163,7 @@ ListingPtr DirectoryReader::readChainEnd(const std::string& path)
         if (folder.identity == m_state->chain.endIdentity())
             return folder.listing;
     }
-    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_state->chain.endDescriptor(), path, m_withFigures));
+    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_state->chain.endDescriptor(), path, m_withFigures, m_watch.stopRequested));
 }
 
 // Makes a folder that was read in this snapshot the chain's end again.
@@ -179,10 +180,12 @@ void DirectoryReader::bringChainTo(const std::string& folder)
     }
 }
 
-void DirectoryReader::beginSnapshot(std::int64_t readAheadLevels)
+void DirectoryReader::beginSnapshot(std::int64_t readAheadLevels, ReadingWatch watch)
 {
-    if (m_snapshotDepth++ == 0)
+    if (m_snapshotDepth++ == 0) {
         m_readAheadLevels = readAheadLevels;
+        m_watch = std::move(watch);
+    }
 }
 
 void DirectoryReader::endSnapshot()
@@ -193,6 +196,7 @@ void DirectoryReader::endSnapshot()
         m_state->readAhead.clear();
         m_state->chain.clear();
         m_readAheadLevels = 1;
+        m_watch = {};
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DirectoryListing.h"
+#include "ReadingWatch.h"
 #include "UnreadableFolder.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace corvasel {
 
@@ -30,8 +32,10 @@ public:
     ListingPtr read(const std::string& path);
 
     // readAheadLevels: how many levels of the tree to read ahead, the top
-    // folder's included (1: none below it; 0 or below: all).
-    void beginSnapshot(std::int64_t readAheadLevels = 1);
+    // folder's included (1: none below it; 0 or below: all). Every folder
+    // the snapshot reads is read under the watch: a stop it asks for throws
+    // ReadingStopped out of read.
+    void beginSnapshot(std::int64_t readAheadLevels = 1, ReadingWatch watch = {});
     void endSnapshot();
     bool inSnapshot() const { return m_snapshotDepth > 0; }
     // A folder of the snapshot that no walk will come to again: its listing
@@ -61,16 +65,17 @@ private:
     std::int64_t m_readAheadLevels = 1;
     bool m_newTree = false;
     bool m_withFigures = false;
+    ReadingWatch m_watch;
     std::unique_ptr<Snapshot> m_state;
 };
 
 // Keeps the reader in a snapshot for the lifetime of the scope.
 class DirectorySnapshot {
 public:
-    explicit DirectorySnapshot(DirectoryReader& reader, std::int64_t readAheadLevels = 1)
+    explicit DirectorySnapshot(DirectoryReader& reader, std::int64_t readAheadLevels = 1, ReadingWatch watch = {})
         : m_reader(reader)
     {
-        m_reader.beginSnapshot(readAheadLevels);
+        m_reader.beginSnapshot(readAheadLevels, std::move(watch));
     }
     ~DirectorySnapshot() { m_reader.endSnapshot(); }
     DirectorySnapshot(const DirectorySnapshot&) = delete;

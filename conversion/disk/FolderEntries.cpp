@@ -1,6 +1,7 @@
 #include "FolderEntries.h"
 
 #include "conversion/rules/NaturalOrder.h"
+#include "ReadingWatch.h"
 #include "UnreadableFolder.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace corvasel {
 
@@ -47,9 +49,10 @@ bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0'
 
 } // namespace
 
-FolderEntries::FolderEntries(int fd, const std::string& path, bool withFigures)
+FolderEntries::FolderEntries(int fd, const std::string& path, bool withFigures, std::function<bool()> stop)
     : m_fd(fd)
     , m_withFigures(withFigures)
+    , m_stop(std::move(stop))
 {
     struct stat folderStatus {};
     if (::fstat(fd, &folderStatus) != 0)
@@ -59,6 +62,7 @@ FolderEntries::FolderEntries(int fd, const std::string& path, bool withFigures)
 
     FolderStream folder(fd, path);
     for (;;) {
+        stopWhenAsked();
         errno = 0;
         const struct dirent* dirEntry = ::readdir(folder.get());
         if (!dirEntry) {
@@ -127,6 +131,7 @@ void FolderEntries::judgePart(std::size_t index)
     const std::size_t end = std::min(m_entries.size(), begin + m_partSize);
     Part& part = m_parts[index];
     for (std::size_t i = begin; i < end; ++i) {
+        stopWhenAsked();
         Entry& entry = m_entries[i];
         FolderIdentity identity;
         struct stat status {};
@@ -147,6 +152,13 @@ void FolderEntries::judgePart(std::size_t index)
     }
     part.keys.shrink_to_fit();
     std::sort(part.files.begin(), part.files.end(), [this](std::uint32_t a, std::uint32_t b) { return listedBefore(a, b); });
+}
+
+// Each entry may cost a slow disk a long wait, so a stop is asked for each.
+void FolderEntries::stopWhenAsked() const
+{
+    if (m_stop && m_stop())
+        throw ReadingStopped{};
 }
 
 std::string_view FolderEntries::keyOf(std::uint32_t index) const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -22,8 +23,10 @@ class FolderEntries {
 public:
     // Reads the names in the folder open as fd, given by path for messages;
     // fd must stay open until every entry is judged. withFigures: the listing
-    // carries its files' sizes and times. Throws UnreadableFolder.
-    FolderEntries(int fd, const std::string& path, bool withFigures = false);
+    // carries its files' sizes and times. stop is asked between entries,
+    // here and while judging (from any thread that judges): true throws
+    // ReadingStopped. Throws UnreadableFolder.
+    FolderEntries(int fd, const std::string& path, bool withFigures = false, std::function<bool()> stop = {});
     // Starts to list the folder open as fd and reads its first entry only:
     // throws UnreadableFolder where the constructor would fail at its start.
     static void Probe(int fd, const std::string& path);
@@ -100,6 +103,7 @@ private:
     bool mayRead(const char* name, const struct stat& status) const;
     int folderOpenError(const char* name) const;
     bool isMountPoint(const char* name) const;
+    void stopWhenAsked() const;
 
     int m_fd;
     dev_t m_device = 0;
@@ -107,6 +111,7 @@ private:
     std::vector<std::string> m_names;
     Entries m_entries;
     bool m_withFigures = false;
+    std::function<bool()> m_stop;
     std::vector<FileFigures> m_figures; // by entry, when asked for
     std::size_t m_partSize = 0;
     std::vector<Part> m_parts;

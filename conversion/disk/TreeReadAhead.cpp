@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
 #include <memory>
@@ -112,12 +113,40 @@ public:
             allDone = m_busy == 0 && m_tasks.empty();
         }
         if (allDone)
-            m_ready.notify_all();
+            notifyAllDone();
+    }
+
+    // Drops the tasks that wait: the reading stops.
+    void clear()
+    {
+        bool allDone;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_tasks.clear();
+            allDone = m_busy == 0;
+        }
+        if (allDone)
+            notifyAllDone();
+    }
+
+    // True when every task is done, false when the time ran out first.
+    bool waitUntilAllDone(std::chrono::milliseconds time)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_allDone.wait_for(lock, time, [this] { return m_tasks.empty() && m_busy == 0; });
     }
 
 private:
+    void notifyAllDone()
+    {
+        m_ready.notify_all();
+        m_allDone.notify_all();
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_ready;
+    // Apart from m_ready, so that a waiter never takes a worker's wake-up.
+    std::condition_variable m_allDone;
     std::vector<Task> m_tasks;
     int m_busy = 0;
 };
@@ -135,10 +164,11 @@ int DescriptorBudget()
 
 class Reading {
 public:
-    Reading(std::int64_t levels, bool withFigures)
+    Reading(std::int64_t levels, bool withFigures, const ReadingWatch& watch)
         : m_levels(levels)
         , m_withFigures(withFigures)
         , m_budget(DescriptorBudget())
+        , m_watch(watch)
     {
     }
 
@@ -149,7 +179,10 @@ public:
         Task task;
         while (m_tasks.pop(task)) {
             try {
-                read(task);
+                if (!stopping())
+                    read(task);
+            } catch (const ReadingStopped&) {
+                stop();
             } catch (...) {
                 // Out of memory: what is missing is left to the walk.
             }
@@ -157,6 +190,25 @@ public:
             m_tasks.done();
         }
     }
+
+    // From any thread.
+    bool stopping()
+    {
+        if (m_stopped.load(std::memory_order_relaxed))
+            return true;
+        if (!m_watch.stopping())
+            return false;
+        stop();
+        return true;
+    }
+
+    void stop()
+    {
+        m_stopped.store(true, std::memory_order_relaxed);
+        m_tasks.clear();
+    }
+
+    bool stopped() const { return m_stopped.load(std::memory_order_relaxed); }
 
     ReadAheadFolders take() { return std::move(m_folders); }
 
@@ -202,7 +254,7 @@ private:
         auto folder = std::make_shared<SharedFolder>(fd, m_open);
         task.parent.reset();
         try {
-            FolderEntries entries(fd, task.path, m_withFigures);
+            FolderEntries entries(fd, task.path, m_withFigures, [this] { return stopping(); });
             if (entries.size() <= 2 * PartSize) {
                 entries.judgePart(0);
                 finish(task.path, task.identity, task.level, std::move(folder), entries.finish());
@@ -255,6 +307,8 @@ private:
     std::int64_t m_levels;
     bool m_withFigures;
     int m_budget;
+    const ReadingWatch& m_watch;
+    std::atomic<bool> m_stopped{false};
     std::atomic<int> m_open{0};
     TaskStack m_tasks;
     std::mutex m_mutex;
@@ -271,21 +325,34 @@ unsigned TreeReadAhead::DefaultThreads()
     return std::clamp(cores, 1u, MaxThreads);
 }
 
-ReadAheadFolders TreeReadAhead::Read(int top, const std::string& path, std::int64_t levels, unsigned threads, bool withFigures)
+ReadAheadFolders TreeReadAhead::Read(int top, const std::string& path, std::int64_t levels, unsigned threads, bool withFigures,
+                                     const ReadingWatch& watch)
 {
-    Reading reading(levels, withFigures);
+    Reading reading(levels, withFigures, watch);
     reading.start(top, path);
     {
+        // With a pause the calling thread only waits and pauses, so the pool
+        // takes its share as well.
+        const unsigned others = watch.pause ? std::max(threads, 1u) : threads - 1;
         std::vector<std::jthread> pool;
-        for (unsigned i = 1; i < threads; ++i) {
+        for (unsigned i = 0; i < others; ++i) {
             try {
                 pool.emplace_back([&reading] { reading.work(); });
             } catch (const std::system_error&) {
                 break; // fewer threads, or the calling one alone
             }
         }
-        reading.work();
+        if (watch.pause && !pool.empty()) {
+            while (!reading.tasks().waitUntilAllDone(ReadingWatch::PauseInterval)) {
+                if (!reading.stopped() && !watch.pause())
+                    reading.stop();
+            }
+        } else {
+            reading.work();
+        }
     }
+    if (reading.stopped())
+        throw ReadingStopped{};
     return reading.take();
 }
 

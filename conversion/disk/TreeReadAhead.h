@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DirectoryListing.h"
+#include "ReadingWatch.h"
 
 #include <cstdint>
 #include <string>
@@ -40,8 +41,12 @@ public:
     // to `levels` levels (1: the top folder alone; 0 or below: all of them),
     // with `threads` threads, the calling one included. withFigures: the
     // listings carry their files' sizes and times, as the walk's would.
-    static ReadAheadFolders Read(int top, const std::string& path, std::int64_t levels, unsigned threads = DefaultThreads(),
-                                 bool withFigures = false);
+    // The threads ask watch's stop between entries. When watch has a pause,
+    // the calling thread reads nothing itself (`threads` others do) and
+    // calls the pause on a timer until the reading is done. Throws
+    // ReadingStopped, once every thread has finished, when it was stopped.
+    static ReadAheadFolders Read(int top, const std::string& path, std::int64_t levels, unsigned threads = DefaultThreads(), bool withFigures = false,
+                                 const ReadingWatch& watch = {});
 };
 
 } // namespace corvasel

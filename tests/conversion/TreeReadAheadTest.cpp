@@ -14,8 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvasel {
@@ -163,6 +166,56 @@ TEST_F(TreeReadAheadTest, WalkTakesOnlyTheFolderItOpened)
         }
     }
     EXPECT_EQ(Described(*reader.read(m_tree.path("top/x10"))), "file c\n");
+}
+
+// Asked between entries, a stop ends the reading long before the 5,000 files
+// of "many" are judged, and leaves no descriptor open.
+TEST_F(TreeReadAheadTest, StopsBetweenEntriesWhenAsked)
+{
+    const std::string top = m_tree.path("top");
+    const int fd = OpenFolderByPath(top);
+    const int before = OpenDescriptors();
+    std::atomic<int> asked{0};
+    const ReadingWatch watch{[&asked] { return asked.fetch_add(1) + 1 >= 100; }, {}};
+    EXPECT_THROW(TreeReadAhead::Read(fd, top, 0, 4, false, watch), ReadingStopped);
+    EXPECT_LT(asked.load(), 1000);
+    EXPECT_EQ(OpenDescriptors(), before);
+    ::close(fd);
+}
+
+// A reading that takes a while (each entry here costs 100 µs) calls the
+// pause on the calling thread until it is done; a pause that says no stops it.
+TEST_F(TreeReadAheadTest, PausesOnTheCallingThreadWhileItReads)
+{
+    const std::string top = m_tree.path("top");
+    std::map<std::string, std::string> sequential;
+    ListSequentially(top, 1, 0, sequential);
+    const auto slowly = [] {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return false;
+    };
+    const int fd = OpenFolderByPath(top);
+    for (const bool goOn : {true, false}) {
+        int pauses = 0;
+        bool elsewhere = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        const ReadingWatch watch{slowly, [&] {
+                                     elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                                     return ++pauses < 2 || goOn;
+                                 }};
+        if (goOn) {
+            std::map<std::string, std::string> read;
+            for (const auto& [path, folder] : TreeReadAhead::Read(fd, top, 0, 2, false, watch))
+                read[path] = Described(*folder.listing);
+            EXPECT_EQ(read, sequential);
+            EXPECT_GE(pauses, 1);
+        } else {
+            EXPECT_THROW(TreeReadAhead::Read(fd, top, 0, 2, false, watch), ReadingStopped);
+            EXPECT_EQ(pauses, 2);
+        }
+        EXPECT_FALSE(elsewhere);
+    }
+    ::close(fd);
 }
 
 } // namespace
