@@ -4,6 +4,9 @@
 // may take at most 1.2 times as long.
 //   bench_window [RUNS [FOLDER]]
 // Prints both medians and their ratio; exits 1 when the ratio is above 1.2.
+// Also prints the window's longest pause during a run: the longest time its
+// event loop went unserved (a 5 ms timer's largest gap), read-ahead included.
+// With bench/window/run --slow every stat costs 200 µs (the test shim).
 #include "ConsoleHost.h"
 #include "Form1.h"
 #include "StopSignals.h"
@@ -86,7 +89,29 @@ double CommandLineRun(const QString& top, const QString& out, std::int64_t& file
     return Seconds(start, end);
 }
 
-double WindowRun(Form1& window, const QString& top, const QString& out, std::int64_t files)
+// The largest gap between the turns of a 5 ms timer, while it lives.
+class PauseMeter {
+public:
+    PauseMeter()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const Clock::time_point now = Clock::now();
+            m_longest = std::max(m_longest, Seconds(m_last, now));
+            m_last = now;
+        });
+        m_last = Clock::now();
+        m_timer.start();
+    }
+    double longest() const { return std::max(m_longest, Seconds(m_last, Clock::now())); }
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last;
+    double m_longest = 0;
+};
+
+double WindowRun(Form1& window, const QString& top, const QString& out, std::int64_t files, double& longestPause)
 {
     window.host().folderView().setPath(top.toStdString());
     window.findChild<QLineEdit*>("Text2")->setText(out + "/window");
@@ -96,7 +121,11 @@ double WindowRun(Form1& window, const QString& top, const QString& out, std::int
     QTimer::singleShot(60000, &previewLoaded, &QEventLoop::quit);
 
     const Clock::time_point start = Clock::now();
-    window.findChild<QPushButton*>("Command1")->click();
+    {
+        const PauseMeter pauses;
+        window.findChild<QPushButton*>("Command1")->click();
+        longestPause = pauses.longest();
+    }
     const Clock::time_point end = Clock::now();
 
     if (window.host().progressValue() != static_cast<double>(files) || !window.findChild<QWidget*>("WebBrowser1")->isVisible())
@@ -141,9 +170,12 @@ int main(int argc, char* argv[])
     CommandLineRun(top, out, files); // warms the cache for both
     std::vector<double> commandLine;
     std::vector<double> windowed;
+    std::vector<double> pauses;
     for (int run = 0; run < runs; ++run) {
         commandLine.push_back(CommandLineRun(top, out, files));
-        windowed.push_back(WindowRun(window, top, out, files));
+        double longestPause = 0;
+        windowed.push_back(WindowRun(window, top, out, files, longestPause));
+        pauses.push_back(longestPause);
     }
 
     const double commandLineMedian = Median(commandLine);
@@ -154,5 +186,7 @@ int main(int argc, char* argv[])
     std::printf("  command line's run          %8.4f s\n", commandLineMedian);
     std::printf("  run in the window           %8.4f s\n", windowMedian);
     std::printf("  ratio window / command line %8.2f   (target <= %.1f)\n", ratio, AllowedRatio);
+    std::printf("  window's longest pause      %8.4f s (median of runs), %.4f s (longest)\n", Median(pauses),
+                *std::max_element(pauses.begin(), pauses.end()));
     return ratio <= AllowedRatio ? 0 : 1;
 }
