@@ -95,9 +95,15 @@ void ConsoleHost::showMessage(const Message& message)
 void ConsoleHost::folderSkipped(const std::string& path, const std::string& reason)
 {
     m_skippedFolders.push_back(path);
-    // Written at once, unless it would land in the middle of the progress
-    // line: then as soon as the line is gone.
-    std::string line = WarningLine(path, reason);
+    writeWarning(WarningLine(path, reason));
+}
+
+void ConsoleHost::warning(const std::string& text) { writeWarning("corvasel: warning: " + PrintableText(text) + "\n"); }
+
+// Written at once, unless it would land in the middle of the progress line:
+// then as soon as the line is gone.
+void ConsoleHost::writeWarning(std::string line)
+{
     if (m_progress && !m_progressFinished)
         m_pendingWarnings.push_back(std::move(line));
     else

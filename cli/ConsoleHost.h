@@ -55,6 +55,7 @@ public:
     void loadPreview(const std::string&) override {} // no preview pane here
     void showMessage(const Message& message) override;
     void folderSkipped(const std::string& path, const std::string& reason) override;
+    void warning(const std::string& text) override;
     bool yield() override;
     bool stopRequested() const override;
 
@@ -69,6 +70,7 @@ public:
 
 private:
     void applyFileSwitches();
+    void writeWarning(std::string line);
     void finishProgress();
 
     ConvertRequest m_request;

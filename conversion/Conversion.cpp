@@ -209,7 +209,6 @@ RunOutcome Conversion::RunConversion()
     } catch (const RunStopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const ReadingStopped&) {
-        m_listing = nullptr;
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const OutputStopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
@@ -307,6 +306,8 @@ void Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
     else
         text.finish();
     m_PageText = nullptr;
+    if (!page.attributesNotKept().empty())
+        m_host.warning(page.attributesNotKept());
 }
 
 void Conversion::chooseLeftOutNames(const OutputLocation& location, const ListingFile* listing)

@@ -64,6 +64,10 @@ public:
     // the page and the run goes on. Called once per folder, while the run works.
     virtual void folderSkipped(const std::string& path, const std::string& reason) = 0;
 
+    // Something the user should know of that does not fail the run (the
+    // page's permissions could not be kept); the command line prints it.
+    virtual void warning(const std::string& text) { static_cast<void>(text); }
+
     // Lets the user interface breathe. Returns false when the program is
     // closing: the run then stops at once and leaves no page behind.
     virtual bool yield() = 0;

@@ -36,6 +36,9 @@ public:
     void commit(std::string_view bytes);
     void commit();
 
+    // See ReplacementFile::attributesNotKept.
+    const std::string& attributesNotKept() const { return m_file.attributesNotKept(); }
+
 private:
     struct Identity {
         dev_t device;

@@ -3,6 +3,7 @@
 #include "OutputFolder.h"
 
 #include <fcntl.h>
+#include <cerrno>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -14,16 +15,32 @@ namespace {
 
 constexpr int NameAttempts = 100;
 
+constexpr std::string_view TemporaryPrefix = ".corvasel-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+constexpr std::size_t TemporaryLetters = 10;
+constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// What a file system says when it keeps no modes or owners at all.
+bool KeepsNoModes(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
+
 } // namespace
 
 std::string TemporaryName()
 {
     static std::mt19937_64 generator{std::random_device{}()};
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".corvasel-";
-    for (int i = 0; i < 10; ++i)
-        name += letters[generator() % (sizeof letters - 1)];
-    return name + ".tmp";
+    std::string name(TemporaryPrefix);
+    for (std::size_t i = 0; i < TemporaryLetters; ++i)
+        name += Letters[generator() % Letters.size()];
+    return name += TemporarySuffix;
+}
+
+bool IsTemporaryName(std::string_view name)
+{
+    if (name.size() != TemporaryPrefix.size() + TemporaryLetters + TemporarySuffix.size() || !name.starts_with(TemporaryPrefix)
+        || !name.ends_with(TemporarySuffix))
+        return false;
+    const std::string_view letters = name.substr(TemporaryPrefix.size(), TemporaryLetters);
+    return letters.find_first_not_of(Letters) == std::string_view::npos;
 }
 
 ReplacementFile::ReplacementFile(const OutputFolder& folder, std::string name, WithoutUnnamedFile withoutUnnamed)
@@ -111,16 +128,28 @@ void ReplacementFile::writeContent(std::string_view bytes)
     m_file.sync(path(), m_folder.stopCheck());
 }
 
-void ReplacementFile::applyAttributes() const
+void ReplacementFile::applyAttributes()
 {
+    int ownerError = 0;
     if (m_owner || m_group) {
         // Owner and group are kept where the file system lets root give them
-        // (not on vfat, not through NFS root squashing); the mode always.
-        [[maybe_unused]] const int ignored
-            = ::fchown(m_file.get(), m_owner.value_or(static_cast<uid_t>(-1)), m_group.value_or(static_cast<gid_t>(-1)));
+        // (not on vfat, not through NFS root squashing).
+        if (::fchown(m_file.get(), m_owner.value_or(static_cast<uid_t>(-1)), m_group.value_or(static_cast<gid_t>(-1))) != 0)
+            ownerError = errno;
     }
-    if (m_mode && ::fchmod(m_file.get(), *m_mode) != 0)
-        FailWith(errno, "cannot set the permissions of " + path());
+    int modeError = 0;
+    if (m_mode && ::fchmod(m_file.get(), *m_mode) != 0) {
+        modeError = errno;
+        if (!KeepsNoModes(modeError))
+            FailWith(modeError, "cannot set the permissions of " + path());
+    }
+    if (!KeepsNoModes(ownerError))
+        ownerError = 0; // as before: an owner is only kept where it can be
+    if (modeError == 0 && ownerError == 0)
+        return;
+    const char* what = modeError == 0 ? "the owner" : ownerError == 0 ? "the permissions" : "the permissions and owner";
+    m_attributesNotKept = std::string(what) + " of " + path()
+        + " could not be kept: " + std::error_code(modeError != 0 ? modeError : ownerError, std::generic_category()).message();
 }
 
 void ReplacementFile::append(std::string_view bytes)

@@ -17,6 +17,9 @@ class OutputFolder;
 // A short hidden name for a file on its way into place or out of it, most
 // likely used by no one else; callers create it exclusively.
 std::string TemporaryName();
+// Whether a name is one TemporaryName makes: such a file is only on its way
+// (of this run or another), and no listing shows it.
+bool IsTemporaryName(std::string_view name);
 
 // A file that takes the place of whatever stands at its name: its content goes
 // to a new temporary file in the same folder, which is then renamed over the
@@ -50,6 +53,11 @@ public:
     // The file gets the permission bits of the earlier file, and its owner and
     // group when the process may give them; otherwise 0666 less the umask.
     void keepAttributesOf(const struct stat& earlier);
+    // What of the earlier file's permissions and owner could not be given
+    // to this one, and why, as a sentence (a file system that keeps no
+    // modes, as vfat through FUSE); empty when all was kept. The file is
+    // written anyway.
+    const std::string& attributesNotKept() const { return m_attributesNotKept; }
 
     // Adds bytes to the content. Throws std::system_error, or OutputStopped.
     void append(std::string_view bytes);
@@ -70,7 +78,7 @@ private:
     bool nameUnnamed();
     void createNamed();
     void writeContent(std::string_view bytes);
-    void applyAttributes() const;
+    void applyAttributes();
     void renameIntoPlace();
     void removeTemporary() noexcept;
     std::string path() const;
@@ -84,6 +92,7 @@ private:
     std::string m_held;          // content for a named file, until commit()
     std::string m_temporaryName; // set while a named temporary file exists
     std::optional<mode_t> m_mode;
+    std::string m_attributesNotKept;
     std::optional<uid_t> m_owner;
     std::optional<gid_t> m_group;
     bool m_committed = false;

@@ -160,7 +160,7 @@ ListingPtr DirectoryReader::readChainEnd(const std::string& path)
     if (const auto found = m_state->readAhead.find(path); found != m_state->readAhead.end()) {
         ReadAheadFolder folder = std::move(found->second);
         m_state->readAhead.erase(found);
-        if (folder.identity == m_state->chain.endIdentity())
+        if (IsListedFolder(m_state->chain.endIdentity(), folder.identity, m_state->chain.stableInodes()))
             return folder.listing;
     }
     return std::make_shared<const DirectoryListing>(ListOpenFolder(m_state->chain.endDescriptor(), path, m_withFigures, m_watch.stopRequested));

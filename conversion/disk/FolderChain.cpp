@@ -7,6 +7,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace corvasel {
@@ -40,6 +41,18 @@ int OpenFolderAt(int parent, const char* name, int flags)
         fd = ::openat(parent, name, flags | O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+bool KeepsInodeNumbers(int fd)
+{
+    constexpr decltype(statfs::f_type) FuseMagic = 0x65735546;
+    struct statfs status {};
+    return ::fstatfs(fd, &status) != 0 || status.f_type != FuseMagic;
+}
+
+bool IsListedFolder(const FolderIdentity& opened, const FolderIdentity& listed, bool stableInodes)
+{
+    return stableInodes ? opened == listed : opened.device == listed.device;
 }
 
 bool IdentityOf(int fd, FolderIdentity& identity)
@@ -107,6 +120,7 @@ void FolderChain::start(const std::string& path)
         ::close(top.fd);
         throw UnreadableFolder(UnreadableFolder::Step::Open, path, error);
     }
+    m_stableInodes = KeepsInodeNumbers(top.fd);
     m_links.push_back(std::move(top));
     m_open = 1;
 }
@@ -137,7 +151,7 @@ void FolderChain::descend(const Subfolder& listed)
         ::close(fd);
         throw UnreadableFolder(UnreadableFolder::Step::Open, path, error);
     }
-    if (identity != listed.identity) {
+    if (!IsListedFolder(identity, listed.identity, m_stableInodes)) {
         ::close(fd);
         throw UnreadableFolder(UnreadableFolder::Step::Open, path, ESTALE, ReplacedByAnother);
     }
@@ -176,7 +190,7 @@ int FolderChain::reopen(std::size_t index) const
     FolderIdentity identity;
     if (child.fd >= 0) {
         const int fd = OpenFolderAt(child.fd, "..", 0);
-        if (fd >= 0 && IdentityOf(fd, identity) && identity == wanted.identity)
+        if (fd >= 0 && IdentityOf(fd, identity) && IsListedFolder(identity, wanted.identity, m_stableInodes))
             return fd;
         if (fd >= 0)
             ::close(fd);
@@ -192,7 +206,7 @@ int FolderChain::reopen(std::size_t index) const
             ::close(current);
         if (next < 0)
             return -1;
-        if (!IdentityOf(next, identity) || identity != link.identity) {
+        if (!IdentityOf(next, identity) || !IsListedFolder(identity, link.identity, m_stableInodes)) {
             ::close(next);
             return -1;
         }

@@ -37,6 +37,9 @@ public:
     const std::string& endPath() const { return m_links.back().path; }
     int endDescriptor() const { return m_links.back().fd; }
     const FolderIdentity& endIdentity() const { return m_links.back().identity; }
+    // Whether the tree's file system keeps a folder's inode number (see
+    // KeepsInodeNumbers).
+    bool stableInodes() const { return m_stableInodes; }
     std::size_t openDescriptors() const { return m_open; }
 
     // Whether path is the top folder or lies below it.
@@ -61,6 +64,7 @@ private:
 
     std::vector<Link> m_links;
     std::size_t m_open = 0;
+    bool m_stableInodes = true;
 };
 
 // Opens a folder by its path, following links, however long the path.
@@ -73,5 +77,16 @@ int OpenFolderAt(int parent, const char* name, int flags);
 
 // The identity of an open folder; false and errno when it cannot be read.
 bool IdentityOf(int fd, FolderIdentity& identity);
+
+// Whether the file system of the open folder fd promises that a folder keeps
+// its inode number. FUSE does not: a FUSE file system may number a folder
+// anew each time it is looked up.
+bool KeepsInodeNumbers(int fd);
+
+// Whether the folder opened is the one that was listed: the same device and
+// inode; where inode numbers are not kept, the same device (the walk opens
+// each folder from its parent by name and never through a link, so it stays
+// inside the tree all the same).
+bool IsListedFolder(const FolderIdentity& opened, const FolderIdentity& listed, bool stableInodes);
 
 } // namespace corvasel

@@ -3,6 +3,7 @@
 #include "conversion/rules/NaturalOrder.h"
 #include "ReadingWatch.h"
 #include "UnreadableFolder.h"
+#include "output/ReplacementFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,7 +71,9 @@ FolderEntries::FolderEntries(int fd, const std::string& path, bool withFigures, 
                 throw UnreadableFolder(UnreadableFolder::Step::List, path, errno);
             break;
         }
-        if (IsDotOrDotDot(dirEntry->d_name))
+        // A page or listing on its way into place, of this run or another,
+        // is never listed: it is gone or renamed a moment later.
+        if (IsDotOrDotDot(dirEntry->d_name) || IsTemporaryName(dirEntry->d_name))
             continue;
         Entry entry;
         const std::size_t length = std::strlen(dirEntry->d_name);

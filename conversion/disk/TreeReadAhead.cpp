@@ -221,6 +221,7 @@ public:
         const int fd = ::fcntl(top, F_DUPFD_CLOEXEC, 0);
         if (fd < 0)
             return;
+        m_stableInodes = KeepsInodeNumbers(fd);
         m_open.fetch_add(1, std::memory_order_relaxed);
         std::vector<Task> first;
         first.push_back({std::make_shared<SharedFolder>(fd, m_open), path, std::string("."), FolderIdentity::Of(status), 1, nullptr, 0});
@@ -234,7 +235,7 @@ private:
         if (fd < 0)
             return -1;
         FolderIdentity identity;
-        if (!IdentityOf(fd, identity) || identity != task.identity) {
+        if (!IdentityOf(fd, identity) || !IsListedFolder(identity, task.identity, m_stableInodes)) {
             ::close(fd);
             return -1;
         }
@@ -309,6 +310,7 @@ private:
     int m_budget;
     const ReadingWatch& m_watch;
     std::atomic<bool> m_stopped{false};
+    bool m_stableInodes = true; // set before the threads start
     std::atomic<int> m_open{0};
     TaskStack m_tasks;
     std::mutex m_mutex;

@@ -2,11 +2,16 @@
 // system shim: a slow one where every stat waits, one that cannot keep modes,
 // and FUSE without stable inode numbers.
 #include "ProgramFixture.h"
+#include "output/ReplacementFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace corvasel::test {
@@ -54,6 +59,83 @@ TEST_F(ProgramFileSystemTest, TerminationStopsTheReadAheadBetweenEntries)
     ASSERT_TRUE(Exists(counted)) << "the signal was never sent";
     const std::string after = ReadFile(counted);
     EXPECT_LT(after.empty() ? 0 : std::stol(after), 40) << after << " stats after the signal";
+}
+
+// Where the file system keeps no modes (fchmod fails as vfat through FUSE
+// makes it fail), the earlier page is still replaced, with one warning line;
+// any other failure to set them still fails the run and keeps the page.
+struct ModeCase {
+    const char* title;
+    int error;
+    bool replaced;
+
+    friend void PrintTo(const ModeCase& value, std::ostream* out) { *out << value.title; }
+};
+
+class ModesTest : public ProgramFileSystemTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModesTest, PageIsReplacedWhereModesCannotBeKept)
+{
+    const ModeCase& param = GetParam();
+    makeSmallTree();
+    const std::string page = m_tree.file("work/out/page.html", "earlier page");
+    ::chmod(page.c_str(), 0640);
+    const ProgramResult result
+        = m_program.run(convertArguments({}, "out/page"), work(), onTheShim({"CORVASEL_FS_NO_MODES=" + std::to_string(param.error)}));
+    const std::string cause = std::error_code(param.error, std::generic_category()).message();
+    if (!param.replaced) {
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(ReadFile(page), "earlier page");
+        return;
+    }
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "一共有3個檔案!\n");
+    EXPECT_EQ(ListedNames(ReadFile(page)), (std::vector<std::string>{"c.md", "b.png", "a.txt"}));
+    // Root gives the earlier page's owner too, which fails as well.
+    const std::string what = ::geteuid() == 0 ? "the permissions and owner" : "the permissions";
+    const std::string wanted = what + " of out/page.html could not be kept: " + cause;
+    EXPECT_EQ(result.err, "corvasel: warning: " + wanted + "\n");
+    EXPECT_EQ(FolderEntries(out()), GlyphsAnd({"page.html"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ModesTest,
+                         testing::Values(ModeCase{"NotImplemented", ENOSYS, true}, ModeCase{"NotPermitted", EPERM, true},
+                                         ModeCase{"NotSupported", ENOTSUP, true}, ModeCase{"InputOutputError", EIO, false}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.title); });
+
+// A folder whose inode number differs between the parent's listing and the
+// folder opened: on FUSE, which promises no stable numbers, it is the same
+// folder and listed; elsewhere it was swapped, and left out with a warning.
+TEST_F(ProgramFileSystemTest, ChangedInodeIsNoSwapOnlyWhereNumbersAreNotKept)
+{
+    makeSmallTree();
+    const ProgramResult fuse = m_program.run(convertArguments({}, "out/page"), work(), onTheShim({"CORVASEL_FS_FUSE=1"}));
+    EXPECT_EQ(fuse.exitCode, 0) << fuse.err;
+    EXPECT_EQ(fuse.err, "");
+    EXPECT_EQ(ListedNames(ReadFile(out() + "/page.html")), (std::vector<std::string>{"c.md", "b.png", "a.txt"}));
+
+    const ProgramResult elsewhere = m_program.run(convertArguments({}, "out/other"), work(), onTheShim({"CORVASEL_FS_UNSTABLE_INODES=1"}));
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+    EXPECT_EQ(elsewhere.err, "corvasel: warning: skipped folder " + tree() + "/sub: replaced by another folder or a mount after it was listed\n");
+    EXPECT_EQ(ListedNames(ReadFile(out() + "/other.html")), std::vector<std::string>{"a.txt"});
+}
+
+// A file on its way into place, under the name a run gives it, is never
+// listed, --hidden or not; a name that only looks alike is an ordinary file.
+TEST_F(ProgramFileSystemTest, TemporaryFilesOfAnyRunAreNeverListed)
+{
+    const std::string temporary = TemporaryName();
+    ASSERT_TRUE(IsTemporaryName(temporary)) << temporary;
+    m_tree.file("tree/" + temporary, "on its way");
+    m_tree.file("tree/sub/.corvasel-0123456789.tmp", "on its way too");
+    for (const char* alike : {".corvasel-short.tmp", ".corvasel-0123456789.txt", ".corvasel-ABCDEFGHIJ.tmp", "corvasel-0123456789.tmp"})
+        m_tree.file(std::string("tree/sub/") + alike);
+    const ProgramResult result = convert({"--hidden", "-q"}, "out/page");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> listed = ListedNames(ReadFile(out() + "/page.html"));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{".corvasel-0123456789.txt", ".corvasel-ABCDEFGHIJ.tmp", ".corvasel-short.tmp", "corvasel-0123456789.tmp"}));
 }
 
 } // namespace
