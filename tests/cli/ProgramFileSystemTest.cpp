@@ -116,7 +116,11 @@ TEST_F(ProgramFileSystemTest, ChangedInodeIsNoSwapOnlyWhereNumbersAreNotKept)
 
     const ProgramResult elsewhere = m_program.run(convertArguments({}, "out/other"), work(), onTheShim({"CORVASEL_FS_UNSTABLE_INODES=1"}));
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
-    EXPECT_EQ(elsewhere.err, "corvasel: warning: skipped folder " + tree() + "/sub: replaced by another folder or a mount after it was listed\n");
+    EXPECT_EQ(elsewhere.err,
+              "corvasel: warning: skipped folder " + tree()
+                  + "/sub: replaced by another folder or a mount after it was listed\n"
+                    "corvasel: left out: 1 folder that could not be opened: "
+                  + tree() + "/sub\n");
     EXPECT_EQ(ListedNames(ReadFile(out() + "/other.html")), std::vector<std::string>{"a.txt"});
 }
 
