@@ -60,9 +60,21 @@ void EnsureOutputFolder(const std::string& folder)
     if (::mkdir(folder.c_str(), 0777) == 0)
         return;
     const int error = errno;
-    if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        return;
-    throw std::system_error(error, std::generic_category(), "cannot create folder " + folder);
+    if (error != EEXIST)
+        throw std::system_error(error, std::generic_category(), "cannot create folder " + folder);
+    // Something stands at the name: say what, not that it exists.
+    if (::stat(folder.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return;
+        throw std::system_error(ENOTDIR, std::generic_category(), "cannot create folder " + folder);
+    }
+    // Without its trailing "/", which would make lstat follow the link.
+    std::string name = folder;
+    while (name.size() > 1 && name.ends_with('/'))
+        name.pop_back();
+    if (::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        throw std::runtime_error("cannot create folder " + folder + ": it is a link to something that does not exist");
+    throw std::system_error(errno, std::generic_category(), "cannot create folder " + folder);
 }
 
 // A folder at any of the nine names fails the run before anything is written.
@@ -152,8 +164,7 @@ void RefuseListingAtAnOutputName(const std::string& listingPath, const OutputLoc
     for (const Glyph& glyph : GlyphFiles())
         taken = taken || name == glyph.fileName;
     if (taken && SameFolder(listingPath.substr(0, listingPath.size() - name.size()), location.glyphFolder()))
-        throw std::system_error(EEXIST, std::generic_category(),
-                                "the JSON listing " + listingPath + " would take the place of the page or a glyph file");
+        throw std::runtime_error("the JSON listing " + listingPath + " would take the place of the page or a glyph file");
 }
 
 // Shortest decimal form without an exponent, so that a count of any size

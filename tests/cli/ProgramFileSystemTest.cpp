@@ -142,5 +142,28 @@ TEST_F(ProgramFileSystemTest, TemporaryFilesOfAnyRunAreNeverListed)
               (std::vector<std::string>{".corvasel-0123456789.txt", ".corvasel-ABCDEFGHIJ.tmp", ".corvasel-short.tmp", "corvasel-0123456789.tmp"}));
 }
 
+// A failure names what really stands in the way.
+TEST_F(ProgramFileSystemTest, FailuresNameTheRealCause)
+{
+    makeSmallTree();
+    m_tree.file("work/plain-file", "not a folder");
+    ::symlink("nowhere", m_tree.path("work/dangling").c_str());
+    struct Case {
+        std::vector<std::string> options;
+        std::string name;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {{}, "dangling/page", "cannot create folder dangling/: it is a link to something that does not exist"},
+        {{}, "plain-file/page", "cannot create folder plain-file/: Not a directory"},
+        {{"--json", "out/page.html"}, "out/page", "the JSON listing out/page.html would take the place of the page or a glyph file"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = convert(c.options, c.name);
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_EQ(result.err, "此路徑無法寫入!!\ncorvasel: " + c.cause + "\n") << c.name;
+    }
+}
+
 } // namespace
 } // namespace corvasel::test
