@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include "conversion/rules/DepthLimit.h"
+#include "conversion/rules/FilePattern.h"
 #include "conversion/rules/NaturalOrder.h"
 #include "conversion/disk/DirectoryReader.h"
 #include "conversion/disk/EntryCount.h"
@@ -16,6 +17,7 @@
 #include "output/Escaping.h"
 #include "output/Glyphs.h"
 #include "output/ListingFile.h"
+#include "output/NameIndex.h"
 #include "output/OutputFolder.h"
 #include "output/PageFile.h"
 #include "output/PageParts.h"
@@ -234,6 +236,7 @@ RunOutcome Conversion::RunConversion()
     m_PageText = nullptr;
     m_listing = nullptr;
     m_parts = nullptr;
+    m_names = nullptr;
     if (outcome.kind == RunOutcome::Kind::Failed) {
         m_host.setEnabled(Control::Command3, true);
         m_host.showMessage({FailureMessage, {}, outcome.cause});
@@ -286,11 +289,18 @@ void Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
     chooseLeftOutNames(location, listing.get());
     std::unique_ptr<PartFolder> partFolder;
     std::unique_ptr<PageParts> parts;
+    std::unique_ptr<NameIndex> names;
     if (m_options.split) {
+        const PartLimits limits = SplitLimits();
         partFolder = std::make_unique<PartFolder>(folder, m_pageBase);
-        parts = std::make_unique<PageParts>(*partFolder, m_options.details, SplitLimits());
+        parts = std::make_unique<PageParts>(*partFolder, m_options.details, limits);
+        if (m_options.search) {
+            names = std::make_unique<NameIndex>(*partFolder, FoldCase, limits.entriesPerPart);
+            parts->indexNames(names.get());
+        }
     }
     m_parts = parts.get();
+    m_names = names.get();
 
     PageFeatures features = FeaturesOf(m_options);
     if (partFolder)
@@ -305,7 +315,10 @@ void Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
     m_listing = nullptr;
     if (m_parts)
         text += m_parts->pageStatements();
+    if (m_names)
+        m_names->finish();
     m_parts = nullptr;
+    m_names = nullptr;
     text += PageTrailer();
     text += "\r\n";
     // The listing goes into place just before the page, whose rename ends the run.
@@ -404,6 +417,8 @@ void Conversion::walkIntoParts()
     m_depthLimit.reset();
     for (const std::string& top : m_topFolders)
         m_FileTotal += countFilesCheaply(top);
+    if (m_names)
+        m_names->expectEntries(static_cast<std::uint64_t>(m_FileTotal));
     m_host.setProgressMax(static_cast<double>(m_FileTotal));
     m_host.setProgressMin(0);
     m_forgetListed = true;

@@ -167,6 +167,27 @@ void AppendCaptionLiteral(std::string& out, std::string_view rawName) { AppendCa
 
 void AppendCaptionHtml(std::string& out, std::string_view rawName) { AppendCaption(out, rawName, false); }
 
+std::u32string ShownCaption(std::string_view rawName)
+{
+    std::size_t leading = 0, trailing = 0;
+    const std::string_view middle = WithoutEndSpaces(rawName, leading, trailing);
+    std::u32string shown(leading, char32_t{0x2423});
+    std::size_t i = 0;
+    while (i < middle.size()) {
+        if (middle[i] == ' ') {
+            const std::size_t run = middle.find_first_not_of(' ', i) - i;
+            shown += ' ';
+            shown.append(run - 1, char32_t{0xA0});
+            i += run;
+            continue;
+        }
+        const char32_t c = NextCodePoint(middle, i);
+        shown += c == InvalidCodePoint ? char32_t{0xFFFD} : IsControl(c) ? ControlPicture(c) : c;
+    }
+    shown.append(trailing, char32_t{0x2423});
+    return shown;
+}
+
 void AppendLinkLiteral(std::string& out, std::string_view rawPath)
 {
     std::size_t leading = 0, trailing = 0;

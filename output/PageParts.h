@@ -11,6 +11,7 @@
 namespace corvasel {
 
 class LinkPrefix;
+class NameIndex;
 class PartFolder;
 
 // How a split page is cut into parts.
@@ -52,6 +53,9 @@ public:
     // Writes what is left of the folder's parts.
     void endFolder();
 
+    // Tells index of every entry, as it is added.
+    void indexNames(NameIndex* index) { m_names = index; }
+
     // The statements the page carries, once every top folder is done.
     const std::string& pageStatements() const { return m_page; }
 
@@ -77,6 +81,7 @@ private:
     PartLimits m_limits;
     std::int64_t m_lastId = 0;
     std::size_t m_pageEntries = 0;
+    NameIndex* m_names = nullptr;
     std::vector<OpenFolder> m_open;
     std::string m_statement;
     std::string m_page;

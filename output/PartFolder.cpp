@@ -185,6 +185,18 @@ void PartFolder::write(const std::string& fileName, std::string_view bytes) cons
     file.close(path);
 }
 
+void PartFolder::append(const std::string& fileName, std::string_view bytes) const
+{
+    const std::string path = m_folder.pathOf(m_name + "/" + fileName);
+    FileHandle file(RetryInterrupted(m_folder.stopCheck(), [&] {
+        return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    }));
+    if (!file.isOpen())
+        FailWith(errno, "cannot open " + path);
+    file.writeAll(bytes, path, m_folder.stopCheck());
+    file.close(path);
+}
+
 // One sync of the file system for all parts: a tree of many folders has as
 // many parts, and a sync each would cost far more than the run.
 void PartFolder::sync() const

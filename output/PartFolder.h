@@ -57,6 +57,9 @@ public:
 
     // Writes a new part file. Throws std::system_error, or OutputStopped.
     void write(const std::string& fileName, std::string_view bytes) const;
+    // Adds bytes at the end of a part file that write made: a file that grows
+    // as the walk goes. Throws std::system_error, or OutputStopped.
+    void append(const std::string& fileName, std::string_view bytes) const;
 
     // Puts every part on the disk, then calls putPageInPlace (which renames
     // the page over its name) under the lock, then removes the folders of

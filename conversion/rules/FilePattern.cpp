@@ -95,6 +95,8 @@ bool WildcardMatch(const std::u32string& pattern, const std::u32string& name)
 
 } // namespace
 
+char32_t FoldCase(char32_t c) { return Folded(c); }
+
 FilePattern::FilePattern(std::string text)
     : m_text(std::move(text))
 {

@@ -12,6 +12,10 @@ namespace corvasel {
 // name, with or without a dot; a pattern with no piece at all matches every
 // name. Case is folded by one fixed locale, never the process's own, so a
 // pattern picks the same files whatever locale the program runs under.
+// One character with its letter case folded as patterns fold it; the
+// search's index of names folds by the same rule.
+char32_t FoldCase(char32_t c);
+
 class FilePattern {
 public:
     explicit FilePattern(std::string text);
