@@ -12,6 +12,8 @@ namespace corvasel {
 namespace {
 
 constexpr std::string_view Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// Enough that a small tree's query still loads few of its parts.
+constexpr std::uint32_t MinBuckets = 64;
 constexpr std::uint32_t MaxBuckets = 65536;
 // About this many trigrams a name: what the bucket count is chosen for.
 constexpr std::uint64_t PostingsPerEntry = 12;
@@ -80,7 +82,7 @@ std::u32string NameIndex::IndexedText(std::u32string shown, CaseFold fold)
 
 void NameIndex::chooseBuckets(std::uint64_t entries)
 {
-    std::uint32_t count = 16;
+    std::uint32_t count = MinBuckets;
     while (count < MaxBuckets && std::uint64_t{count} * m_limits.postingsPerBucket < entries * PostingsPerEntry)
         count *= 2;
     m_bucketCount = count;

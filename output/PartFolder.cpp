@@ -188,9 +188,8 @@ void PartFolder::write(const std::string& fileName, std::string_view bytes) cons
 void PartFolder::append(const std::string& fileName, std::string_view bytes) const
 {
     const std::string path = m_folder.pathOf(m_name + "/" + fileName);
-    FileHandle file(RetryInterrupted(m_folder.stopCheck(), [&] {
-        return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    }));
+    FileHandle file(RetryInterrupted(
+        m_folder.stopCheck(), [&] { return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); }));
     if (!file.isOpen())
         FailWith(errno, "cannot open " + path);
     file.writeAll(bytes, path, m_folder.stopCheck());

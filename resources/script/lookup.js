@@ -1,0 +1,572 @@
+// ---- Lookup (USESEARCH on a split page): the search through the index of
+// names beside the parts, which loads only the files that can hold a
+// query's matches and finds what the search of the one page finds, in the
+// same order.
+//
+// Each trigram of a caption, folded, hashes to a bucket; a bucket's file
+// lists the nodes (numbered in tree order) with such a trigram. A query
+// takes the nodes every one of its trigrams' buckets lists, then checks each
+// against its caption, which it reads from the folder's part. A query
+// without a trigram (its pieces shorter than three) checks every node.
+
+var LOOKUP_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+// Files asked for at once while candidates are checked.
+var LOOKUP_LOADS = 8;
+// Candidates whose files are asked for ahead of the one being checked.
+var LOOKUP_AHEAD = 256;
+
+var lookupDigit = null;
+var lookupInfo = null;
+var lookupBuckets = {};
+var lookupNodeParts = {};
+var lookupFolderParts = {};
+// Per folder part file ("ID.js", "ID.K.js"): the captions of its entries.
+var lookupCaptions = {};
+// The captions of the folders whose entries the page carries, by folder.
+var lookupCarried = {0: []};
+var lookupCarriedBySlot = {};
+// Per file: the calls waiting for it; a file that failed is tried again.
+var lookupWaiting = {};
+var lookupLoading = 0;
+// Part files this index asked for and has not yet seen, by "ID.K".
+var lookupPartsAsked = {};
+
+function lookupDigits() {
+  if (!lookupDigit) {
+    lookupDigit = new Int8Array(128).fill(-1);
+    for (var i = 0; i < LOOKUP_DIGITS.length; i++) {
+      lookupDigit[LOOKUP_DIGITS.charCodeAt(i)] = i;
+    }
+  }
+  return lookupDigit;
+}
+
+// Numbers in base 32, low digits first; the first half of the digits ends
+// a number.
+function lookupNumbers(text) {
+  var digit = lookupDigits();
+  var numbers = [];
+  var value = 0;
+  var scale = 1;
+  for (var i = 0; i < text.length; i++) {
+    var d = digit[text.charCodeAt(i)];
+    if (d < 32) {
+      numbers.push(value + d * scale);
+      value = 0;
+      scale = 1;
+    } else {
+      value += (d - 32) * scale;
+      scale *= 32;
+    }
+  }
+  return numbers;
+}
+
+// A bucket's nodes: Rice codes of the differences, six bits a character.
+function lookupBucketNodes(riceBits, bits, count) {
+  var digit = lookupDigits();
+  var nodes = new Int32Array(count);
+  var at = 0;
+  var word = 0;
+  var left = 0;
+  var node = 0;
+  var scale = Math.pow(2, riceBits);
+  var next = function () {
+    if (!left) {
+      word = digit[bits.charCodeAt(at++)];
+      left = 6;
+    }
+    left--;
+    return (word >> left) & 1;
+  };
+  for (var i = 0; i < count; i++) {
+    var high = 0;
+    while (next()) {
+      high++;
+    }
+    var low = 0;
+    for (var b = 0; b < riceBits; b++) {
+      low = low * 2 + next();
+    }
+    node += high * scale + low + 1;
+    nodes[i] = node;
+  }
+  return nodes;
+}
+
+// The nodes that every list holds; lists are in tree order.
+function lookupIntersect(lists) {
+  lists = lists.slice().sort(function (a, b) { return a.length - b.length; });
+  var result = lists[0];
+  for (var l = 1; l < lists.length && result.length; l++) {
+    var other = lists[l];
+    var kept = [];
+    var j = 0;
+    for (var i = 0; i < result.length; i++) {
+      while (j < other.length && other[j] < result[i]) {
+        j++;
+      }
+      if (j < other.length && other[j] === result[i]) {
+        kept.push(result[i]);
+      }
+    }
+    result = kept;
+  }
+  return result;
+}
+
+function lookupHash(a, b, c) {
+  var h = 2166136261;
+  h = Math.imul(h ^ a, 16777619);
+  h = Math.imul(h ^ b, 16777619);
+  h = Math.imul(h ^ c, 16777619);
+  h = Math.imul(h ^ (h >>> 16), 0x85ebca6b);
+  h = Math.imul(h ^ (h >>> 13), 0xc2b2ae35);
+  return (h ^ (h >>> 16)) >>> 0;
+}
+
+// The character the index keeps for one character of a query folded as the
+// search folds it, or -1 where the two rules may differ: the index folds by
+// upper case and then lower case, one character to one.
+function lookupKey(character) {
+  if (character === '\u0307') {
+    return -1;
+  }
+  var upper = character.toUpperCase();
+  var key = upper.toLowerCase();
+  if (upper.codePointAt(0) > 0xffff ? upper.length !== 2 : upper.length !== 1) {
+    return -1;
+  }
+  if (key.codePointAt(0) > 0xffff ? key.length !== 2 : key.length !== 1) {
+    return -1;
+  }
+  return key === '\u00a0' ? 32 : key.codePointAt(0);
+}
+
+// The buckets of the query's trigrams, or null when it has none.
+function lookupQueryBuckets(query, bucketCount) {
+  var buckets = [];
+  var pieces = searchFold(query).split(/[*?]/);
+  for (var p = 0; p < pieces.length; p++) {
+    var keys = [];
+    var characters = Array.from(pieces[p]);
+    for (var i = 0; i <= characters.length; i++) {
+      var key = i < characters.length ? lookupKey(characters[i]) : -1;
+      if (key >= 0) {
+        keys.push(key);
+        continue;
+      }
+      for (var k = 0; k + 2 < keys.length; k++) {
+        var bucket = lookupHash(keys[k], keys[k + 1], keys[k + 2]) & (bucketCount - 1);
+        if (buckets.indexOf(bucket) < 0) {
+          buckets.push(bucket);
+        }
+      }
+      keys = [];
+    }
+  }
+  return buckets.length ? buckets : null;
+}
+
+// The files' statements call these.
+
+function lookupSetInfo(info) {
+  lookupInfo = info;
+  lookupLoaded('index.js');
+}
+
+function lookupSetBucket(bucket, riceBits, bits, count) {
+  lookupBuckets[bucket] = lookupBucketNodes(riceBits, bits, count);
+  lookupLoaded('s' + bucket + '.js');
+}
+
+// A part of the nodes' runs: [start, folder, position] for each.
+function lookupSetNodes(part, text) {
+  var numbers = lookupNumbers(text);
+  var starts = [];
+  var folders = [];
+  var positions = [];
+  var node = Math.max(1, part * lookupInfo.nodesPerPart);
+  var folder = 0;
+  for (var i = 0; i + 2 < numbers.length; i += 3) {
+    var step = numbers[i];
+    folder += step % 2 ? -(step + 1) / 2 : step / 2;
+    starts.push(node);
+    folders.push(folder);
+    positions.push(numbers[i + 1]);
+    node += numbers[i + 2];
+  }
+  lookupNodeParts[part] = {starts: starts, folders: folders, positions: positions};
+  lookupLoaded('n' + part + '.js');
+}
+
+function lookupSetFolders(part, text) {
+  var numbers = lookupNumbers(text);
+  var first = Math.max(1, part * lookupInfo.foldersPerPart);
+  var parents = [];
+  var positions = [];
+  for (var i = 0; i + 1 < numbers.length; i += 2) {
+    parents.push(first + i / 2 - numbers[i]);
+    positions.push(numbers[i + 1]);
+  }
+  lookupFolderParts[part] = {first: first, parents: parents, positions: positions};
+  lookupLoaded('f' + part + '.js');
+}
+
+function lookupLoaded(file) {
+  var waiting = lookupWaiting[file];
+  if (!waiting || waiting.done) {
+    return;
+  }
+  waiting.done = true;
+  for (var i = 0; i < waiting.calls.length; i++) {
+    waiting.calls[i](true);
+  }
+}
+
+// Loads one file of the parts' folder with a script element, as the tree
+// loads its parts; done(true) once its statements ran, done(false) if it
+// could not be loaded (the next call tries again).
+function lookupLoad(file, done) {
+  var waiting = lookupWaiting[file];
+  if (waiting && waiting.done) {
+    done(true);
+    return;
+  }
+  if (waiting) {
+    waiting.calls.push(done);
+    return;
+  }
+  waiting = lookupWaiting[file] = {done: false, calls: [done]};
+  lookupLoading++;
+  var script = document.createElement('script');
+  script.charset = 'big5';
+  script.onload = script.onerror = function () {
+    lookupLoading--;
+    script.parentNode.removeChild(script);
+    if (!waiting.done) {
+      delete lookupWaiting[file];
+      for (var i = 0; i < waiting.calls.length; i++) {
+        waiting.calls[i](false);
+      }
+    }
+  };
+  script.src = window.PARTSFOLDER + file;
+  document.head.appendChild(script);
+}
+
+function lookupPartFile(folder, part) {
+  return folder + (part ? '.' + part : '') + '.js';
+}
+
+// The statements of a part this index asked for, run with statement
+// functions that only note each entry's caption, in order. They name the
+// folder as auxL and its subfolders as auxL+1, which are kept as they were.
+function lookupKeepCaptions(file, level, fill) {
+  var captions = [];
+  var names = ['gFld', 'gLnk', 'insFld', 'insDoc', 'insPart', 'aux' + level, 'aux' + (level + 1)];
+  var kept = {};
+  for (var i = 0; i < names.length; i++) {
+    kept[names[i]] = window[names[i]];
+  }
+  window.gFld = function (description) { return {description: String(description)}; };
+  window.gLnk = function (flags, description) { return {description: String(description)}; };
+  window.insFld = window.insDoc = function (parent, child) {
+    captions.push(child.description);
+    return child;
+  };
+  window.insPart = function () {};
+  window['aux' + level] = {};
+  try {
+    fill();
+  } finally {
+    for (var j = 0; j < names.length; j++) {
+      window[names[j]] = kept[names[j]];
+    }
+  }
+  lookupCaptions[file] = captions;
+  lookupLoaded(file);
+}
+
+// A part loaded for the index gives its captions here; one the tree asked
+// for goes on to the tree.
+function lookupWrapTreePart() {
+  var treePartOfTree = window.treePart;
+  window.treePart = function (folder, part, level, fill) {
+    var key = folder + '.' + part;
+    if (lookupPartsAsked[key]) {
+      lookupPartsAsked[key]--;
+      lookupKeepCaptions(lookupPartFile(folder, part), level, fill);
+      return;
+    }
+    if (treePartOfTree) {
+      treePartOfTree.apply(this, arguments);
+    }
+  };
+}
+
+// The page's own statements: the top folders, and the entries of folders
+// whose parts the page carries, are noted as they are inserted.
+function lookupWrapStatements() {
+  var insFldOfTree = window.insFld;
+  var insDocOfTree = window.insDoc;
+  var insPartOfTree = window.insPart;
+  var note = function (parent, child) {
+    var carried = parent === window.level0 ? lookupCarried[0] : lookupCarriedBySlot[parent.slot];
+    if (carried) {
+      carried.push(child.description);
+    }
+  };
+  window.insFld = function (parent, child) {
+    note(parent, child);
+    return insFldOfTree.apply(this, arguments);
+  };
+  window.insDoc = function (parent, child) {
+    note(parent, child);
+    return insDocOfTree.apply(this, arguments);
+  };
+  window.insPart = function (node, folder, parts) {
+    if (!parts) {
+      lookupCarried[folder] = lookupCarriedBySlot[node.slot] = [];
+    }
+    return insPartOfTree ? insPartOfTree.apply(this, arguments) : undefined;
+  };
+}
+
+// Where node stands, {folder, position}, once its part of the runs is here.
+function lookupLocation(node) {
+  var runs = lookupNodeParts[Math.floor(node / lookupInfo.nodesPerPart)];
+  if (!runs) {
+    return null;
+  }
+  var low = 0;
+  var high = runs.starts.length - 1;
+  while (low < high) {
+    var middle = (low + high + 1) >> 1;
+    if (runs.starts[middle] <= node) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return {folder: runs.folders[low], position: runs.positions[low] + node - runs.starts[low]};
+}
+
+// The file that holds the caption of the entry at position in folder, or
+// null where the page carries it.
+function lookupCaptionFile(folder, position) {
+  return lookupCarried[folder] ? null : lookupPartFile(folder, Math.floor(position / lookupInfo.entriesPerPart));
+}
+
+// The caption's markup, undefined while its part is not here, or null
+// where the part has no such entry (it is not the index's).
+function lookupCaption(folder, position) {
+  var captions = lookupCarried[folder];
+  if (!captions) {
+    captions = lookupCaptions[lookupCaptionFile(folder, position)];
+    position %= lookupInfo.entriesPerPart;
+  }
+  if (!captions) {
+    return undefined;
+  }
+  return position < captions.length ? captions[position] : null;
+}
+
+function lookupLoadCaptions(folder, position, done) {
+  var file = lookupCaptionFile(folder, position);
+  if (!file || lookupCaptions[file]) {
+    done(true);
+    return;
+  }
+  var key = folder + '.' + Math.floor(position / lookupInfo.entriesPerPart);
+  var asking = !lookupWaiting[file];
+  if (asking) {
+    lookupPartsAsked[key] = (lookupPartsAsked[key] || 0) + 1;
+  }
+  lookupLoad(file, function (loaded) {
+    if (asking && !loaded) {
+      lookupPartsAsked[key]--;
+    }
+    done(loaded);
+  });
+}
+
+// The folder above folder and its position there, {folder, position}, or
+// null while its part of the folders is not here.
+function lookupFolderLocation(folder) {
+  var part = lookupFolderParts[Math.floor(folder / lookupInfo.foldersPerPart)];
+  if (!part) {
+    return null;
+  }
+  var i = folder - part.first;
+  return {folder: part.parents[i], position: part.positions[i]};
+}
+
+// ---- One query: its candidates checked in tree order, each match handed
+// to found(node, caption) as soon as its caption is here, then
+// finished(complete), complete false where a file could not be loaded. A
+// newer query ends the older one.
+var lookupQueries = 0;
+
+function lookupQuery(query, pieces, found, finished) {
+  var run = {
+    id: ++lookupQueries, pieces: pieces, found: found, finished: finished,
+    candidates: null, count: 0, next: 0, asked: {}, failed: false, pumping: false
+  };
+  lookupLoad('index.js', function (loaded) {
+    if (!lookupCurrent(run)) {
+      return;
+    }
+    if (!loaded) {
+      finished(false);
+      return;
+    }
+    var buckets = lookupQueryBuckets(query, lookupInfo.buckets);
+    if (!buckets) {
+      run.count = lookupInfo.nodes;
+      lookupPump(run);
+      return;
+    }
+    lookupLoadAll(buckets.map(function (bucket) { return 's' + bucket + '.js'; }), function (all) {
+      if (!lookupCurrent(run)) {
+        return;
+      }
+      if (!all) {
+        finished(false);
+        return;
+      }
+      run.candidates = lookupIntersect(buckets.map(function (bucket) { return lookupBuckets[bucket]; }));
+      run.count = run.candidates.length;
+      lookupPump(run);
+    });
+  });
+  return run;
+}
+
+function lookupCurrent(run) {
+  return run.id === lookupQueries;
+}
+
+function lookupCandidate(run, index) {
+  return run.candidates ? run.candidates[index] : index + 1;
+}
+
+function lookupLoadAll(files, done) {
+  var left = files.length;
+  var all = true;
+  for (var i = 0; i < files.length; i++) {
+    lookupLoad(files[i], function (loaded) {
+      all = all && loaded;
+      if (--left === 0) {
+        done(all);
+      }
+    });
+  }
+}
+
+// Checks the candidates whose files are here, in order, for a few
+// milliseconds at a time; asks for the files of those ahead.
+function lookupPump(run) {
+  if (!lookupCurrent(run) || run.pumping) {
+    return;
+  }
+  var until = Date.now() + 12;
+  while (run.next < run.count) {
+    var node = lookupCandidate(run, run.next);
+    var where = lookupLocation(node);
+    var caption = where ? lookupCaption(where.folder, where.position) : undefined;
+    if (caption === undefined) {
+      lookupAskAhead(run);
+      return;
+    }
+    if (caption === null) {
+      run.finished(false);
+      return;
+    }
+    run.next++;
+    if (searchSpan(searchShownText(caption), run.pieces)) {
+      run.found(node, caption, where);
+    }
+    if (Date.now() > until) {
+      run.pumping = true;
+      window.setTimeout(function () {
+        run.pumping = false;
+        lookupPump(run);
+      }, 0);
+      return;
+    }
+  }
+  run.finished(true);
+}
+
+// Asks for the files the next candidates need, a few at a time; the next
+// candidate's always, so that the query goes on whatever else is loading.
+function lookupAskAhead(run) {
+  var end = Math.min(run.count, run.next + LOOKUP_AHEAD);
+  var onLoaded = function (loaded) {
+    if (!loaded && !run.failed && lookupCurrent(run)) {
+      run.failed = true;
+      run.finished(false);
+    }
+    if (!run.failed) {
+      lookupPump(run);
+    }
+  };
+  for (var i = run.next; i < end && (i === run.next || lookupLoading < LOOKUP_LOADS); i++) {
+    var node = lookupCandidate(run, i);
+    var where = lookupLocation(node);
+    var file = where ? lookupCaptionFile(where.folder, where.position) : 'n' + Math.floor(node / lookupInfo.nodesPerPart) + '.js';
+    if (run.asked[file] || (where && lookupCaption(where.folder, where.position) !== undefined)) {
+      continue;
+    }
+    run.asked[file] = true;
+    if (where) {
+      lookupLoadCaptions(where.folder, where.position, onLoaded);
+    } else {
+      lookupLoad(file, onLoaded);
+    }
+  }
+}
+
+// The folders above the entries of folder, outermost first, by their names
+// as the search shows them; done(null) if a file could not be loaded.
+function lookupPath(folder, done) {
+  var names = [];
+  var next = function (loaded) {
+    if (loaded) {
+      climb();
+    } else {
+      done(null);
+    }
+  };
+  var climb = function () {
+    for (; folder > 0;) {
+      var up = lookupFolderLocation(folder);
+      if (!up) {
+        lookupLoad('f' + Math.floor(folder / lookupInfo.foldersPerPart) + '.js', next);
+        return;
+      }
+      var caption = lookupCaption(up.folder, up.position);
+      if (caption === undefined) {
+        lookupLoadCaptions(up.folder, up.position, next);
+        return;
+      }
+      if (caption === null) {
+        done(null);
+        return;
+      }
+      var name = searchShownText(caption);
+      names.push(/^\{.*\}$/.test(name) ? name.slice(1, -1) : name);
+      folder = up.folder;
+    }
+    done(names.reverse().join('/'));
+  };
+  climb();
+}
+
+window.searchIndex = lookupSetInfo;
+window.searchBucket = lookupSetBucket;
+window.searchNodes = lookupSetNodes;
+window.searchFolders = lookupSetFolders;
+lookupWrapTreePart();
+lookupWrapStatements();

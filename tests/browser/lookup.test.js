@@ -1,0 +1,203 @@
+// The search through a split page's index of names (--split --search)
+// against the search of the one page, over one tree and a table of
+// queries: the same results in the same order, with the same folders above
+// them, and only the index's files that a query's trigrams name. The page
+// script's own search and lookup code runs in a script context whose
+// "script elements" read the files of the parts' folder.
+'use strict';
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const vm = require('node:vm');
+const { execFileSync } = require('node:child_process');
+
+const program = process.env.CORVASEL_PROGRAM || path.join(__dirname, '..', '..', 'build', 'corvasel');
+const scriptFolder = path.join(__dirname, '..', '..', 'resources', 'script');
+const moduleText = (name) => fs.readFileSync(path.join(scriptFolder, name), 'utf8');
+
+// Two top folders: Small, whose entries the page carries, and Work, in
+// parts of at most PART_ENTRIES entries; names in several scripts, letters
+// whose case folds differ by rule, blanks, a control and a stray byte.
+const PART_ENTRIES = 8;
+const tree = {
+  Small: { 'a.txt': '', 'report small.txt': '' },
+  Work: {
+    '\u6587\u4ef6': {
+      '\u5831\u544a\u8349\u7a3f': { '\u7b2c\u4e8c\u7248\u5831\u544a.doc': '' },
+      '\u5e74\u5ea6\u5831\u544a.txt': '',
+    },
+    'Caf\u00e9': { 'CAF\u00c9 menu.txt': '', 'na\u00efve.txt': '', '\ud835\udcb3.txt': '' },
+    Many: Object.fromEntries(Array.from({ length: 30 }, (_, i) => [`item ${String(i).padStart(3, '0')} report.txt`, ''])),
+    'a&b.txt': '',
+    'Stra\u00dfe.TXT': '',
+    '\u0130stanbul.txt': '',
+    '\u039f\u0394\u039f\u03a3.txt': '',
+    '\u017fome.txt': '',
+    'some.txt': '',
+    '\u00b5-meter.txt': '',
+    '\u03bc-meter.txt': '',
+    'Kelvin \u212a.txt': '',
+    '  two  spaces  ': '',
+    'tab\there.txt': '',
+    'SS and \u00df.txt': '',
+    'x<y>.txt': '',
+  },
+};
+
+function makeTree(folder, entries) {
+  fs.mkdirSync(folder, { recursive: true });
+  for (const [name, content] of Object.entries(entries)) {
+    if (typeof content === 'string') fs.writeFileSync(path.join(folder, name), content);
+    else makeTree(path.join(folder, name), content);
+  }
+}
+
+const queries = [
+  '\u5831\u544a', '\u5e74\u5ea6\u5831\u544a', 'caf\u00e9', 'CAF\u00c9 M', 'cafe', 'NA\u00cfVE', '?.txt', '??.txt', '\ud835\udcb3.t',
+  'stra*.t?t', '*ss*', '\u0130ST', 'stanbul', '\u039f\u0394\u039f\u03a3', '\u03bf\u03b4\u03bf\u03c3', '\u017fom', 'SOME',
+  '\u00b5-m', '\u03bc-M', '\u039c-METER', 'kelvin k', 'n \u212a.', 'two  sp', 'two sp', '\u2423\u2423two', 'es\u2423', 'tab\u2409',
+  '\u00df.t', 'ss and', 'report', 'item 01', 'item 017 report', 'item*7*rep', 'em 0?? rep', '*', '{', 'many}', '{many}', 'x<y',
+  '\ufffd', 'zzz', 'a', 'e*o',
+];
+
+// The captions of a page's statements, in tree order, each with the path of
+// folders above it; the root first.
+function runStatements(context, lines) {
+  for (const line of lines) vm.runInContext(line, context);
+}
+
+function statementLines(page) {
+  const text = new TextDecoder('big5').decode(page);
+  const start = text.indexOf('USETEXTLINKS = 1');
+  const end = text.indexOf('<!-- tmp123.gc ');
+  return text.slice(start, end).split('\r\n').filter((line) => line !== '');
+}
+
+// The one page's search: its own blocks of folded captions and searchBlock.
+function onePageResults(page) {
+  // The root's bold caption is the only markup; without a template element
+  // its tags are taken out.
+  const context = vm.createContext({ treeAddOns: [], document: { createElement: () => ({}) } });
+  const nodes = [];
+  context.gFld = (description) => ({ description: String(description) });
+  context.gLnk = (flags, description) => ({ description: String(description) });
+  context.insFld = context.insDoc = (parent, child) => {
+    child.parent = parent;
+    nodes.push(child);
+    return child;
+  };
+  runStatements(context, statementLines(page));
+  vm.runInContext(moduleText('search.js'), context);
+  nodes.unshift(context.level0);
+  context.slotCaption = nodes.map((node) => node.description);
+  context.treeSlot = nodes.map((node, i) => i);
+  context.treeCount = nodes.length;
+  vm.runInContext('searchFoldBlocks(null)', context);
+  const shown = (node) => vm.runInContext('searchShownText', context)(node.description);
+  const pathOf = (node) => {
+    const names = [];
+    for (let up = node.parent; up && up !== context.level0; up = up.parent) names.unshift(shown(up).replace(/^\{(.*)\}$/, '$1'));
+    return names.join('/');
+  };
+  return (query) => {
+    context.query = query;
+    vm.runInContext(`searchFound = new Int32Array(SEARCH_LIMIT); searchKept = 0; searchTotal = 0;
+      searchPieces = searchCompile(query);
+      for (var b = 0; b < searchBlocks.length; b++) searchBlock(b, searchBlocks[b], searchPieces);`, context);
+    const found = Array.from(context.searchFound.slice(0, context.searchKept));
+    return { total: context.searchTotal, results: found.map((node) => [shown(nodes[node]), pathOf(nodes[node])]) };
+  };
+}
+
+// A split page in a script context: the page's statements, the search and
+// the lookup; script elements run the parts' folder's files.
+function splitPage(pageFolder, page) {
+  const loaded = [];
+  const context = vm.createContext({ treeAddOns: [], setTimeout, Date });
+  context.window = context;
+  let slots = 0;
+  context.gFld = (description) => ({ description: String(description), slot: slots++ });
+  context.gLnk = (flags, description) => ({ description: String(description) });
+  context.insFld = context.insDoc = (parent, child) => child;
+  context.insPart = () => {};
+  context.treePart = () => assert.fail('the tree asked for no part');
+  context.document = {
+    createElement: () => ({ parentNode: { removeChild() {} } }),
+    head: {
+      appendChild(script) {
+        assert.equal(script.charset, 'big5');
+        setImmediate(() => {
+          const file = path.join(pageFolder, decodeURI(script.src));
+          loaded.push(path.basename(file));
+          if (!fs.existsSync(file)) return script.onerror();
+          vm.runInContext(new TextDecoder('big5').decode(fs.readFileSync(file)), context);
+          script.onload();
+        });
+      },
+    },
+  };
+  vm.runInContext(moduleText('search.js'), context);
+  vm.runInContext(moduleText('lookup.js'), context);
+  runStatements(context, statementLines(page));
+  const pathOf = (folder) => new Promise((resolve) => context.lookupPath(folder, resolve));
+  const query = (text) => new Promise((resolve) => {
+    loaded.length = 0;
+    const results = [];
+    const pieces = vm.runInContext('searchCompile', context)(text);
+    context.lookupQuery(text, pieces, (node, caption, where) => results.push([caption, where.folder]), (complete) => {
+      resolve({ complete, results, files: loaded.slice() });
+    });
+  });
+  return { context, query, pathOf };
+}
+
+describe('the search through a split page\'s index', () => {
+  let work;
+  let onePage;
+  let split;
+
+  before(() => {
+    work = fs.mkdtempSync(path.join(os.tmpdir(), 'corvasel-lookup-'));
+    makeTree(path.join(work, 'src'), tree);
+    fs.writeFileSync(Buffer.concat([Buffer.from(path.join(work, 'src', 'Work') + '/'), Buffer.from([0x73, 0xff, 0x2e, 0x74])]), '');
+    const run = (args, extra = {}) => execFileSync(program, ['convert', '-q', ...args], { cwd: work, env: { ...process.env, ...extra } });
+    run(['--search', 'src/Small', 'src/Work', 'one/page']);
+    run(['--split', '--search', 'src/Small', 'src/Work', 'split/page'], { CORVASEL_PART_ENTRIES: String(PART_ENTRIES) });
+    onePage = onePageResults(fs.readFileSync(path.join(work, 'one', 'page.html')));
+    split = splitPage(path.join(work, 'split'), fs.readFileSync(path.join(work, 'split', 'page.html')));
+  });
+
+  after(() => fs.rmSync(work, { recursive: true, force: true }));
+
+  it('finds what the one page finds, in its order, with the same folders above', async () => {
+    for (const query of queries) {
+      const expected = onePage(query);
+      const got = await split.query(query);
+      assert.equal(got.complete, true, query);
+      const shown = vm.runInContext('searchShownText', split.context);
+      const results = [];
+      for (const [caption, folder] of got.results) results.push([shown(caption), await split.pathOf(folder)]);
+      assert.deepEqual(results, expected.results, `results of ${JSON.stringify(query)}`);
+      assert.equal(results.length, expected.total, query);
+    }
+  });
+
+  it('loads only the buckets of the query\'s trigrams, and the parts of its candidates', async () => {
+    const fresh = splitPage(path.join(work, 'split'), fs.readFileSync(path.join(work, 'split', 'page.html')));
+    const got = await fresh.query('\u5e74\u5ea6\u5831\u544a');
+    const buckets = got.files.filter((file) => /^s\d+\.js$/.test(file));
+    assert.ok(buckets.length >= 1 && buckets.length <= 2, `two trigrams, buckets ${buckets}`);
+    // Those of the candidates only: hash collisions make a few in a tree this small.
+    const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
+    const parts = got.files.filter(isPart);
+    const allParts = fs.readdirSync(path.join(work, 'split', fresh.context.PARTSFOLDER)).filter(isPart);
+    assert.ok(parts.length >= 1 && parts.length < allParts.length / 2, `parts loaded: ${parts} of ${allParts}`);
+    // A query without a trigram checks every entry; all of Many's parts.
+    const every = await fresh.query('?');
+    assert.equal(every.results.length, fresh.context.lookupInfo.nodes);
+    assert.ok(every.files.filter((file) => /^\d+\.\d+\.js$/.test(file)).length >= 3, 'the parts of Many');
+  });
+});
