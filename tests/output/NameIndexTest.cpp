@@ -1,0 +1,225 @@
+// The index of a split page's names: where each node stands, which buckets
+// list it, and the same index however little of it waits in memory.
+#include "output/Escaping.h"
+#include "output/NameIndex.h"
+#include "output/OutputFolder.h"
+#include "output/PageParts.h"
+#include "output/PartFolder.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+
+namespace corvasel {
+namespace {
+
+using test::FolderEntries;
+using test::ReadFile;
+using test::TempTree;
+
+constexpr std::string_view Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+char32_t AsciiFold(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+std::vector<std::uint64_t> Numbers(std::string_view text)
+{
+    std::vector<std::uint64_t> numbers;
+    std::uint64_t value = 0, scale = 1;
+    for (const char c : text) {
+        const std::uint64_t digit = Digits.find(c);
+        if (digit < 32) {
+            numbers.push_back(value + digit * scale);
+            value = 0;
+            scale = 1;
+        } else {
+            value += (digit - 32) * scale;
+            scale *= 32;
+        }
+    }
+    return numbers;
+}
+
+std::vector<std::uint32_t> BucketNodes(int riceBits, std::string_view bits, std::size_t count)
+{
+    std::vector<bool> stream;
+    for (const char c : bits)
+        for (int b = 5; b >= 0; --b)
+            stream.push_back((Digits.find(c) >> b) & 1);
+    std::vector<std::uint32_t> nodes;
+    std::size_t at = 0;
+    std::uint32_t node = 0;
+    while (nodes.size() < count) {
+        std::uint32_t value = 0;
+        while (stream.at(at++))
+            value += 1u << riceBits;
+        for (int b = riceBits - 1; b >= 0; --b)
+            value |= static_cast<std::uint32_t>(stream.at(at++)) << b;
+        node += value + 1;
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+struct Location {
+    std::int64_t folder;
+    std::uint64_t position;
+    bool operator==(const Location&) const = default;
+};
+
+// The index as its files give it back.
+struct ReadIndex {
+    std::map<std::string, std::string> description;
+    std::map<std::uint32_t, Location> nodes;
+    std::map<std::int64_t, Location> folders;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> buckets;
+};
+
+class NameIndexTest : public testing::Test {
+protected:
+    std::string file(const std::string& name) const { return ReadFile(m_tree.path(m_parts.name() + "/" + name)); }
+
+    ReadIndex read(const NameIndexLimits& limits) const
+    {
+        ReadIndex index;
+        const std::string text = file("index.js");
+        const std::regex member("(\\w+): (\\d+)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), member); it != std::sregex_iterator(); ++it)
+            index.description[(*it)[1]] = (*it)[2];
+        const std::regex call("^search(\\w+)\\((\\d+), (?:(\\d+), )?\"([^\"]*)\"(?:, (\\d+))?\\)\r\n$");
+        for (const std::string& name : FolderEntries(m_tree.path(m_parts.name()))) {
+            const std::string content = file(name);
+            std::smatch match;
+            if (!std::regex_match(content, match, call))
+                continue;
+            const auto part = static_cast<std::uint32_t>(std::stoul(match[2]));
+            if (match[1] == "Bucket") {
+                EXPECT_EQ(name, "s" + std::to_string(part) + ".js");
+                index.buckets[part] = BucketNodes(std::stoi(match[3]), match[4].str(), std::stoul(match[5]));
+            } else if (match[1] == "Nodes") {
+                const std::vector<std::uint64_t> runs = Numbers(match[4].str());
+                std::uint32_t node = std::max<std::uint32_t>(1, part * static_cast<std::uint32_t>(limits.nodesPerPart));
+                std::int64_t folder = 0;
+                for (std::size_t i = 0; i + 2 < runs.size(); i += 3) {
+                    folder += runs[i] % 2 ? -static_cast<std::int64_t>(runs[i] + 1) / 2 : static_cast<std::int64_t>(runs[i] / 2);
+                    for (std::uint64_t k = 0; k < runs[i + 2]; ++k)
+                        index.nodes[node++] = {folder, runs[i + 1] + k};
+                }
+            } else if (match[1] == "Folders") {
+                const std::vector<std::uint64_t> pairs = Numbers(match[4].str());
+                std::int64_t id = std::max<std::int64_t>(1, part * static_cast<std::int64_t>(limits.foldersPerPart));
+                for (std::size_t i = 0; i + 1 < pairs.size(); i += 2, ++id)
+                    index.folders[id] = {id - static_cast<std::int64_t>(pairs[i]), pairs[i + 1]};
+            }
+        }
+        return index;
+    }
+
+    // Work (1) holds Img (2, which holds b.png and Old, 3) and a.txt, and
+    // Report.TXT; Top (4) holds z.
+    static void WriteTree(const PartFolder& folder, NameIndex& index)
+    {
+        PageParts parts(folder, false, PartLimits{2, 0});
+        parts.indexNames(&index);
+        const LinkPrefix link("");
+        parts.beginFolder(1, "Work");
+        parts.beginFolder(2, "Img");
+        parts.beginFolder(3, "Old");
+        parts.endFolder();
+        parts.addFile("b.png", link);
+        parts.endFolder();
+        parts.addFile("a.txt", link);
+        parts.addFile("Report.TXT", link);
+        parts.endFolder();
+        parts.beginFolder(1, "Top");
+        parts.addFile("z", link);
+        parts.endFolder();
+        index.finish();
+    }
+
+    TempTree m_tree;
+    OutputFolder m_folder{m_tree.root() + "/", {}};
+    PartFolder m_parts{m_folder, "page"};
+};
+
+TEST_F(NameIndexTest, EveryNodeStandsInItsFolderAtItsPositionInTreeOrder)
+{
+    const NameIndexLimits limits{3, 2, 24576, 1 << 20};
+    NameIndex index(m_parts, AsciiFold, 2, limits);
+    WriteTree(m_parts, index);
+    const ReadIndex read = this->read(limits);
+
+    EXPECT_EQ(read.description.at("nodes"), "8");
+    EXPECT_EQ(read.description.at("folders"), "4");
+    EXPECT_EQ(read.description.at("entriesPerPart"), "2");
+    EXPECT_EQ(read.description.at("buckets"), std::to_string(index.bucketCount()));
+    // Work, Img, Old, b.png, a.txt, Report.TXT, Top, z; the root is folder 0.
+    const std::map<std::uint32_t, Location> nodes{{1, {0, 0}}, {2, {1, 0}}, {3, {2, 0}}, {4, {2, 1}},
+                                                  {5, {1, 1}}, {6, {1, 2}}, {7, {0, 1}}, {8, {4, 0}}};
+    EXPECT_EQ(read.nodes, nodes);
+    const std::map<std::int64_t, Location> folders{{1, {0, 0}}, {2, {1, 0}}, {3, {2, 0}}, {4, {0, 1}}};
+    EXPECT_EQ(read.folders, folders);
+    const std::vector<std::string> names = FolderEntries(m_tree.path(m_parts.name()));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == 'n'; }), 3) << "three nodes a part";
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == 'f'; }), 3) << "folders 1, 2-3, 4";
+}
+
+TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
+{
+    const NameIndexLimits limits;
+    NameIndex index(m_parts, AsciiFold, 2, limits);
+    WriteTree(m_parts, index);
+    const ReadIndex read = this->read(limits);
+    ASSERT_EQ(read.buckets.size(), index.bucketCount()) << "every bucket has its file";
+
+    // Captions as the search compares them: folded, a folder's in braces;
+    // "z" is too short for a trigram.
+    const std::map<std::uint32_t, std::u32string> captions{{1, U"{work}"}, {2, U"{img}"},      {3, U"{old}"}, {4, U"b.png"},
+                                                           {5, U"a.txt"},  {6, U"report.txt"}, {7, U"{top}"}, {8, U"z"}};
+    std::map<std::uint32_t, std::set<std::uint32_t>> expected;
+    for (const auto& [node, caption] : captions)
+        for (std::size_t i = 0; i + 2 < caption.size(); ++i)
+            expected[NameIndex::TrigramHash(caption[i], caption[i + 1], caption[i + 2]) & (index.bucketCount() - 1)].insert(node);
+    for (const auto& [bucket, nodes] : read.buckets) {
+        const std::set<std::uint32_t>& want = expected[bucket];
+        EXPECT_EQ(nodes, std::vector<std::uint32_t>(want.begin(), want.end())) << "bucket " << bucket;
+    }
+}
+
+TEST_F(NameIndexTest, BucketsAppendedAsTheWalkGoesHoldWhatOneWriteHolds)
+{
+    const NameIndexLimits limits{16384, 4096, 24576, 1 << 20};
+    NameIndex once(m_parts, AsciiFold, 2, limits);
+    WriteTree(m_parts, once);
+    const ReadIndex whole = read(limits);
+
+    TempTree other;
+    OutputFolder folder{other.root() + "/", {}};
+    PartFolder parts{folder, "page"};
+    NameIndex often(parts, AsciiFold, 2, {16384, 4096, 24576, 3});
+    WriteTree(parts, often);
+
+    std::map<std::uint32_t, std::vector<std::uint32_t>> appended;
+    const std::regex call("^searchBucket\\((\\d+), (\\d+), \"([^\"]*)\", (\\d+)\\)\r\n$");
+    for (const std::string& name : FolderEntries(other.path(parts.name()))) {
+        const std::string content = ReadFile(other.path(parts.name() + "/" + name));
+        std::smatch match;
+        if (std::regex_match(content, match, call))
+            appended[std::stoul(match[1])] = BucketNodes(std::stoi(match[2]), match[3].str(), std::stoul(match[4]));
+    }
+    EXPECT_EQ(appended, whole.buckets);
+}
+
+TEST(ShownCaptionTest, IsWhatTheCaptionShows)
+{
+    EXPECT_EQ(ShownCaption("  a  b "), U"\u2423\u2423a \u00a0b\u2423");
+    EXPECT_EQ(ShownCaption("tab\there"), U"tab\u2409here");
+    EXPECT_EQ(ShownCaption("x\xff\x7f"), U"x\ufffd\u2421");
+    EXPECT_EQ(ShownCaption("\xe4\xb8\xad&<'"), U"\u4e2d&<'");
+}
+
+} // namespace
+} // namespace corvasel
