@@ -167,11 +167,11 @@ void AppendCaptionLiteral(std::string& out, std::string_view rawName) { AppendCa
 
 void AppendCaptionHtml(std::string& out, std::string_view rawName) { AppendCaption(out, rawName, false); }
 
-std::u32string ShownCaption(std::string_view rawName)
+void AppendShownCaption(std::u32string& shown, std::string_view rawName)
 {
     std::size_t leading = 0, trailing = 0;
     const std::string_view middle = WithoutEndSpaces(rawName, leading, trailing);
-    std::u32string shown(leading, char32_t{0x2423});
+    shown.append(leading, char32_t{0x2423});
     std::size_t i = 0;
     while (i < middle.size()) {
         if (middle[i] == ' ') {
@@ -185,7 +185,6 @@ std::u32string ShownCaption(std::string_view rawName)
         shown += c == InvalidCodePoint ? char32_t{0xFFFD} : IsControl(c) ? ControlPicture(c) : c;
     }
     shown.append(trailing, char32_t{0x2423});
-    return shown;
 }
 
 void AppendLinkLiteral(std::string& out, std::string_view rawPath)

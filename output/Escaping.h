@@ -16,7 +16,7 @@ void AppendCaptionLiteral(std::string& out, std::string_view rawName);
 // The characters that caption shows, as the page's search reads them: the
 // control pictures, U+2423 for the spaces at its ends, a no-break space for
 // each space of a run after the first.
-std::u32string ShownCaption(std::string_view rawName);
+void AppendShownCaption(std::u32string& out, std::string_view rawName);
 
 // The same HTML for a place outside any script, such as the page's <title>.
 void AppendCaptionHtml(std::string& out, std::string_view rawName);

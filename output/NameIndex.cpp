@@ -69,15 +69,18 @@ std::uint32_t NameIndex::TrigramHash(char32_t a, char32_t b, char32_t c)
     return h;
 }
 
-// The search compares a no-break space as a space.
-std::u32string NameIndex::IndexedText(std::u32string shown, CaseFold fold)
+// The search compares a no-break space as a space. ASCII folds to its own
+// lower case by every rule, without a call.
+void NameIndex::FoldForIndex(std::u32string& shown, CaseFold fold)
 {
     for (char32_t& c : shown) {
-        c = fold(c);
-        if (c == 0xA0)
+        if (c < 0x80)
+            c = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        else if (c == 0xA0)
             c = ' ';
+        else
+            c = fold(c);
     }
-    return shown;
 }
 
 void NameIndex::chooseBuckets(std::uint64_t entries)
@@ -100,26 +103,29 @@ void NameIndex::beginFolder(std::int64_t id, std::string_view leafName)
     const std::int64_t parent = m_open.empty() ? 0 : m_open.back().id;
     const std::uint32_t position = m_open.empty() ? m_topEntries++ : m_open.back().entries++;
     addFolder(id, parent, position);
-    std::u32string caption = U"{";
-    caption += ShownCaption(leafName);
-    caption += U'}';
-    addEntry(parent, position, caption);
+    m_text.assign(1, U'{');
+    AppendShownCaption(m_text, leafName);
+    m_text += U'}';
+    addEntry(parent, position);
     m_open.push_back({id, 0});
 }
 
 void NameIndex::addFile(std::string_view name)
 {
     OpenFolder& folder = m_open.back();
-    addEntry(folder.id, folder.entries++, ShownCaption(name));
+    m_text.clear();
+    AppendShownCaption(m_text, name);
+    addEntry(folder.id, folder.entries++);
 }
 
 void NameIndex::endFolder() { m_open.pop_back(); }
 
-void NameIndex::addEntry(std::int64_t folder, std::uint32_t position, const std::u32string& text)
+void NameIndex::addEntry(std::int64_t folder, std::uint32_t position)
 {
     ++m_lastNode;
     addNode(folder, position);
-    addPostings(IndexedText(text, m_fold));
+    FoldForIndex(m_text, m_fold);
+    addPostings();
 }
 
 void NameIndex::addNode(std::int64_t folder, std::uint32_t position)
@@ -176,8 +182,9 @@ void NameIndex::writeFoldersPart()
     m_folders.clear();
 }
 
-void NameIndex::addPostings(const std::u32string& text)
+void NameIndex::addPostings()
 {
+    const std::u32string& text = m_text;
     if (text.size() < 3)
         return;
     if (m_bucketCount == 0)

@@ -76,8 +76,8 @@ public:
 
     // The bucket of a trigram of folded characters.
     static std::uint32_t TrigramHash(char32_t a, char32_t b, char32_t c);
-    // A caption's characters as the index compares them.
-    static std::u32string IndexedText(std::u32string shown, CaseFold fold);
+    // A caption's characters as the index compares them, folded in place.
+    static void FoldForIndex(std::u32string& shown, CaseFold fold);
 
 private:
     struct OpenFolder {
@@ -98,9 +98,9 @@ private:
         int bitCount = 0;
     };
 
-    void addEntry(std::int64_t folder, std::uint32_t position, const std::u32string& text);
+    void addEntry(std::int64_t folder, std::uint32_t position);
     void addNode(std::int64_t folder, std::uint32_t position);
-    void addPostings(const std::u32string& text);
+    void addPostings();
     void endRun();
     void writeNodesPart();
     void addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position);
@@ -131,6 +131,7 @@ private:
     std::uint32_t m_bucketCount = 0;
     std::vector<Bucket> m_buckets;
     std::size_t m_pending = 0;
+    std::u32string m_text; // the entry's caption under way
     std::vector<std::uint32_t> m_nameBuckets;
     std::string m_bytes;
 };

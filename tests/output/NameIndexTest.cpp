@@ -213,6 +213,13 @@ TEST_F(NameIndexTest, BucketsAppendedAsTheWalkGoesHoldWhatOneWriteHolds)
     EXPECT_EQ(appended, whole.buckets);
 }
 
+std::u32string ShownCaption(std::string_view raw)
+{
+    std::u32string shown = U"[";
+    AppendShownCaption(shown, raw);
+    return shown.substr(1);
+}
+
 TEST(ShownCaptionTest, IsWhatTheCaptionShows)
 {
     EXPECT_EQ(ShownCaption("  a  b "), U"\u2423\u2423a \u00a0b\u2423");
