@@ -43,6 +43,8 @@ bool Wants(const PageFeatures& features, std::string_view feature)
         return features.search;
     if (feature == "details")
         return features.details;
+    if (feature == "split")
+        return features.partsFolder.has_value();
     throw std::logic_error("the page script has a module for an unknown option: " + std::string(feature));
 }
 

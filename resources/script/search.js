@@ -15,6 +15,7 @@ var SEARCH_LIMIT = 10000;
 // Height of one result in the list, in pixels, and the list's own height.
 var SEARCH_OPTION = 36;
 var SEARCH_LIST = 11 * SEARCH_OPTION;
+var SEARCH_LOADING = '\u8f09\u5165\u4e2d\u2026';
 
 var searchBlocks = [];
 // Nodes whose folded texts are in searchBlocks.
@@ -280,6 +281,11 @@ function searchStatusText() {
 }
 
 function searchRun() {
+  // A split page first loads every folder the search has to look through.
+  if (treeSplit !== null && !treeSplit.loadEverything(searchRun)) {
+    searchStatus.textContent = SEARCH_LOADING;
+    return;
+  }
   searchFoldBlocks(null);
   var query = searchField.value;
   searchPieces = query === '' ? null : searchCompile(query);
@@ -610,6 +616,17 @@ treeAddOns.push({
   placed: function () {
     if (treeOptions.search) {
       searchPlaceBar();
+    }
+  },
+  // Parts have come in: the captions are folded again, the query run anew.
+  changed: function () {
+    if (!treeOptions.search) {
+      return;
+    }
+    searchBlocks = [];
+    searchFolded = 0;
+    if (searchField && searchField.value !== '') {
+      searchRun();
     }
   }
 });

@@ -55,22 +55,32 @@ function treeReadState() {
   return numbers;
 }
 
+function treeOpenNodes() {
+  var nodes = [];
+  for (var node = 0; node < treeCount; node++) {
+    if (treeOpen[node]) {
+      nodes.push(node);
+    }
+  }
+  return nodes;
+}
+
 function treeSaveState() {
   if (!treeOptions.preserveState) {
     return;
   }
   var value = '';
   var cookie = null;
-  for (var node = 0; node < treeCount; node++) {
-    if (treeOpen[node]) {
-      var more = node + '^';
-      // A browser refuses a cookie of more than 4,096 bytes and would keep
-      // an old one: the cookie keeps the first folders that fit.
-      if (cookie === null && value.length + more.length > TREE_COOKIE_ROOM) {
-        cookie = value;
-      }
-      value += more;
+  // A split page numbers its folders by ids that loading leaves alone.
+  var numbers = treeSplit !== null ? treeSplit.stateNumbers() : treeOpenNodes();
+  for (var i = 0; i < numbers.length; i++) {
+    var more = numbers[i] + '^';
+    // A browser refuses a cookie of more than 4,096 bytes and would keep
+    // an old one: the cookie keeps the first folders that fit.
+    if (cookie === null && value.length + more.length > TREE_COOKIE_ROOM) {
+      cookie = value;
     }
+    value += more;
   }
   document.cookie = 'clickedFolder=' + (cookie === null ? value : cookie) + '; path=' + treeCookiePath();
   if (xbBrowser.canStore) {
@@ -91,7 +101,10 @@ function treeSetStartState() {
     }
   }
   var stored = (treeOptions.preserveState && treeOptions.interactive) ? treeReadState() : null;
-  if (stored !== null) {
+  if (stored !== null && treeSplit !== null) {
+    treeOpen.fill(0);
+    treeSplit.remember(stored);
+  } else if (stored !== null) {
     treeOpen.fill(0);
     // Numbers of a changed tree may now name documents or nothing at all.
     for (var i = 0; i < stored.length; i++) {

@@ -27,6 +27,8 @@ var treeCurrent = 0;
 var treeHighlighted = -1;
 // The settings as initializeDocument() found them.
 var treeOptions = null;
+// On a split page: the folders whose entries are loaded later (split.js).
+var treeSplit = null;
 // Keeps the image requests alive until they have finished.
 var treePreloaded = [];
 
@@ -49,7 +51,7 @@ function treeIsFolder(node) {
 }
 
 function treeHasChildren(node) {
-  return treeEnd[node] > node + 1;
+  return treeEnd[node] > node + 1 || (treeSplit !== null && treeSplit.pending(node));
 }
 
 function treeIsLast(node) {
@@ -145,9 +147,11 @@ function treeNumber(rootSlot) {
   treePosition = made.position.subarray(0, numbered);
   treeEntries = made.count.subarray(0, numbered);
   treeOpen = new Uint8Array(numbered);
-  // Only what the drawing reads stays.
-  slotParent = null;
-  slotInserted = null;
+  // Only what the drawing reads stays, unless parts insert more later.
+  if (treeSplit === null) {
+    slotParent = null;
+    slotInserted = null;
+  }
 }
 
 

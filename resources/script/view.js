@@ -169,10 +169,13 @@ function treeDraw() {
     treeLastDrawn = to;
     treeDrawRange(from, to);
     if (!treeMeasure()) {
-      return;
+      break;
     }
   }
   treeExtraIndex();
+  if (treeSplit !== null) {
+    treeSplit.drawn();
+  }
 }
 
 // Scrolling draws anew only once the view nears the edge of what is drawn.
@@ -224,6 +227,13 @@ function treeSetHighlight(node) {
 }
 
 function treeSetOpen(folder, open) {
+  if (open && treeSplit !== null && treeOpen[folder] !== 1) {
+    if (treeSplit.pending(folder)) {
+      treeSplit.open(folder);
+      return;
+    }
+    treeSplit.opened(folder);
+  }
   if (folder === 0 || !treeHasChildren(folder) || (treeOpen[folder] === 1) === open) {
     return;
   }

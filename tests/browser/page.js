@@ -183,7 +183,7 @@ function temporaryFolder(prefix = 'corvasel-browser-') {
 // Serves folder on 127.0.0.1 at a free port. Resolves to
 // { origin, requests, close }; requests lists the paths asked for.
 function serve(folder) {
-  const types = { '.html': 'text/html', '.bmp': 'image/bmp', '.txt': 'text/plain', '.png': 'image/png' };
+  const types = { '.html': 'text/html', '.bmp': 'image/bmp', '.txt': 'text/plain', '.png': 'image/png', '.js': 'text/javascript' };
   const requests = [];
   const server = http.createServer((request, response) => {
     const wanted = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);

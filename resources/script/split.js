@@ -1,0 +1,364 @@
+// ---- A split page (PARTSFOLDER): the page carries the top folders, and
+// each folder's entries come from a part file beside the page, loaded by a
+// script element the first time the folder is opened; a folder of very many
+// entries comes in several parts, the next one loaded when the reader has
+// scrolled to the end of those loaded. The parts run the same statements as
+// the page; "insPart(folder, id, parts, entries)" says where a folder's
+// entries are, and "treePart(id, k, level, statements)" is how a part hands
+// them over. Open folders are remembered by their ids, which stay the same
+// whichever parts have been loaded.
+
+// The folders that have entries elsewhere, by slot and by id.
+var partBySlot = new Map();
+var partById = new Map();
+// Folders some of whose parts are loaded and some not.
+var partUnfinished = new Set();
+// Ids of remembered open folders not yet in the tree.
+var partRemembered = new Set();
+var partWaiting = [];
+
+var PART_FAILED = '\u7121\u6cd5\u8f09\u5165\u9019\u500b\u8cc7\u6599\u593e\u7684\u5167\u5bb9\uff0c\u518d\u6b21\u958b\u555f\u6642\u91cd\u8a66';
+
+function insPart(folder, id, parts, entries) {
+  if (!(folder instanceof TreeFolder) || folder.slot < 0 || partById.has(id)) {
+    return;
+  }
+  var part = {id: id, slot: folder.slot, folder: folder, parts: Number(parts), entries: Number(entries),
+    loaded: 0, loading: false, failed: false, open: false};
+  partBySlot.set(folder.slot, part);
+  partById.set(id, part);
+}
+
+function partOfNode(node) {
+  return partBySlot.get(treeSlot[node]);
+}
+
+function partNodeOf(part) {
+  return treeSlot.indexOf(part.slot);
+}
+
+// A folder whose first part has not come yet.
+function partPending(node) {
+  var part = partOfNode(node);
+  return !!part && part.parts > 0 && part.loaded === 0;
+}
+
+function partFileName(part) {
+  return part.id + (part.loaded > 0 ? '.' + part.loaded : '') + '.js';
+}
+
+// The row shows the folder's state anew.
+function partRedrawRow(node) {
+  var element = treeDrawn.get(node);
+  if (element) {
+    element.parentNode.removeChild(element);
+    treeDrawn.delete(node);
+    treeDraw();
+  }
+}
+
+// Loads the folder's next part; open: the folder opens once it has come.
+function partLoad(part, open) {
+  part.open = part.open || open;
+  if (part.loading || part.loaded >= part.parts) {
+    return;
+  }
+  part.loading = true;
+  var wasFailed = part.failed;
+  part.failed = false;
+  if (wasFailed) {
+    partRedrawRow(partNodeOf(part));
+  }
+  var script = document.createElement('script');
+  var expected = part.loaded;
+  script.charset = 'big5';
+  script.setAttribute('charset', 'big5');
+  var done = function () {
+    script.onload = null;
+    script.onerror = null;
+    if (script.parentNode) {
+      script.parentNode.removeChild(script);
+    }
+    part.loading = false;
+    if (part.loaded === expected) {
+      part.failed = true;
+      partRedrawRow(partNodeOf(part));
+    } else if (part.open && part.loaded === 1) {
+      part.open = false;
+      treeSetOpen(partNodeOf(part), true);
+    } else {
+      // The next part, if the view has reached the end of this one.
+      partDrawn();
+    }
+    treeAddOnResults('partDone');
+  };
+  script.onload = done;
+  script.onerror = done;
+  script.src = String(window.PARTSFOLDER) + partFileName(part);
+  (document.head || document.documentElement).appendChild(script);
+}
+
+// A part hands over its statements: they run with auxL naming the folder,
+// and what they insert joins the tree after the folder's entries so far.
+function treePart(id, k, level, statements) {
+  var part = partById.get(id);
+  if (!part || k !== part.loaded || typeof statements !== 'function') {
+    return;
+  }
+  slotInserted = [];
+  window['aux' + level] = part.folder;
+  statements();
+  part.loaded++;
+  if (part.loaded < part.parts) {
+    partUnfinished.add(part);
+  } else {
+    partUnfinished.delete(part);
+  }
+  partSplice(partNodeOf(part));
+}
+
+// The numbers of node and of the nodes below it, after count new nodes
+// have come in at place.
+function partShifted(value, place, count) {
+  return value >= place ? value + count : value;
+}
+
+// Puts the entries just inserted below folder after its entries so far:
+// every node from there on moves down by their number.
+function partSplice(folder) {
+  var slots = slotCaption.length;
+  var bySlot = treeEntriesBySlot(slots);
+  var made = treeWalkNumbering(treeSlot[folder], slots, bySlot.first, bySlot.entries);
+  var count = made.numbered - 1;
+  if (count <= 0) {
+    return;
+  }
+  var place = treeEnd[folder];
+  var total = treeCount + count;
+  var slot = new Int32Array(total);
+  var end = new Int32Array(total);
+  var parent = new Int32Array(total);
+  var position = new Int32Array(total);
+  var entries = new Int32Array(total);
+  var open = new Uint8Array(total);
+  var node;
+  for (node = 0; node < treeCount; node++) {
+    var to = partShifted(node, place, count);
+    slot[to] = treeSlot[node];
+    end[to] = treeEnd[node] > place || (treeEnd[node] === place && node <= folder) ? treeEnd[node] + count : treeEnd[node];
+    parent[to] = treeParent[node] < 0 ? -1 : partShifted(treeParent[node], place, count);
+    position[to] = treePosition[node];
+    entries[to] = treeEntries[node];
+    open[to] = treeOpen[node];
+  }
+  for (var i = 1; i <= count; i++) {
+    node = place + i - 1;
+    slot[node] = made.slotOf[i];
+    end[node] = place + made.end[i] - 1;
+    parent[node] = made.parent[i] === 0 ? folder : place + made.parent[i] - 1;
+    position[node] = made.position[i] + (made.parent[i] === 0 ? treeEntries[folder] : 0);
+    entries[node] = made.count[i];
+  }
+  entries[folder] += made.count[0];
+  treeSlot = slot;
+  treeEnd = end;
+  treeParent = parent;
+  treePosition = position;
+  treeEntries = entries;
+  treeOpen = open;
+  treeCount = total;
+  partShiftVisible(folder, place, count);
+  treeCurrent = partShifted(treeCurrent, place, count);
+  treeHighlighted = treeHighlighted < 0 ? -1 : partShifted(treeHighlighted, place, count);
+  partRedrawAll();
+  treeAddOnResults('changed');
+  partOpenRemembered(place, place + count);
+}
+
+function partShiftVisible(folder, place, count) {
+  var visible = treeVisible;
+  for (var i = 0; i < treeVisibleCount; i++) {
+    visible[i] = partShifted(visible[i], place, count);
+  }
+  var index = treeRowIndex(folder);
+  if (index < 0 || !treeOpen[folder]) {
+    return;
+  }
+  var at = treeLowerBound(place, 0, treeVisibleCount);
+  var total = treeVisibleCount + count;
+  if (total > visible.length) {
+    var grown = new Int32Array(Math.max(total, visible.length * 2));
+    grown.set(visible.subarray(0, treeVisibleCount));
+    visible = grown;
+    treeVisible = grown;
+  }
+  visible.copyWithin(at + count, at, treeVisibleCount);
+  for (var k = 0; k < count; k++) {
+    visible[at + k] = place + k;
+  }
+  treeVisibleCount = total;
+}
+
+// Numbers have moved: every row is drawn anew, and the focus, if a row had
+// it, goes back to the current row.
+function partRedrawAll() {
+  var focused = treeArea && treeArea.contains(document.activeElement);
+  treeDrawn.forEach(function (element) {
+    element.parentNode.removeChild(element);
+  });
+  treeDrawn.clear();
+  treeExtra = null;
+  treeExtraRows = null;
+  if (!treeArea) {
+    return;
+  }
+  treeDraw();
+  if (focused && treeDrawn.has(treeCurrent)) {
+    treeDrawn.get(treeCurrent).focus({preventScroll: true});
+  }
+}
+
+// Remembered folders among nodes [from, to) open, loading what they need.
+function partOpenRemembered(from, to) {
+  for (var node = from; node < to && partRemembered.size; node++) {
+    var part = partOfNode(node);
+    if (part && partRemembered.has(part.id)) {
+      partRemembered.delete(part.id);
+      partOpen(node);
+    }
+  }
+}
+
+function partOpen(node) {
+  var part = partOfNode(node);
+  if (part && partPending(node)) {
+    partLoad(part, true);
+  } else {
+    treeSetOpen(node, true);
+  }
+}
+
+// After drawing: the next part of an open folder whose loaded entries end
+// in or near the view.
+function partDrawn() {
+  partUnfinished.forEach(function (part) {
+    if (part.loading || part.failed) {
+      return;
+    }
+    var node = partNodeOf(part);
+    if (node < 0 || !treeOpen[node] || treeRowIndex(node) < 0) {
+      return;
+    }
+    var last = treeLowerBound(treeEnd[node], 0, treeVisibleCount) - 1;
+    if (last <= treeLastDrawn) {
+      partLoad(part, false);
+    }
+  });
+}
+
+// Loads every part not yet loaded, a few at a time; then calls done. True
+// when everything is loaded already.
+function partLoadEverything(done) {
+  var waiting = [];
+  partById.forEach(function (part) {
+    if (part.loaded < part.parts && !part.failed && partNodeOf(part) >= 0) {
+      waiting.push(part);
+    }
+  });
+  if (!waiting.length) {
+    return true;
+  }
+  partWaiting.push(done);
+  waiting.forEach(function (part) {
+    partLoad(part, false);
+  });
+  return false;
+}
+
+function partAfterLoad() {
+  if (!partWaiting.length) {
+    return;
+  }
+  var busy = false;
+  partById.forEach(function (part) {
+    busy = busy || part.loading;
+  });
+  if (busy) {
+    return;
+  }
+  var callbacks = partWaiting;
+  partWaiting = [];
+  callbacks.forEach(function (callback) {
+    callback();
+  });
+}
+
+// The open folders by id, and those remembered but not yet reached.
+function partStateNumbers() {
+  var numbers = [];
+  for (var node = 1; node < treeCount; node++) {
+    var part = treeOpen[node] ? partOfNode(node) : null;
+    if (part) {
+      numbers.push(part.id);
+    }
+  }
+  partRemembered.forEach(function (id) {
+    numbers.push(id);
+  });
+  return numbers;
+}
+
+function partRemember(ids) {
+  for (var i = 0; i < ids.length; i++) {
+    partRemembered.add(ids[i]);
+  }
+}
+
+function partRowMessage(node) {
+  var part = partOfNode(node);
+  if (!part || !part.failed) {
+    return null;
+  }
+  return ['', '<div class="cvPartFailed" role="alert">' + PART_FAILED + '</div>'];
+}
+
+treeAddOns.push({
+  options: function (options) {
+    options.split = window.PARTSFOLDER !== undefined && options.interactive;
+    if (options.split) {
+      treeSplit = {
+        pending: partPending,
+        open: function (node) {
+          partLoad(partOfNode(node), true);
+        },
+        // A folder opened again tries the part that failed before.
+        opened: function (node) {
+          var part = partOfNode(node);
+          if (part && part.failed) {
+            part.failed = false;
+            partRedrawRow(node);
+          }
+        },
+        drawn: partDrawn,
+        loadEverything: partLoadEverything,
+        stateNumbers: partStateNumbers,
+        remember: partRemember
+      };
+    }
+  },
+  styleRules: function () {
+    return treeOptions.split ? ['.cvTree .cvPartFailed { display: inline; color: #c00000; margin-right: 0.5em; }'] : [];
+  },
+  row: function (node) {
+    return treeOptions.split ? partRowMessage(node) : null;
+  },
+  placed: function () {
+    if (treeOptions.split) {
+      partOpenRemembered(1, treeCount);
+    }
+  },
+  partDone: partAfterLoad
+});
+
+window.insPart = insPart;
+window.treePart = treePart;

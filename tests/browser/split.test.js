@@ -1,0 +1,214 @@
+// A split page (--split) as the program writes it, from file:// and over
+// http: every folder opens, from its parts, to the same rows as the one
+// page; every link reaches its file; the search finds what the one page's
+// finds; a part that cannot be loaded says so in its folder's row and is
+// tried again; open folders are remembered; a page stays usable while a
+// second run replaces it.
+'use strict';
+
+const { describe, it } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { useBrowserRig, transportNames } = require('./page.js');
+
+const program = process.env.CORVASEL_PROGRAM;
+// Tall enough that the whole opened tree is drawn at once.
+const viewport = { width: 1000, height: 30000 };
+const bigFiles = 1500;
+const awkward = [' blank ends ', 'quote"and\\back.txt', '<b>&amp;.txt', '\u4e2d\u6587 \u540d.txt', 'tab\there',
+  '\ud83d\ude00 emoji', 'percent%20.txt', '#hash?.txt', 'x.tmp'];
+const options = ['--quiet', '--details', '--search', '-r', '--title', 'Split \u6a39', '--exclude', '*.tmp'];
+
+function convert(root, name, more) {
+  execFileSync(program, ['convert', ...options, ...more, path.join(root, 'tree'), path.join(root, 'second'), name], {
+    cwd: root, stdio: 'pipe', env: { ...process.env, CORVASEL_PART_ENTRIES: '300' },
+  });
+}
+
+function partsFolderOf(root) {
+  return fs.readdirSync(path.join(root, 'out')).filter((name) => name.startsWith('index.parts-'));
+}
+
+// Whether no part is on its way.
+async function settled(page) {
+  return page.evaluate(() => !document.querySelector('script[src*=".parts-"]'));
+}
+
+async function waitSettled(page) {
+  await page.waitForFunction(() => !document.querySelector('script[src*=".parts-"]'));
+}
+
+// Opens every closed folder, the parts of each loaded as they are needed.
+async function openEverything(page) {
+  for (let round = 0; round < 2000; round++) {
+    await waitSettled(page);
+    const closed = await page.$$eval('[role=treeitem][aria-expanded=false]', (items) => items.map((item) => item.id));
+    if (!closed.length) {
+      if (await settled(page)) return;
+      continue;
+    }
+    await page.click(`#${closed[0]} .cvKnot`);
+    await page.waitForFunction((id) => document.getElementById(id)?.getAttribute('aria-expanded') === 'true', closed[0]);
+  }
+  throw new Error('folders kept closing');
+}
+
+// Every row: its level, the text it shows and its link.
+async function rowsOf(page) {
+  return page.$$eval('[role=treeitem]', (items) => items.map((item) => {
+    const link = item.querySelector('a');
+    return [item.getAttribute('aria-level'), item.getAttribute('aria-setsize'), item.textContent, link ? link.getAttribute('href') : ''];
+  }));
+}
+
+async function search(page, query) {
+  await page.fill('[role=search] input', query);
+  await page.waitForFunction(() => {
+    const status = document.querySelector('[role=search] [aria-live]') || document.querySelector('[role=status]');
+    return !status || !/\u8f09\u5165\u4e2d/.test(status.textContent);
+  });
+  return page.evaluate(() => ({
+    status: (document.querySelector('[role=search] [aria-live]') || document.querySelector('[role=status]') || {}).textContent,
+    options: [...document.querySelectorAll('[role=option]')].map((option) => option.textContent),
+  }));
+}
+
+describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no program (ctest sets it)' }, () => {
+  const rig = useBrowserRig((root) => {
+    for (const name of awkward) {
+      fs.mkdirSync(path.join(root, 'tree', 'names'), { recursive: true });
+      fs.writeFileSync(path.join(root, 'tree', 'names', name), `contents of ${name}`);
+    }
+    fs.mkdirSync(path.join(root, 'tree', 'big'), { recursive: true });
+    for (let i = 0; i < bigFiles; i++) fs.writeFileSync(path.join(root, 'tree', 'big', `file${i}.txt`), String(i));
+    fs.mkdirSync(path.join(root, 'tree', 'deep', 'a', 'b'), { recursive: true });
+    fs.writeFileSync(path.join(root, 'tree', 'deep', 'a', 'b', 'deep.txt'), 'deep');
+    fs.mkdirSync(path.join(root, 'tree', 'empty'));
+    fs.mkdirSync(path.join(root, 'second', 'sub'), { recursive: true });
+    fs.writeFileSync(path.join(root, 'second', 'sub', 'other.doc'), 'other');
+    fs.mkdirSync(path.join(root, 'out'));
+    convert(root, 'out/index', ['--split']);
+    convert(root, 'out/one', []);
+  });
+
+  for (const transport of [0, 1]) {
+    it(`opens every folder to the one page's rows (${transportNames[transport]})`, async () => {
+      const split = await rig.open(transport, 'out/index.html', { viewport });
+      const one = await rig.open(transport, 'out/one.html', { viewport });
+      assert.equal((await rowsOf(split.page)).length, 3, 'the root and the two top folders');
+      await openEverything(split.page);
+      await openEverything(one.page);
+      const rows = await rowsOf(split.page);
+      assert.ok(rows.length > bigFiles + awkward.length, String(rows.length));
+      assert.deepEqual(rows, await rowsOf(one.page));
+      assert.deepEqual(split.errors, []);
+      assert.deepEqual(split.dialogs, []);
+      await split.context.close();
+      await one.context.close();
+    });
+  }
+
+  it('links every file (http)', async () => {
+    const split = await rig.open(1, 'out/index.html', { viewport });
+    await openEverything(split.page);
+    const failed = await split.page.evaluate(async () => {
+      const links = [...document.querySelectorAll('[role=treeitem] a[target=_blank]')].map((a) => a.href);
+      const bad = [];
+      for (const link of links) {
+        const response = await fetch(link);
+        if (!response.ok) bad.push(link);
+      }
+      return { count: links.length, bad };
+    });
+    assert.ok(failed.count > bigFiles, String(failed.count));
+    assert.deepEqual(failed.bad, []);
+    await split.context.close();
+  });
+
+  it('links awkward names to their files (file://)', async () => {
+    const split = await rig.open(0, 'out/index.html', { viewport });
+    await openEverything(split.page);
+    for (const name of awkward.filter((n) => n !== 'x.tmp')) {
+      const href = await split.page.$$eval('[role=treeitem] a[target=_blank]', (links, shown) => {
+        const found = links.find((a) => a.textContent.replace(/\u2423/g, ' ').replace(/\u2409/g, '\t') === shown);
+        return found ? found.href : null;
+      }, name);
+      assert.ok(href, name);
+      const popup = await split.context.newPage();
+      await popup.goto(href);
+      assert.equal((await popup.textContent('body')).trim(), `contents of ${name}`.trim(), name);
+      await popup.close();
+    }
+    await split.context.close();
+  });
+
+  for (const transport of [0, 1]) {
+    it(`finds what the one page finds (${transportNames[transport]})`, async () => {
+      const split = await rig.open(transport, 'out/index.html');
+      const one = await rig.open(transport, 'out/one.html');
+      for (const query of ['file1', '\u4e2d', '*.doc', 'deep', 'e?o', 'nothing at all']) {
+        assert.deepEqual(await search(split.page, query), await search(one.page, query), query);
+      }
+      assert.deepEqual(split.errors, []);
+      await split.context.close();
+      await one.context.close();
+    });
+  }
+
+  it('remembers open folders and loads only the parts they need (http)', async () => {
+    const first = await rig.open(1, 'out/index.html');
+    for (const caption of ['{tree}', '{deep}', '{a}', '{b}']) {
+      const id = await first.page.$$eval('[role=treeitem]', (items, wanted) => items.find((i) => i.querySelector('a').textContent === wanted).id, caption);
+      await first.page.click(`#${id} .cvKnot`);
+      await first.page.waitForFunction((i) => document.getElementById(i)?.getAttribute('aria-expanded') === 'true', id);
+    }
+    const before = rig.server.requests.length;
+    await first.page.reload({ waitUntil: 'load' });
+    await first.page.waitForFunction(() => [...document.querySelectorAll('[role=treeitem] a')].some((a) => a.textContent === 'deep.txt'));
+    await waitSettled(first.page);
+    const parts = rig.server.requests.slice(before).filter((request) => request.includes('.parts-'));
+    assert.equal(parts.length, 3, parts.join(' ')); // deep, a and b: tree comes with the page
+    assert.deepEqual(first.errors, []);
+    await first.context.close();
+  });
+
+  for (const transport of [0, 1]) {
+    it(`says so in the folder's row when a part cannot be loaded, and tries again (${transportNames[transport]})`, async () => {
+      const [folder] = partsFolderOf(rig.root);
+      const parts = path.join(rig.root, 'out', folder);
+      const split = await rig.open(transport, 'out/index.html');
+      await split.page.click('#cvI1 .cvKnot');
+      await waitSettled(split.page);
+      const deepId = await split.page.$$eval('[role=treeitem]', (items) => items.find((i) => i.querySelector('a').textContent === '{deep}').id);
+      // The deep folder's part: the one that names {a}.
+      const deepPart = fs.readdirSync(parts).find((name) => fs.readFileSync(path.join(parts, name), 'latin1').includes('"{a}"'));
+      fs.renameSync(path.join(parts, deepPart), path.join(rig.root, 'moved.js'));
+      try {
+        await split.page.click(`#${deepId} .cvKnot`);
+        await split.page.waitForSelector(`#${deepId} [role=alert]`);
+        assert.equal(await split.page.getAttribute(`#${deepId}`, 'aria-expanded'), 'false');
+      } finally {
+        fs.renameSync(path.join(rig.root, 'moved.js'), path.join(parts, deepPart));
+      }
+      await split.page.click(`#${deepId} .cvKnot`);
+      await split.page.waitForFunction((id) => document.getElementById(id)?.getAttribute('aria-expanded') === 'true', deepId);
+      assert.equal(await split.page.locator(`#${deepId} [role=alert]`).count(), 0);
+      assert.deepEqual(split.errors, []);
+      await split.context.close();
+    });
+  }
+
+  it('keeps an open page working while a second run replaces it (http)', async () => {
+    const split = await rig.open(1, 'out/index.html', { viewport });
+    const [earlier] = partsFolderOf(rig.root);
+    convert(rig.root, 'out/index', ['--split']);
+    assert.equal(partsFolderOf(rig.root).length, 2, 'the earlier page\'s parts stay');
+    assert.ok(partsFolderOf(rig.root).includes(earlier));
+    await openEverything(split.page);
+    assert.ok((await rowsOf(split.page)).length > bigFiles);
+    assert.deepEqual(split.errors, []);
+    await split.context.close();
+  });
+});
