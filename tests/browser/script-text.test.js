@@ -79,7 +79,7 @@ describe('tree script text', () => {
   });
 
   it('carries each option\'s code only in the pages made with it', () => {
-    const marks = { search: /\bsearchRun\b|USESEARCH/, details: /\bdetailsFigures\b|USEDETAILS/ };
+    const marks = { search: /\bsearchRun\b|USESEARCH/, details: /\bdetailsFigures\b|USEDETAILS/, split: /\btreePart\b|PARTSFOLDER/ };
     assert.deepEqual(Object.keys(marks).sort(), scriptFeatures().sort(), 'a mark for each option');
     for (const variant of variants) {
       for (const [feature, mark] of Object.entries(marks)) {
@@ -90,8 +90,10 @@ describe('tree script text', () => {
     assert.ok(fs.existsSync(path.join(scriptFolder, 'pieces.txt')));
   });
 
-  for (const { name, lines } of variants) {
+  for (const { name, lines, options } of variants) {
     const text = lines.join('\n') + '\n';
+    // A split page's parts call two more.
+    const partStatements = options.includes('split') ? ['insPart', 'treePart'] : [];
     it(`declares the interface with its defaults and calls the detection routine once (${name})`, () => {
       const context = {};
       // Just enough of a browser for the script's top level to run.
@@ -107,8 +109,8 @@ describe('tree script text', () => {
       assert.deepEqual(Object.keys(context).filter((name) => !before.has(name)).sort(), [
         'HIGHLIGHT', 'ICONPATH', 'PRESERVESTATE', 'STARTALLOPEN', 'TreeDocument', 'TreeFolder', 'USEFRAMES', 'USEICONS',
         'USETEXTLINKS', 'WRAPTEXT', 'gFld', 'gLnk', 'initializeDocument', 'insDoc', 'insFld', 'level0', 'setItemLink',
-        'xbBrowser', 'xbDetectBrowser',
-      ]);
+        'xbBrowser', 'xbDetectBrowser', ...partStatements,
+      ].sort());
       assert.match(text, /^\(function \(\) \{\n'use strict';$/m);
       const settings = ['USETEXTLINKS', 'STARTALLOPEN', 'USEFRAMES', 'USEICONS', 'WRAPTEXT', 'PRESERVESTATE', 'ICONPATH', 'HIGHLIGHT'];
       assert.deepEqual(settings.map((name) => context[name]), [0, 0, 1, 1, 0, 0, '', 0]);
