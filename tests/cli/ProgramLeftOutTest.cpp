@@ -175,5 +175,28 @@ TEST_F(ProgramLeftOutTest, ListingCarriesUnopenedFoldersWithAnError)
     EXPECT_EQ(listing.find("inside.txt\",\"path\":\"" + tree() + "/locked"), std::string::npos) << listing;
 }
 
+// A folder that was listed but could not be opened when the walk came to it
+// has its warning line, its summary line and its entry in the listing.
+TEST_F(ProgramLeftOutTest, FolderRefusedDuringTheRunIsInTheListingToo)
+{
+    m_tree.file("tree/a/a.txt");
+    m_tree.file("tree/b/inside.txt");
+    m_tree.file("tree/c/c.txt");
+    Program shimmed(CORVASEL_PROGRAM);
+    Launch launch;
+    launch.environment = {"LD_PRELOAD=" CORVASEL_WALK_FAULT_SHIM, AsanOptionsBesideAShim(), "CORVASEL_SHIM_REFUSE=b"};
+    const ProgramResult result = shimmed.run(convertArguments({"--json", "out/list.json"}, "out/page"), work(), launch);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "corvasel: warning: skipped folder " + tree() + "/b: Permission denied\n" + lockedLine(tree() + "/b"));
+    const std::string listing = ReadFile(m_tree.path("work/out/list.json"));
+    const std::string refused
+        = "    {\"type\":\"directory\",\"name\":\"b\",\"path\":\"" + tree() + "/b\",\"error\":\"Permission denied\",\"contents\":[]},\n";
+    const auto at = listing.find(refused);
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_GT(at, listing.find("\"name\":\"a\"")) << listing;
+    EXPECT_LT(at, listing.find("\"name\":\"c\"")) << listing;
+    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":2}"), std::string::npos) << listing;
+}
+
 } // namespace
 } // namespace corvasel::test
