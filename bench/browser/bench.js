@@ -41,6 +41,7 @@ const { execFileSync } = require('node:child_process');
 
 // The browser tests' page assembly; it loads playwright-core from tests/browser.
 const { writePage, temporaryFolder, launchChromium, pageScriptLines } = require('../../tests/browser/page.js');
+const { nextFrame, loadPage, heapMegabytes } = require('./measure.js');
 
 const args = process.argv.slice(2);
 const runs = Math.max(1, parseInt(args.find((a) => /^\d+$/.test(a)) || '3', 10));
@@ -138,39 +139,6 @@ function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
-
-const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-
-// Loads url in a fresh context. Resolves to the context, the page and:
-// load, milliseconds from navigation start until the frame after the load
-// event; firstRow, until the frame after the first tree row was in the page.
-async function loadPage(browser, url) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  await page.addInitScript(`(${() => {
-    new MutationObserver((records, observer) => {
-      if (document.querySelector('[role=treeitem]')) {
-        observer.disconnect();
-        requestAnimationFrame(() => setTimeout(() => { window.benchFirstRow = performance.now(); }, 0));
-      }
-    }).observe(document, { childList: true, subtree: true });
-  }})()`);
-  await page.goto(url, { waitUntil: 'load', timeout: 300000 });
-  const load = await page.evaluate(`(${nextFrame})().then(() => performance.now())`);
-  const firstRow = await page.evaluate(() => window.benchFirstRow);
-  return { context, page, load, firstRow };
-}
-
-// The JavaScript heap in use as the page left it and after a full
-// collection, in MB.
-async function heapMegabytes(context, page) {
-  const session = await context.newCDPSession(page);
-  const asLeft = (await session.send('Runtime.getHeapUsage')).usedSize;
-  await session.send('HeapProfiler.collectGarbage');
-  const { usedSize } = await session.send('Runtime.getHeapUsage');
-  await session.detach();
-  return { asLeft: asLeft / 1e6, collected: usedSize / 1e6 };
 }
 
 // Clicks the connector of the folder row captioned `caption` (16 pixels left
