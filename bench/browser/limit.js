@@ -1,12 +1,14 @@
 #!/usr/bin/env node
-// Finds the size of one page at which Chromium stops loading it, run by hand:
+// Finds the size of one page at which a browser stops loading it, run by hand:
 //
-//   node bench/browser/limit.js [--from=MB] [--to=MB] [--step=MB]
+//   node bench/browser/limit.js [--browser=chromium|firefox] [--from=MB] [--to=MB] [--step=MB]
 //
+// Chromium is Debian's, driven by playwright-core; Firefox is Debian's
+// firefox-esr, driven by puppeteer-core over WebDriver BiDi.
 // It writes pages in the program's page format (the built page script, the
 // settings, the root statement, then folder and document statements of a
 // tree of folders of 20 files, ASCII, until the statements hold the size
-// asked for) and opens each from file:// in a fresh headless Chromium. A
+// asked for) and opens each from file:// in a fresh headless browser. A
 // page loads when its tree has rows after the load event; it does not when
 // it has none (the statements' script read as empty: the page then shows
 // its one line that the listing is too large). Between --from (default 256)
@@ -19,12 +21,16 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { pageText, toBig5, writeGlyphs, temporaryFolder, launchChromium } = require('../../tests/browser/page.js');
+const { execFileSync } = require('node:child_process');
+const { pageText, toBig5, writeGlyphs, temporaryFolder, launchChromium, findChromium } = require('../../tests/browser/page.js');
 
-const option = (name, fallback) => {
+const text = (name, fallback) => {
   const given = process.argv.slice(2).find((a) => a.startsWith(`--${name}=`));
-  return given ? Number(given.slice(name.length + 3)) : fallback;
+  return given ? given.slice(name.length + 3) : fallback;
 };
+const option = (name, fallback) => Number(text(name, fallback));
+const browserName = text('browser', 'chromium');
+if (!['chromium', 'firefox'].includes(browserName)) throw new Error(`--browser=${browserName}: chromium or firefox`);
 const MB = 1e6;
 const from = option('from', 256) * MB;
 const to = option('to', 1024) * MB;
@@ -68,30 +74,58 @@ function writeLargePage(folder, bytes) {
   return file;
 }
 
-// Opens the page in a fresh Chromium; what it shows after the load event.
-async function probe(folder, bytes) {
-  const file = writeLargePage(folder, bytes);
-  const pageBytes = fs.statSync(file).size;
+const shownScript = () => ({
+  rows: document.querySelectorAll('[role=treeitem]').length,
+  tooLarge: !!document.querySelector('.cvTooLarge'),
+});
+
+// Loads the page at url in a fresh browser; what it shows after the load
+// event, and the seconds until then.
+async function loadInChromium(url) {
   const browser = await launchChromium();
   try {
     const page = await (await browser.newContext()).newPage();
     const start = Date.now();
-    await page.goto(pathToFileURL(file).href, { waitUntil: 'load', timeout: 900000 });
-    const seconds = (Date.now() - start) / 1000;
-    const shown = await page.evaluate(() => ({
-      rows: document.querySelectorAll('[role=treeitem]').length,
-      tooLarge: !!document.querySelector('.cvTooLarge'),
-    }));
+    await page.goto(url, { waitUntil: 'load', timeout: 900000 });
+    return { seconds: (Date.now() - start) / 1000, ...await page.evaluate(shownScript) };
+  } finally {
+    await browser.close().catch(() => {});
+  }
+}
+
+async function loadInFirefox(url) {
+  const puppeteer = require('../../tests/browser/node_modules/puppeteer-core');
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefoxPath(), headless: true, protocolTimeout: 900000 });
+  try {
+    const page = await browser.newPage();
+    const start = Date.now();
+    await page.goto(url, { waitUntil: 'load', timeout: 900000 });
+    return { seconds: (Date.now() - start) / 1000, ...await page.evaluate(shownScript) };
+  } finally {
+    await browser.close().catch(() => {});
+  }
+}
+
+function firefoxPath() {
+  return process.env.FIREFOX_PATH || '/usr/bin/firefox-esr';
+}
+
+// Opens a page of `bytes` bytes of statements; whether it loads.
+async function probe(folder, bytes) {
+  const file = writeLargePage(folder, bytes);
+  const pageBytes = fs.statSync(file).size;
+  const size = `${(pageBytes / MB).toFixed(1).padStart(7)} MB page`;
+  try {
+    const shown = await (browserName === 'firefox' ? loadInFirefox : loadInChromium)(pathToFileURL(file).href);
     const loads = shown.rows > 0;
-    console.log(`${(pageBytes / MB).toFixed(1).padStart(7)} MB page: ${loads ? 'loads' : 'does not load'}` +
-      ` (${shown.rows} rows drawn${shown.tooLarge ? ', says the listing is too large' : ''}; load event after ${seconds.toFixed(1)} s)`);
+    console.log(`${size}: ${loads ? 'loads' : 'does not load'}` +
+      ` (${shown.rows} rows drawn${shown.tooLarge ? ', says the listing is too large' : ''}; load event after ${shown.seconds.toFixed(1)} s)`);
     return { loads, pageBytes };
   } catch (error) {
     // A renderer that crashes or never finishes loading does not load either.
-    console.log(`${(pageBytes / MB).toFixed(1).padStart(7)} MB page: does not load (${String(error.message).split('\n')[0]})`);
+    console.log(`${size}: does not load (${String(error.message).split('\n')[0]})`);
     return { loads: false, pageBytes };
   } finally {
-    await browser.close().catch(() => {});
     fs.rmSync(file, { force: true });
   }
 }
@@ -100,7 +134,7 @@ async function main() {
   const folder = temporaryFolder('corvasel-limit-');
   writeGlyphs(folder);
   try {
-    const version = require('node:child_process').execFileSync(require('../../tests/browser/page.js').findChromium(), ['--version'], { encoding: 'utf8' }).trim();
+    const version = execFileSync(browserName === 'firefox' ? firefoxPath() : findChromium(), ['--version'], { encoding: 'utf8' }).trim();
     console.log(`${version}: the one page's limit, bisected from ${from / MB} to ${to / MB} MB of statements, ${step / MB} MB apart`);
     let low = await probe(folder, from);
     if (!low.loads) throw new Error(`a page of ${from / MB} MB does not load: start lower (--from)`);
