@@ -18,7 +18,15 @@ async function main() {
   const browser = await launchChromium();
   try {
     for (let run = 0; run < runs; run++) {
-      const { context, page, load, firstRow } = await loadPage(browser, pathToFileURL(file).href);
+      let loaded;
+      try {
+        loaded = await loadPage(browser, pathToFileURL(file).href);
+      } catch (error) {
+        if (error.name !== 'TimeoutError') throw error;
+        console.log('no load event within 900 s');
+        continue;
+      }
+      const { context, page, load, firstRow } = loaded;
       const shown = await page.evaluate(() => ({
         rows: document.querySelectorAll('[role=treeitem]').length,
         tooLarge: !!document.querySelector('.cvTooLarge'),

@@ -74,9 +74,14 @@ function writeLargePage(folder, bytes) {
   return file;
 }
 
+// What arrived: the tree's rows, the line that the listing is too large,
+// whether the statements ran (the root was made) and whether the trailer
+// was parsed at all (its span is in the page).
 const shownScript = () => ({
   rows: document.querySelectorAll('[role=treeitem]').length,
   tooLarge: !!document.querySelector('.cvTooLarge'),
+  statementsRan: window.level0 !== undefined,
+  trailerArrived: !!document.querySelector('span.TreeviewSpanArea'),
 });
 
 // Loads the page at url in a fresh browser; what it shows after the load
@@ -119,7 +124,8 @@ async function probe(folder, bytes) {
     const shown = await (browserName === 'firefox' ? loadInFirefox : loadInChromium)(pathToFileURL(file).href);
     const loads = shown.rows > 0;
     console.log(`${size}: ${loads ? 'loads' : 'does not load'}` +
-      ` (${shown.rows} rows drawn${shown.tooLarge ? ', says the listing is too large' : ''}; load event after ${shown.seconds.toFixed(1)} s)`);
+      ` (${shown.rows} rows drawn${shown.tooLarge ? ', says the listing is too large' : ''}; statements ${shown.statementsRan ? 'ran' : 'never ran'};` +
+      ` trailer ${shown.trailerArrived ? 'arrived' : 'never arrived'}; load event after ${shown.seconds.toFixed(1)} s)`);
     return { loads, pageBytes };
   } catch (error) {
     // A renderer that crashes or never finishes loading does not load either.
