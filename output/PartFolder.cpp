@@ -12,6 +12,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace corvasel {
@@ -68,25 +69,32 @@ int OpenOwnedFolder(int parent, const std::string& name)
     return fd;
 }
 
+// The names in the folder open as listing, which this closes; none when it
+// cannot be listed.
+std::vector<std::string> EntryNames(int listing) noexcept
+{
+    std::vector<std::string> names;
+    if (listing < 0)
+        return names;
+    DIR* const entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(entries);
+    return names;
+}
+
 // Removes the folder of parts open as fd, by name in parent: the files in it,
 // then the folder. Never follows a link: unlinkat removes the link itself.
 void RemovePartFolder(int parent, const std::string& name, int fd) noexcept
 {
-    const int listing = ::dup(fd);
-    if (listing < 0)
-        return;
-    DIR* const entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view entryName = entry->d_name;
-        if (entryName != "." && entryName != "..")
-            names.emplace_back(entryName);
-    }
-    ::closedir(entries);
+    const std::vector<std::string> names = EntryNames(::dup(fd));
     for (const std::string& entryName : names)
         ::unlinkat(fd, entryName.c_str(), 0);
     ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
@@ -233,19 +241,10 @@ void PartFolder::markPublished() const
 // stays; the page is in place, so that is no failure.
 void PartFolder::removeUnneededFolders() const noexcept
 {
-    const int listing = ::openat(m_folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return;
-    DIR* const entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return;
-    }
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries))
-        if (entry->d_name != m_name && IsPartFolderName(entry->d_name, m_pageBase))
-            names.emplace_back(entry->d_name);
-    ::closedir(entries);
+    for (std::string& name : EntryNames(::openat(m_folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
+        if (name != m_name && IsPartFolderName(name, m_pageBase))
+            names.push_back(std::move(name));
 
     std::vector<OtherFolder> others;
     for (const std::string& name : names) {
