@@ -52,4 +52,23 @@ const sampleRows = [
 // Folders that have entries, in tree order: the ones a click can open.
 const sampleOpenable = ['{Work}', '{Img}', '{Arc}', '{Y2020}', '{Y2021}'];
 
-module.exports = { rootCaption, sampleStatements, sampleFiles, sampleRows, sampleOpenable };
+// Name on disk, and the caption that shows it. Each name has a look-alike
+// beside it that must not be the one opened.
+const awkwardNames = [
+  ['report ', 'report\u2423'],
+  ['report', 'report'],
+  [' lead', '\u2423lead'],
+  ['lead', 'lead'],
+  [' ', '\u2423'],
+  ['   ', '\u2423\u2423\u2423'],
+  ['. ', '.\u2423'],
+  ['a  b', 'a \u00A0b'],
+  ['a b', 'a b'],
+  ['a\tb', 'a\u2409b'],
+  ['a\nb', 'a\u240Ab'],
+  ['a\rb', 'a\u240Db'],
+  ['del\x7F', 'del\u2421'],
+  ['c|/x', 'x'],
+];
+
+module.exports = { rootCaption, sampleStatements, sampleFiles, sampleRows, sampleOpenable, awkwardNames };

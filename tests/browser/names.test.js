@@ -11,27 +11,9 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { useBrowserRig } = require('./page.js');
 const { visibleRows, clickConnector, clickCaption } = require('./tree-view.js');
+const { awkwardNames: cases } = require('./fixtures.js');
 
 const program = process.env.CORVASEL_PROGRAM;
-
-// Name on disk, and the caption that shows it. Each name has a look-alike
-// beside it that must not be the one opened.
-const cases = [
-  ['report ', 'report\u2423'],
-  ['report', 'report'],
-  [' lead', '\u2423lead'],
-  ['lead', 'lead'],
-  [' ', '\u2423'],
-  ['   ', '\u2423\u2423\u2423'],
-  ['. ', '.\u2423'],
-  ['a  b', 'a \u00A0b'],
-  ['a b', 'a b'],
-  ['a\tb', 'a\u2409b'],
-  ['a\nb', 'a\u240Ab'],
-  ['a\rb', 'a\u240Db'],
-  ['del\x7F', 'del\u2421'],
-  ['c|/x', 'x'],
-];
 
 describe('names shown and linked exactly', { skip: program ? false : 'CORVASEL_PROGRAM names no program (ctest sets it)' }, () => {
   const rig = useBrowserRig((root) => {

@@ -257,26 +257,39 @@ async function openSession(browser, address, { javaScriptEnabled = true, initScr
   return session;
 }
 
+// The browsers a rig can drive: how to start one and open a session in it.
+// Firefox sessions take only a viewport among openSession's options.
+function browserKind(name) {
+  if (name === 'chromium') return { launch: launchChromium, openSession };
+  if (name === 'firefox') {
+    const { launchFirefox, openGeckoSession } = require('./gecko.js');
+    return { launch: launchFirefox, openSession: openGeckoSession };
+  }
+  throw new Error(`No browser "${name}": chromium or firefox.`);
+}
+
 // Registers before/after hooks on the current describe: a scratch folder
-// that `prepare(root)` fills, a loopback server of it and a Chromium, all
-// removed afterwards. Its root, server and browser are set only when the
-// before hook runs, so tests read them from the returned object. `address`
-// and `open` take a transport index (0 file://, 1 http) and a file below root.
-function useBrowserRig(prepare) {
+// that `prepare(root)` fills, a loopback server of it and a browser
+// (Chromium unless `browser` names 'firefox'), all removed afterwards. Its
+// root, server and browser are set only when the before hook runs, so tests
+// read them from the returned object. `address` and `open` take a transport
+// index (0 file://, 1 http) and a file below root.
+function useBrowserRig(prepare, { browser = 'chromium' } = {}) {
   // Required here: the benchmark loads this module outside the test runner.
   const { before, after } = require('node:test');
+  const kind = browserKind(browser);
   const rig = {
     root: undefined,
     server: undefined,
     browser: undefined,
     address: (transport, file) => transports(rig.root, rig.server)[transport].address(file),
-    open: (transport, file, options) => openSession(rig.browser, rig.address(transport, file), options),
+    open: (transport, file, options) => kind.openSession(rig.browser, rig.address(transport, file), options),
   };
   before(async () => {
     rig.root = temporaryFolder();
     if (prepare) await prepare(rig.root);
     rig.server = await serve(rig.root);
-    rig.browser = await launchChromium();
+    rig.browser = await kind.launch();
   });
   after(async () => {
     await rig.browser?.close();
