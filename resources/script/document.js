@@ -103,6 +103,16 @@ function treeSayTooLarge() {
   treePlace(line);
 }
 
+// Some browsers also drop the rest of the page after statements too long to
+// hold, the call of initializeDocument() with it: the page's load then says
+// so where the tree would have been drawn.
+function treeOnLoad() {
+  if (!treeOptions && window.level0 === undefined) {
+    treeOptions = {};
+    treeSayTooLarge();
+  }
+}
+
 function initializeDocument() {
   var root = window.level0;
   if (treeOptions) {
@@ -134,6 +144,10 @@ function initializeDocument() {
   window.addEventListener('load', treeOnResize, false);
 }
 
+
+if (xbBrowser.canInsertHTML) {
+  window.addEventListener('load', treeOnLoad, false);
+}
 
 window.gFld = gFld;
 window.insFld = insFld;

@@ -1,6 +1,7 @@
 // A page whose statements never ran (a browser takes a script longer than
-// it can hold for an empty one) says so in one line instead of showing an
-// empty page; a page whose statements ran shows no such line.
+// it can hold for an empty one, and may drop the rest of the page with it)
+// says so in one line instead of showing an empty page; a page whose
+// statements ran shows no such line.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -14,13 +15,14 @@ const tooLarge = '\u6b64\u6e05\u55ae\u592a\u5927\uff0c\u9019\u500b\u700f\u89bd\u
 const bodyScript = '<body>\r\n\r\n \r\n\r\n<script language="JavaScript">\r\n\r\n';
 const statementsEnd = '<!-- tmp123.gc ';
 
-// The page with the text of the statements' script element changed by edit.
-function pageWithStatements(edit, options) {
+// The page with the text of the statements' script element changed by edit;
+// without the rest of the page after it where cut is set.
+function pageWithStatements(edit, options, cut) {
   const text = pageText(sampleStatements, options);
   const start = text.indexOf(bodyScript) + bodyScript.length;
   const end = text.indexOf(statementsEnd, start);
   assert.ok(start > bodyScript.length && end > start);
-  return text.slice(0, start) + edit(text.slice(start, end)) + text.slice(end);
+  return text.slice(0, start) + edit(text.slice(start, end)) + (cut ? '' : text.slice(end));
 }
 
 const cases = [
@@ -29,23 +31,27 @@ const cases = [
   { name: 'broken', edit: (statements) => statements.replace('insDoc(aux2', 'insDoc(aux2 ('), errors: 1 },
   { name: 'empty-search', edit: () => '', errors: 0, options: { extraSettings: ['USESEARCH = 1', 'USEDETAILS = 1'] } },
   { name: 'whole', edit: (statements) => statements, errors: 0 },
+  // What another browser does: it drops the rest of the page as well. A
+  // script element that the page's end cuts short never runs.
+  { name: 'empty-and-cut', edit: () => '', errors: 0, cut: true, place: 'BODY' },
+  { name: 'half-and-cut', edit: (statements) => statements.slice(0, statements.indexOf('insDoc(aux2') + 20), errors: 0, cut: true, place: 'BODY' },
 ];
 
 describe('statements that never ran', () => {
   const rig = useBrowserRig((root) => {
-    for (const { name, edit, options } of cases) {
+    for (const { name, edit, options, cut } of cases) {
       fs.mkdirSync(path.join(root, name));
       writeGlyphs(path.join(root, name));
-      fs.writeFileSync(path.join(root, name, 'tree.html'), toBig5(pageWithStatements(edit, options)));
+      fs.writeFileSync(path.join(root, name, 'tree.html'), toBig5(pageWithStatements(edit, options, cut)));
     }
   });
 
   for (const [transport, transportName] of transportNames.entries()) {
-    for (const { name, errors } of cases) {
+    for (const { name, errors, place = 'TreeviewSpanArea' } of cases) {
       it(`${name} statements over ${transportName}`, async () => {
         const session = await rig.open(transport, `${name}/tree.html`);
         const shown = await session.page.evaluate(() => ({
-          lines: [...document.querySelectorAll('.cvTooLarge')].map((line) => [line.textContent, line.getAttribute('role'), line.parentNode.className]),
+          lines: [...document.querySelectorAll('.cvTooLarge')].map((line) => [line.textContent, line.getAttribute('role'), line.parentNode.className || line.parentNode.tagName]),
           rows: document.querySelectorAll('[role=treeitem]').length,
           text: document.body.innerText.trim(),
         }));
@@ -56,7 +62,7 @@ describe('statements that never ran', () => {
           assert.ok(shown.text.startsWith(rootCaption), shown.text);
         } else {
           // One line in the tree's place, and nothing else on the page.
-          assert.deepEqual(shown.lines, [[tooLarge, 'alert', 'TreeviewSpanArea']]);
+          assert.deepEqual(shown.lines, [[tooLarge, 'alert', place]]);
           assert.equal(shown.rows, 0);
           assert.equal(shown.text, tooLarge);
         }
