@@ -16,6 +16,8 @@ var SEARCH_LIMIT = 10000;
 var SEARCH_OPTION = 36;
 var SEARCH_LIST = 11 * SEARCH_OPTION;
 var SEARCH_LOADING = '\u8f09\u5165\u4e2d\u2026';
+// What the status adds while results are still being counted.
+var SEARCH_RUNNING = '\u641c\u5c0b\u4e2d\u2026';
 
 var searchBlocks = [];
 // Nodes whose folded texts are in searchBlocks.
@@ -184,6 +186,13 @@ function searchFind(piece, text, from) {
   return match.index;
 }
 
+// Where the results come from when not from the captions in the page: an
+// object with run(query, pieces), which keeps what it finds with searchKeep
+// and calls searchShowFound as it goes; text(node) and where(node), the
+// caption's text and its folders; reveal(node); and running(), true until
+// every result is counted.
+var searchSource = null;
+
 function searchKeep(node) {
   if (node === 0) {
     return;
@@ -273,36 +282,56 @@ function searchStatusText() {
   if (searchPieces === null) {
     return '';
   }
+  var running = searchSource !== null && searchSource.running();
   if (!searchTotal) {
-    return '\u6c92\u6709\u7b26\u5408\u7684\u9805\u76ee';
+    return running ? SEARCH_RUNNING : '\u6c92\u6709\u7b26\u5408\u7684\u9805\u76ee';
   }
   var text = treeGrouped(searchTotal) + ' \u9805\u7b26\u5408';
+  if (running) {
+    return text + '\uff0c' + SEARCH_RUNNING;
+  }
   return searchTotal > searchKept ? text + '\uff0c\u5217\u51fa\u524d ' + treeGrouped(searchKept) + ' \u9805' : text;
 }
 
 function searchRun() {
-  // A split page first loads every folder the search has to look through.
-  if (treeSplit !== null && !treeSplit.loadEverything(searchRun)) {
+  // A split page without an index first loads every folder the search has
+  // to look through.
+  if (searchSource === null && treeSplit !== null && !treeSplit.loadEverything(searchRun)) {
     searchStatus.textContent = SEARCH_LOADING;
     return;
   }
-  searchFoldBlocks(null);
   var query = searchField.value;
   searchPieces = query === '' ? null : searchCompile(query);
   searchFound = searchFound || new Int32Array(SEARCH_LIMIT);
   searchKept = 0;
   searchTotal = 0;
   searchActive = -1;
-  if (searchPieces !== null) {
+  if (searchPieces !== null && searchSource !== null) {
+    searchSource.run(query, searchPieces);
+  } else if (searchPieces !== null) {
+    searchFoldBlocks(null);
     for (var block = 0; block < searchBlocks.length; block++) {
       searchBlock(block, searchBlocks[block], searchPieces);
     }
   }
-  searchStatus.textContent = searchStatusText();
   searchField.removeAttribute('aria-activedescendant');
-  searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
   searchList.scrollTop = 0;
+  searchStatus.textContent = searchStatusText();
+  searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
   searchShowList(searchKept > 0);
+}
+
+// More results of the query, or more known of them: the status and the
+// list show them, the list where it is open or the field has the focus.
+function searchShowFound() {
+  searchStatus.textContent = searchStatusText();
+  searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
+  if (!searchList.hidden) {
+    searchDrawnFrom = -1;
+    searchDrawList();
+  } else if (searchKept > 0 && document.activeElement === searchField) {
+    searchShowList(true);
+  }
 }
 
 function searchShowList(show) {
@@ -329,7 +358,7 @@ function searchOption(index) {
   option.style.top = index * SEARCH_OPTION + 'px';
   var name = document.createElement('div');
   name.className = 'cvName';
-  var text = searchCaptionText(node);
+  var text = searchSource !== null ? searchSource.text(node) : searchCaptionText(node);
   var span = searchSpan(text, searchPieces);
   if (span && span[1] > span[0]) {
     var mark = document.createElement('mark');
@@ -342,7 +371,7 @@ function searchOption(index) {
   }
   var where = document.createElement('div');
   where.className = 'cvWhere';
-  where.textContent = searchPath(node);
+  where.textContent = searchSource !== null ? searchSource.where(node) : searchPath(node);
   option.appendChild(name);
   option.appendChild(where);
   return option;
@@ -438,7 +467,11 @@ function treeReveal(node) {
 function searchChoose(index) {
   var node = searchFound[index];
   searchShowList(false);
-  treeReveal(node);
+  if (searchSource !== null) {
+    searchSource.reveal(node);
+  } else {
+    treeReveal(node);
+  }
 }
 
 function searchOnKey(event) {
