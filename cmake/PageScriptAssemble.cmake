@@ -13,7 +13,7 @@ set(pieces "every open.js")
 
 file(STRINGS ${MANIFEST} entries REGEX "^[^#]")
 foreach(entry IN LISTS entries)
-    string(REGEX MATCH "^([^ \t]+)[ \t]+([a-z,]+)$" matched "${entry}")
+    string(REGEX MATCH "^([^ \t]+)[ \t]+([a-z,+]+)$" matched "${entry}")
     if(NOT matched)
         message(FATAL_ERROR "${MANIFEST}: not a module and its option: ${entry}")
     endif()

@@ -48,6 +48,18 @@ bool Wants(const PageFeatures& features, std::string_view feature)
     throw std::logic_error("the page script has a module for an unknown option: " + std::string(feature));
 }
 
+// Whether a page has every option of a list joined by "+".
+bool WantsAll(const PageFeatures& features, std::string_view options)
+{
+    bool all = true;
+    while (!options.empty()) {
+        const std::size_t plus = options.find('+');
+        all = Wants(features, options.substr(0, plus)) && all;
+        options.remove_prefix(plus == std::string_view::npos ? options.size() : plus + 1);
+    }
+    return all;
+}
+
 // Whether a page with these options carries a piece for the comma list of
 // options given.
 bool Carries(const PageFeatures& features, std::string_view wantedBy)
@@ -55,7 +67,7 @@ bool Carries(const PageFeatures& features, std::string_view wantedBy)
     bool carried = false;
     while (!wantedBy.empty()) {
         const std::size_t comma = wantedBy.find(',');
-        carried = Wants(features, wantedBy.substr(0, comma)) || carried;
+        carried = WantsAll(features, wantedBy.substr(0, comma)) || carried;
         wantedBy.remove_prefix(comma == std::string_view::npos ? wantedBy.size() : comma + 1);
     }
     return carried;

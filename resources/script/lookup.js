@@ -14,6 +14,9 @@ var LOOKUP_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456
 var LOOKUP_LOADS = 8;
 // Candidates whose files are asked for ahead of the one being checked.
 var LOOKUP_AHEAD = 256;
+// What the status adds to the count where a file the query needed could not
+// be loaded; while it runs, that it is loading.
+var LOOKUP_FAILED = '\u90e8\u5206\u8cc7\u6599\u7121\u6cd5\u8f09\u5165';
 
 var lookupDigit = null;
 var lookupInfo = null;
@@ -528,41 +531,195 @@ function lookupAskAhead(run) {
   }
 }
 
-// The folders above the entries of folder, outermost first, by their names
-// as the search shows them; done(null) if a file could not be loaded.
-function lookupPath(folder, done) {
-  var names = [];
-  var next = function (loaded) {
-    if (loaded) {
-      climb();
-    } else {
+// Where folder and each folder above it stand, outermost first: a list of
+// {folder, position}, the first in the root (folder 0); done(null) if a file
+// could not be loaded.
+function lookupChain(folder, done) {
+  var chain = [];
+  var climb = function (loaded) {
+    if (!loaded) {
       done(null);
+      return;
     }
-  };
-  var climb = function () {
     for (; folder > 0;) {
       var up = lookupFolderLocation(folder);
       if (!up) {
-        lookupLoad('f' + Math.floor(folder / lookupInfo.foldersPerPart) + '.js', next);
+        lookupLoad('f' + Math.floor(folder / lookupInfo.foldersPerPart) + '.js', climb);
         return;
       }
-      var caption = lookupCaption(up.folder, up.position);
-      if (caption === undefined) {
-        lookupLoadCaptions(up.folder, up.position, next);
-        return;
-      }
-      if (caption === null) {
+      chain.unshift(up);
+      folder = up.folder;
+    }
+    done(chain);
+  };
+  climb(true);
+}
+
+// The folders above the entries of folder, outermost first, by their names
+// as the search shows them; done(null) if a file could not be loaded.
+function lookupPath(folder, done) {
+  lookupChain(folder, function (chain) {
+    var names = [];
+    var next = function (loaded) {
+      if (!loaded || !chain) {
         done(null);
         return;
       }
-      var name = searchShownText(caption);
-      names.push(/^\{.*\}$/.test(name) ? name.slice(1, -1) : name);
-      folder = up.folder;
-    }
-    done(names.reverse().join('/'));
-  };
-  climb();
+      while (names.length < chain.length) {
+        var place = chain[names.length];
+        var caption = lookupCaption(place.folder, place.position);
+        if (caption === undefined) {
+          lookupLoadCaptions(place.folder, place.position, next);
+          return;
+        }
+        if (caption === null) {
+          done(null);
+          return;
+        }
+        var name = searchShownText(caption);
+        names.push(/^\{.*\}$/.test(name) ? name.slice(1, -1) : name);
+      }
+      done(names.join('/'));
+    };
+    next(true);
+  });
 }
+
+// ---- The search's results from the index (searchSource).
+var lookupFound = null;
+var lookupPaths = {};
+// Results drawn without their folders yet: the status still says loading.
+var lookupPathsLoading = 0;
+var lookupState = '';
+var lookupShowing = false;
+
+function lookupRunSearch(query, pieces) {
+  var found = lookupFound = new Map();
+  lookupState = SEARCH_LOADING;
+  lookupQuery(query, pieces, function (node, caption, where) {
+    found.set(node, {caption: caption, folder: where.folder, position: where.position});
+    searchKeep(node);
+    lookupShowSoon();
+  }, function (complete) {
+    lookupState = complete ? '' : LOOKUP_FAILED;
+    lookupShowSoon();
+  });
+}
+
+// More results of the query, or more known of them: the list shows them
+// where it is open or the field has the focus, then the status (drawing a
+// result may start loading its folders).
+function lookupShowFound() {
+  searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
+  if (!searchList.hidden) {
+    searchDrawnFrom = -1;
+    searchDrawList();
+  } else if (searchKept > 0 && document.activeElement === searchField) {
+    searchShowList(true);
+  }
+  searchStatus.textContent = searchStatusText();
+}
+
+// Results come in bursts; the list is drawn once a burst.
+function lookupShowSoon() {
+  if (!lookupShowing) {
+    lookupShowing = true;
+    window.setTimeout(function () {
+      lookupShowing = false;
+      lookupShowFound();
+    }, 0);
+  }
+}
+
+function lookupResultText(node) {
+  return searchShownText(lookupFound.get(node).caption);
+}
+
+// The folders above a result; drawn again once they are known.
+function lookupResultWhere(node) {
+  var folder = lookupFound.get(node).folder;
+  if (lookupPaths[folder] === undefined) {
+    lookupPaths[folder] = null;
+    lookupPathsLoading++;
+    lookupPath(folder, function (path) {
+      lookupPaths[folder] = path === null ? '' : path;
+      lookupPathsLoading--;
+      lookupShowSoon();
+    });
+  }
+  return lookupPaths[folder] || '';
+}
+// ---- Enter on a result: the folders on its path open, each loading the
+// parts that hold the next one, and the row shows as any result's does.
+var lookupRevealing = null;
+
+function lookupReveal(node) {
+  var result = lookupFound.get(node);
+  var reveal = lookupRevealing = {steps: null, at: 0, slot: treeSlot[0], tried: -1};
+  lookupChain(result.folder, function (chain) {
+    if (reveal === lookupRevealing && chain) {
+      reveal.steps = chain.concat([{folder: result.folder, position: result.position}]);
+      lookupRevealNext(reveal);
+    }
+  });
+}
+
+// The next folder of the path, once the part that holds it is in the tree;
+// a part that fails again ends it, with the folder's row saying so.
+function lookupRevealNext(reveal) {
+  if (reveal !== lookupRevealing || !reveal.steps) {
+    return;
+  }
+  var node = Array.prototype.indexOf.call(treeSlot, reveal.slot);
+  while (node >= 0 && reveal.at < reveal.steps.length) {
+    var step = reveal.steps[reveal.at];
+    var part = partOfNode(node);
+    if (part && part.parts > 0 && part.loaded <= Math.floor(step.position / lookupInfo.entriesPerPart)) {
+      if (part.failed && reveal.tried === reveal.at) {
+        break;
+      }
+      reveal.tried = reveal.at;
+      reveal.slot = treeSlot[node];
+      partLoad(part, false);
+      return;
+    }
+    node = lookupEntryNode(node, step.position);
+    reveal.at++;
+  }
+  lookupRevealing = null;
+  if (node >= 0 && reveal.at === reveal.steps.length) {
+    treeReveal(node);
+  }
+}
+
+// The node of folder's entry at position (from 0), or -1.
+function lookupEntryNode(folder, position) {
+  for (var node = folder + 1; node < treeEnd[folder]; node = treeEnd[node]) {
+    if (treePosition[node] === position + 1) {
+      return node;
+    }
+  }
+  return -1;
+}
+
+treeAddOns.push({
+  options: function (options) {
+    if (options.search && options.split) {
+      searchSource = {
+        run: lookupRunSearch,
+        text: lookupResultText,
+        where: lookupResultWhere,
+        reveal: lookupReveal,
+        note: function () { return lookupState || (lookupPathsLoading ? SEARCH_LOADING : ''); }
+      };
+    }
+  },
+  partDone: function () {
+    if (lookupRevealing) {
+      lookupRevealNext(lookupRevealing);
+    }
+  }
+});
 
 window.searchIndex = lookupSetInfo;
 window.searchBucket = lookupSetBucket;

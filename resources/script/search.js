@@ -16,8 +16,6 @@ var SEARCH_LIMIT = 10000;
 var SEARCH_OPTION = 36;
 var SEARCH_LIST = 11 * SEARCH_OPTION;
 var SEARCH_LOADING = '\u8f09\u5165\u4e2d\u2026';
-// What the status adds while results are still being counted.
-var SEARCH_RUNNING = '\u641c\u5c0b\u4e2d\u2026';
 
 var searchBlocks = [];
 // Nodes whose folded texts are in searchBlocks.
@@ -188,9 +186,9 @@ function searchFind(piece, text, from) {
 
 // Where the results come from when not from the captions in the page: an
 // object with run(query, pieces), which keeps what it finds with searchKeep
-// and calls searchShowFound as it goes; text(node) and where(node), the
-// caption's text and its folders; reveal(node); and running(), true until
-// every result is counted.
+// and shows it as it goes; text(node) and where(node), the
+// caption's text and its folders; reveal(node); and note(), what the status
+// adds to the count (while it still counts, or where it could not count all).
 var searchSource = null;
 
 function searchKeep(node) {
@@ -282,13 +280,14 @@ function searchStatusText() {
   if (searchPieces === null) {
     return '';
   }
-  var running = searchSource !== null && searchSource.running();
+  // While the source still counts, or where it could not count them all.
+  var note = searchSource !== null ? searchSource.note() : '';
   if (!searchTotal) {
-    return running ? SEARCH_RUNNING : '\u6c92\u6709\u7b26\u5408\u7684\u9805\u76ee';
+    return note || '\u6c92\u6709\u7b26\u5408\u7684\u9805\u76ee';
   }
   var text = treeGrouped(searchTotal) + ' \u9805\u7b26\u5408';
-  if (running) {
-    return text + '\uff0c' + SEARCH_RUNNING;
+  if (note) {
+    return text + '\uff0c' + note;
   }
   return searchTotal > searchKept ? text + '\uff0c\u5217\u51fa\u524d ' + treeGrouped(searchKept) + ' \u9805' : text;
 }
@@ -319,19 +318,6 @@ function searchRun() {
   searchStatus.textContent = searchStatusText();
   searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
   searchShowList(searchKept > 0);
-}
-
-// More results of the query, or more known of them: the status and the
-// list show them, the list where it is open or the field has the focus.
-function searchShowFound() {
-  searchStatus.textContent = searchStatusText();
-  searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
-  if (!searchList.hidden) {
-    searchDrawnFrom = -1;
-    searchDrawList();
-  } else if (searchKept > 0 && document.activeElement === searchField) {
-    searchShowList(true);
-  }
 }
 
 function searchShowList(show) {
@@ -658,7 +644,7 @@ treeAddOns.push({
     }
     searchBlocks = [];
     searchFolded = 0;
-    if (searchField && searchField.value !== '') {
+    if (searchSource === null && searchField && searchField.value !== '') {
       searchRun();
     }
   }

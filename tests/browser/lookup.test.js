@@ -12,56 +12,12 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const vm = require('node:vm');
-const { execFileSync } = require('node:child_process');
 
 const program = process.env.CORVASEL_PROGRAM || path.join(__dirname, '..', '..', 'build', 'corvasel');
 const scriptFolder = path.join(__dirname, '..', '..', 'resources', 'script');
 const moduleText = (name) => fs.readFileSync(path.join(scriptFolder, name), 'utf8');
 
-// Two top folders: Small, whose entries the page carries, and Work, in
-// parts of at most PART_ENTRIES entries; names in several scripts, letters
-// whose case folds differ by rule, blanks, a control and a stray byte.
-const PART_ENTRIES = 8;
-const tree = {
-  Small: { 'a.txt': '', 'report small.txt': '' },
-  Work: {
-    '\u6587\u4ef6': {
-      '\u5831\u544a\u8349\u7a3f': { '\u7b2c\u4e8c\u7248\u5831\u544a.doc': '' },
-      '\u5e74\u5ea6\u5831\u544a.txt': '',
-    },
-    'Caf\u00e9': { 'CAF\u00c9 menu.txt': '', 'na\u00efve.txt': '', '\ud835\udcb3.txt': '' },
-    Many: Object.fromEntries(Array.from({ length: 30 }, (_, i) => [`item ${String(i).padStart(3, '0')} report.txt`, ''])),
-    'a&b.txt': '',
-    'Stra\u00dfe.TXT': '',
-    '\u0130stanbul.txt': '',
-    '\u039f\u0394\u039f\u03a3.txt': '',
-    '\u017fome.txt': '',
-    'some.txt': '',
-    '\u00b5-meter.txt': '',
-    '\u03bc-meter.txt': '',
-    'Kelvin \u212a.txt': '',
-    '  two  spaces  ': '',
-    'tab\there.txt': '',
-    'SS and \u00df.txt': '',
-    'x<y>.txt': '',
-  },
-};
-
-function makeTree(folder, entries) {
-  fs.mkdirSync(folder, { recursive: true });
-  for (const [name, content] of Object.entries(entries)) {
-    if (typeof content === 'string') fs.writeFileSync(path.join(folder, name), content);
-    else makeTree(path.join(folder, name), content);
-  }
-}
-
-const queries = [
-  '\u5831\u544a', '\u5e74\u5ea6\u5831\u544a', 'caf\u00e9', 'CAF\u00c9 M', 'cafe', 'NA\u00cfVE', '?.txt', '??.txt', '\ud835\udcb3.t',
-  'stra*.t?t', '*ss*', '\u0130ST', 'stanbul', '\u039f\u0394\u039f\u03a3', '\u03bf\u03b4\u03bf\u03c3', '\u017fom', 'SOME',
-  '\u00b5-m', '\u03bc-M', '\u039c-METER', 'kelvin k', 'n \u212a.', 'two  sp', 'two sp', '\u2423\u2423two', 'es\u2423', 'tab\u2409',
-  '\u00df.t', 'ss and', 'report', 'item 01', 'item 017 report', 'item*7*rep', 'em 0?? rep', '*', '{', 'many}', '{many}', 'x<y',
-  '\ufffd', 'zzz', 'a', 'e*o',
-];
+const { queries, writeTrees } = require('./lookup-fixture.js');
 
 // The captions of a page's statements, in tree order, each with the path of
 // folders above it; the root first.
@@ -161,11 +117,7 @@ describe('the search through a split page\'s index', () => {
 
   before(() => {
     work = fs.mkdtempSync(path.join(os.tmpdir(), 'corvasel-lookup-'));
-    makeTree(path.join(work, 'src'), tree);
-    fs.writeFileSync(Buffer.concat([Buffer.from(path.join(work, 'src', 'Work') + '/'), Buffer.from([0x73, 0xff, 0x2e, 0x74])]), '');
-    const run = (args, extra = {}) => execFileSync(program, ['convert', '-q', ...args], { cwd: work, env: { ...process.env, ...extra } });
-    run(['--search', 'src/Small', 'src/Work', 'one/page']);
-    run(['--split', '--search', 'src/Small', 'src/Work', 'split/page'], { CORVASEL_PART_ENTRIES: String(PART_ENTRIES) });
+    writeTrees(work, program);
     onePage = onePageResults(fs.readFileSync(path.join(work, 'one', 'page.html')));
     split = splitPage(path.join(work, 'split'), fs.readFileSync(path.join(work, 'split', 'page.html')));
   });

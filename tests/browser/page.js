@@ -38,13 +38,13 @@ function scriptPieces() {
 
 // The options that page script pieces are made for, besides "every".
 function scriptFeatures() {
-  return [...new Set(scriptPieces().flatMap((piece) => piece.feature.split(',')).filter((feature) => feature !== 'every'))];
+  return [...new Set(scriptPieces().flatMap((piece) => piece.feature.split(/[,+]/)).filter((feature) => feature !== 'every'))];
 }
 
 // The page script as a page with the given options carries it (e.g.
 // ['search', 'details']), as its lines.
 function pageScriptLines(features = []) {
-  const text = scriptPieces().filter((piece) => piece.feature === 'every' || piece.feature.split(',').some((feature) => features.includes(feature)))
+  const text = scriptPieces().filter((piece) => piece.feature === 'every' || piece.feature.split(',').some((wanted) => wanted.split('+').every((feature) => features.includes(feature))))
     .map((piece) => fs.readFileSync(piece.file, 'utf8')).join('');
   return text.split('\n').slice(0, -1);
 }

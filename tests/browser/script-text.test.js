@@ -94,6 +94,8 @@ describe('tree script text', () => {
     const text = lines.join('\n') + '\n';
     // A split page's parts call two more.
     const partStatements = options.includes('split') ? ['insPart', 'treePart'] : [];
+    // With the search, the files of its index four more.
+    const indexStatements = options.includes('split') && options.includes('search') ? ['searchBucket', 'searchFolders', 'searchIndex', 'searchNodes'] : [];
     it(`declares the interface with its defaults and calls the detection routine once (${name})`, () => {
       const context = {};
       // Just enough of a browser for the script's top level to run.
@@ -109,7 +111,7 @@ describe('tree script text', () => {
       assert.deepEqual(Object.keys(context).filter((name) => !before.has(name)).sort(), [
         'HIGHLIGHT', 'ICONPATH', 'PRESERVESTATE', 'STARTALLOPEN', 'TreeDocument', 'TreeFolder', 'USEFRAMES', 'USEICONS',
         'USETEXTLINKS', 'WRAPTEXT', 'gFld', 'gLnk', 'initializeDocument', 'insDoc', 'insFld', 'level0', 'setItemLink',
-        'xbBrowser', 'xbDetectBrowser', ...partStatements,
+        'xbBrowser', 'xbDetectBrowser', ...partStatements, ...indexStatements,
       ].sort());
       assert.match(text, /^\(function \(\) \{\n'use strict';$/m);
       const settings = ['USETEXTLINKS', 'STARTALLOPEN', 'USEFRAMES', 'USEICONS', 'WRAPTEXT', 'PRESERVESTATE', 'ICONPATH', 'HIGHLIGHT'];
