@@ -45,7 +45,24 @@ async function openFolder(page, id) {
   }), id);
 }
 
+// Opens closed folders until count have been opened, then gives the
+// JavaScript heap after a garbage collection, in MB.
+async function heapAfterOpening(page, context, count) {
+  let opened = 0;
+  while (opened < count) {
+    const id = await page.$$eval('[role=treeitem][aria-expanded=false]', (items) => items.length ? items[items.length - 1].id : null);
+    if (!id) break;
+    await openFolder(page, id);
+    opened++;
+  }
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+  return { opened, mb: usedSize / 1048576 };
+}
+
 (async () => {
+  let heap = null;
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--headless', '--no-sandbox', '--disable-gpu'] });
   const splitFirst = [];
   const oneFirst = [];
@@ -57,6 +74,7 @@ async function openFolder(page, id) {
     opens.push(await openFolder(split.page, 'cvI1'));
     const second = await split.page.$$eval('[role=treeitem][aria-expanded=false]', (items) => items[0] && items[0].id);
     if (second) secondOpens.push(await openFolder(split.page, second));
+    if (run === 0) heap = await heapAfterOpening(split.page, split.context, 100);
     await split.context.close();
     const one = await firstRow(browser, onePage);
     oneFirst.push(one.ms);
@@ -67,5 +85,6 @@ async function openFolder(page, id) {
   console.log(`first row: split page ${s.toFixed(0)} ms, one page ${o.toFixed(0)} ms, ratio ${(s / o).toFixed(3)}`);
   console.log(`open the top folder (split page): ${median(opens).toFixed(0)} ms`);
   if (secondOpens.length) console.log(`open its first subfolder (split page): ${median(secondOpens).toFixed(0)} ms`);
+  if (heap) console.log(`JavaScript heap after opening ${heap.opened} folders (split page): ${heap.mb.toFixed(1)} MB`);
   await browser.close();
 })();

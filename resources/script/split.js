@@ -102,7 +102,7 @@ function partLoad(part, open) {
 // and what they insert joins the tree after the folder's entries so far.
 function treePart(id, k, level, statements) {
   var part = partById.get(id);
-  if (!part || k !== part.loaded || typeof statements !== 'function') {
+  if (!part || k !== part.loaded || typeof statements !== 'function' || partNodeOf(part) < 0) {
     return;
   }
   slotInserted = [];
