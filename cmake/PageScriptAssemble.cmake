@@ -1,4 +1,4 @@
-# Run by page_script() with MANIFEST, OUT_DIR and OUT: strips each module of
+# Run by page_script() with MANIFEST, GENERATED_DIR (may be empty), OUT_DIR and OUT: strips each module of
 # its whole-line comments and empty lines, writes the pieces (the function
 # that holds the modules opens and closes in pieces of its own) and their
 # list to OUT_DIR, and compiles them into OUT as
@@ -19,7 +19,12 @@ foreach(entry IN LISTS entries)
     endif()
     set(module ${CMAKE_MATCH_1})
     set(feature ${CMAKE_MATCH_2})
-    file(READ ${sourceDir}/${module} text)
+    # A module the build makes is in GENERATED_DIR.
+    if(NOT EXISTS ${sourceDir}/${module} AND GENERATED_DIR)
+        file(READ ${GENERATED_DIR}/${module} text)
+    else()
+        file(READ ${sourceDir}/${module} text)
+    endif()
     # Only lines that begin with "//": a "//" after code may be inside a
     # string ('http://') and stays.
     string(PREPEND text "\n")

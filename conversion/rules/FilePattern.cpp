@@ -1,10 +1,9 @@
 #include "FilePattern.h"
 
+#include "output/CaseFold.h"
 #include "output/Utf8.h"
 
 #include <algorithm>
-#include <locale.h>
-#include <wctype.h>
 
 namespace corvasel {
 
@@ -15,28 +14,6 @@ constexpr char32_t AnyRun = 0xFFFFFFF0;
 constexpr char32_t AnyOne = 0xFFFFFFF1;
 // A byte that starts no UTF-8 character stands for itself, beyond Unicode.
 constexpr char32_t StrayByteBase = 0x110000;
-
-// The case rules of Unicode as the C library knows them, independent of the
-// locale the process runs under. Without C.UTF-8 only ASCII letters fold.
-locale_t CaseLocale()
-{
-    static const locale_t locale = [] {
-        locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return made ? made : ::newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
-    }();
-    return locale;
-}
-
-// Lower case of the upper case, so that forms with one upper case meet
-// (σ and ς, k and the Kelvin sign).
-char32_t Folded(char32_t c)
-{
-    const locale_t locale = CaseLocale();
-    if (!locale)
-        return c;
-    const auto wide = static_cast<wint_t>(c);
-    return static_cast<char32_t>(::towlower_l(::towupper_l(wide, locale), locale));
-}
 
 // The characters of a name or pattern piece, folded; stray bytes kept apart.
 std::u32string FoldedCharacters(std::string_view text, bool wildcards)
@@ -54,7 +31,7 @@ std::u32string FoldedCharacters(std::string_view text, bool wildcards)
         else if (wildcards && c == '?')
             characters += AnyOne;
         else
-            characters += Folded(c);
+            characters += FoldedCase(c);
     }
     return characters;
 }
@@ -95,7 +72,7 @@ bool WildcardMatch(const std::u32string& pattern, const std::u32string& name)
 
 } // namespace
 
-char32_t FoldCase(char32_t c) { return Folded(c); }
+char32_t FoldCase(char32_t c) { return FoldedCase(c); }
 
 FilePattern::FilePattern(std::string text)
     : m_text(std::move(text))

@@ -10,8 +10,9 @@ namespace corvasel {
 // and "?" (one character: a UTF-8 sequence, or a byte that starts none),
 // matched without regard to letter case in every script. "*.*" matches every
 // name, with or without a dot; a pattern with no piece at all matches every
-// name. Case is folded by one fixed locale, never the process's own, so a
-// pattern picks the same files whatever locale the program runs under.
+// name. Case is folded by one fixed table (FoldedCase), never the process's
+// locale, so a pattern picks the same files wherever the program runs, and
+// the same names that the page's search finds.
 // One character with its letter case folded as patterns fold it; the
 // search's index of names folds by the same rule.
 char32_t FoldCase(char32_t c);

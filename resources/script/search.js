@@ -1,7 +1,8 @@
 // ---- Search (USESEARCH): a field above the tree that finds captions in
 // the whole tree, closed folders included, and shows the one chosen.
 //
-// A caption is matched by the text it shows, folded as toLowerCase folds it,
+// A caption is matched by the text it shows, its letter case folded as the
+// program folds its patterns (searchFoldCase),
 // with "?" for any one character and "*" for any run of them. The folded
 // texts are made once, while the page is idle after loading, and kept in
 // blocks of SEARCH_BLOCK nodes in tree order: one text per block, each
@@ -94,16 +95,57 @@ function searchCaptionText(node) {
   return searchShownText(slotCaption[treeSlot[node]]);
 }
 
+// Code point to folded code point, from the program's own table
+// (CASE_FOLD_RUNS), made on first use.
+var searchCaseFolds = null;
+
+function searchCaseTable() {
+  if (searchCaseFolds) {
+    return searchCaseFolds;
+  }
+  searchCaseFolds = {};
+  var runs = CASE_FOLD_RUNS.split(' ');
+  for (var i = 0; i < runs.length; i++) {
+    var field = runs[i].split(',');
+    var first = parseInt(field[0], 36);
+    var count = parseInt(field[1], 36);
+    var stride = parseInt(field[2], 36);
+    var delta = parseInt(field[3], 36);
+    for (var k = 0; k < count; k++) {
+      searchCaseFolds[first + k * stride] = first + k * stride + delta;
+    }
+  }
+  return searchCaseFolds;
+}
+
+// Letter case folded as the program folds its patterns, not as the
+// browser's toLowerCase would (which differs for the micro sign, the long
+// s, the dotted capital I and others). The folding never changes a text's
+// length, and ASCII folds as toLowerCase folds it.
+function searchFoldCase(text) {
+  if (!/[^ -~]/.test(text)) {
+    return text.toLowerCase();
+  }
+  var folds = searchCaseTable();
+  var out = [];
+  for (var i = 0; i < text.length;) {
+    var c = text.codePointAt(i);
+    i += c > 0xffff ? 2 : 1;
+    var folded = folds[c];
+    out.push(String.fromCodePoint(folded === undefined ? c : folded));
+  }
+  return out.join('');
+}
+
 // A text as the search compares it. A no-break space shows as a space, and
-// a line end would split a caption in two. A capital sigma folds to the
-// final sigma at the end of a word, which a part of a word may not be; both
-// compare as the one sigma.
+// a line end would split a caption in two. The final sigma folds as the
+// sigma does.
 function searchFold(text) {
-  var folded = text.toLowerCase();
-  if (folded.indexOf('\u00a0') < 0 && folded.indexOf('\n') < 0 && folded.indexOf('\u03c2') < 0) {
+  var folded = searchFoldCase(text);
+  if (folded.indexOf('\u00a0') < 0 && folded.indexOf('\n') < 0) {
     return folded;
   }
-  return folded.replace(/[\u00a0\n]/g, ' ').replace(/\u03c2/g, '\u03c3');
+  return folded.replace(/[\u00a0\n]/g, ' ');
 }
 
 // Folds the next blocks, at least one and then until the deadline when one
@@ -250,13 +292,12 @@ function searchSpan(text, pieces) {
     }
   }
   var end = searchMatchEnd;
-  // Folding can make one character longer ("I" with a dot above is "i" and a
-  // dot): each folded place is taken back to the character it came from.
+  // Each folded place is taken back to the character it came from.
   var from = [];
   var to = [];
   for (var i = 0; i < text.length;) {
     var width = text.codePointAt(i) > 0xffff ? 2 : 1;
-    var length = text.substr(i, width).toLowerCase().length;
+    var length = searchFoldCase(text.substr(i, width)).length;
     for (var j = 0; j < length; j++) {
       from.push(i);
       to.push(i + width);

@@ -23,6 +23,14 @@ function topLevelNames(file) {
 
 const modules = fs.readdirSync(modulesFolder).filter((name) => name.endsWith('.js'));
 const declared = new Map(modules.map((name) => [name, topLevelNames(path.join(modulesFolder, name))]));
+// The modules the build makes (the case-folding table) are in the page
+// script's folder beside the others.
+const scriptFolder = process.env.CORVASEL_PAGE_SCRIPT || path.join(__dirname, '..', '..', 'build', 'output', 'page-script');
+if (fs.existsSync(scriptFolder)) {
+  for (const name of fs.readdirSync(scriptFolder)) {
+    if (name.endsWith('.js') && !modules.includes(name)) declared.set(name, topLevelNames(path.join(scriptFolder, name)));
+  }
+}
 
 const common = {
   ...js.configs.recommended.rules,
