@@ -6,6 +6,10 @@
 
 namespace corvasel {
 
+// One character with its letter case folded as patterns fold it; the
+// search's index of names folds by the same rule.
+char32_t FoldCase(char32_t c);
+
 // File-name patterns separated by ";", each with "*" (any run of characters)
 // and "?" (one character: a UTF-8 sequence, or a byte that starts none),
 // matched without regard to letter case in every script. "*.*" matches every
@@ -13,10 +17,6 @@ namespace corvasel {
 // name. Case is folded by one fixed table (FoldedCase), never the process's
 // locale, so a pattern picks the same files wherever the program runs, and
 // the same names that the page's search finds.
-// One character with its letter case folded as patterns fold it; the
-// search's index of names folds by the same rule.
-char32_t FoldCase(char32_t c);
-
 class FilePattern {
 public:
     explicit FilePattern(std::string text);
