@@ -15,7 +15,12 @@ const vm = require('node:vm');
 
 const program = process.env.CORVASEL_PROGRAM || path.join(__dirname, '..', '..', 'build', 'corvasel');
 const scriptFolder = path.join(__dirname, '..', '..', 'resources', 'script');
-const moduleText = (name) => fs.readFileSync(path.join(scriptFolder, name), 'utf8');
+// A module the build makes (the case-folding table) is among the assembled ones.
+const { scriptFolder: assembledFolder } = require('./page.js');
+const moduleText = (name) => {
+  const source = path.join(scriptFolder, name);
+  return fs.readFileSync(fs.existsSync(source) ? source : path.join(assembledFolder, name), 'utf8');
+};
 
 const { queries, writeTrees } = require('./lookup-fixture.js');
 
@@ -46,6 +51,7 @@ function onePageResults(page) {
     return child;
   };
   runStatements(context, statementLines(page));
+  vm.runInContext(moduleText('case-fold.js'), context);
   vm.runInContext(moduleText('search.js'), context);
   nodes.unshift(context.level0);
   context.slotCaption = nodes.map((node) => node.description);
@@ -95,6 +101,7 @@ function splitPage(pageFolder, page) {
       },
     },
   };
+  vm.runInContext(moduleText('case-fold.js'), context);
   vm.runInContext(moduleText('search.js'), context);
   vm.runInContext(moduleText('lookup.js'), context);
   runStatements(context, statementLines(page));
