@@ -55,6 +55,7 @@ private slots:
     void driveChangeDuringARunOnlyRestoresTheDrive();
     void leavingDuringARun_data();
     void leavingDuringARun();
+    void leavingWhileTheTreeIsReadAhead();
 
 private:
     QString top() const { return m_temp->path() + "/top"; }
@@ -544,6 +545,46 @@ void Form1RunTest::leavingDuringARun()
     // The run stopped where it was; no unfinished page is left, and the
     // earlier page is untouched.
     QVERIFY(control<FractionalProgressBar>("ProgressBar1")->fractionalValue() < 200);
+    QCOMPARE(EntriesOf(m_temp->path()),
+             QStringList(GlyphNames) << "keep.html"
+                                     << "top");
+    QFile earlier(m_temp->path() + "/keep.html");
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier page"));
+}
+
+// On a slow disk (the ctest run window.Form1RunTestOnASlowDisk preloads a
+// shim under which every stat waits) the tree's read-ahead takes a while:
+// the window still turns its event loop, and closing it then stops the run
+// before it has counted anything, with the earlier page untouched.
+void Form1RunTest::leavingWhileTheTreeIsReadAhead()
+{
+    if (qEnvironmentVariableIsEmpty("CORVASEL_FS_STAT_MICROSECONDS"))
+        QSKIP("needs the slow-disk shim (window.Form1RunTestOnASlowDisk)");
+    makeWideTree(20, 50);
+    WriteFile(m_temp->path() + "/keep.html", "an earlier page");
+    openTop();
+    typeName("keep");
+    m_window->host().folderView().setListIndex(-2);
+
+    bool left = false;
+    duringTheRun([&] {
+        // Inputs locked, counting not begun, nothing listed: the top folder
+        // is being read.
+        if (!left && !control<QPushButton>("Command1")->isEnabled() && control<QLineEdit>("Text4")->text() != QStringLiteral("檔案計算中......")
+            && control<FractionalProgressBar>("ProgressBar1")->fractionalValue() == 0) {
+            left = true;
+            m_window->close();
+        }
+    });
+    MessageCatcher messages;
+    convert();
+
+    QVERIFY(left);
+    QVERIFY(messages.messages().isEmpty());
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(control<QLineEdit>("Text4")->text() != QStringLiteral("檔案計算中......"));
+    QCOMPARE(control<FractionalProgressBar>("ProgressBar1")->fractionalValue(), 0.0);
     QCOMPARE(EntriesOf(m_temp->path()),
              QStringList(GlyphNames) << "keep.html"
                                      << "top");
