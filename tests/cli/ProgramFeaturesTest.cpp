@@ -108,12 +108,14 @@ TEST_P(ProgramFeaturesTest, PageAndListingHoldWhatTheOptionsAsk)
         EXPECT_NE(page.find(EncodeBig5(text)), std::string::npos) << text;
     for (const std::string& text : substituted(param.notInPage))
         EXPECT_EQ(page.find(EncodeBig5(text)), std::string::npos) << text;
+#if CORVASEL_BROWSER_TESTS
     if (!param.json.empty()) {
         std::vector<std::string> check{work() + "/list.json"};
         for (const std::string& argument : substituted(param.json))
             check.push_back(argument);
         EXPECT_EQ(CheckJsonListing(check), "");
     }
+#endif
 }
 
 const std::vector<std::string> AllOfTree{"x.js", "c.md", "b.png", "說明.txt", "a.txt", "bad&#65533;.bin", "skip.tmp"};

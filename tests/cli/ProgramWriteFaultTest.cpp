@@ -389,7 +389,9 @@ TEST_P(TemporaryFileTest, ListingListsNoTemporaryFileEither)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(FolderEntries(tree()), expected);
+#if CORVASEL_BROWSER_TESTS
     EXPECT_EQ(CheckJsonListing({tree() + "/list.json", tree(), "--hidden", "--written", "index.html", "--written", "list.json"}), "");
+#endif
 }
 
 // A tree whose page and listing both pass through their files in many blocks
@@ -410,7 +412,9 @@ TEST_P(TemporaryFileTest, LargePageAndListingInBlocksListNoTemporaryFile)
     for (const std::string& name : ListedNames(ReadFile(m_tree.path("tree/index.html"))))
         EXPECT_FALSE(name.starts_with(".corvasel-")) << name;
     EXPECT_EQ(FolderEntries(tree()), GlyphsAnd({".hidden.txt", "a.txt", "index.html", "list.json", "many"}));
+#if CORVASEL_BROWSER_TESTS
     EXPECT_EQ(CheckJsonListing({tree() + "/list.json", tree(), "--hidden", "--written", "index.html", "--written", "list.json"}), "");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

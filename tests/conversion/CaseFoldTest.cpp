@@ -59,6 +59,7 @@ TEST(CaseFoldTest, PatternsFoldTheLettersThatEnginesDisagreeOn)
     EXPECT_FALSE(matches("*\uff41*", "a"));
 }
 
+#if CORVASEL_BROWSER_TESTS
 // The page's search, run in Node on the script as a page with the search
 // carries it, against the pattern *query* for one-letter queries.
 TEST(CaseFoldTest, SearchFindsWhatThePatternMatches)
@@ -72,6 +73,7 @@ TEST(CaseFoldTest, SearchFindsWhatThePatternMatches)
     out.close();
     EXPECT_EQ(test::RunNodeChecker(CORVASEL_SEARCH_FOLD_CHECK, {CORVASEL_PAGE_SCRIPT_DIR, table}), "");
 }
+#endif
 
 } // namespace
 } // namespace corvasel

@@ -264,12 +264,14 @@ TEST_F(RunOptionsTest, JsonListsWhatThePageLists)
     Conversion conversion(host);
     const RunOutcome outcome = run(host, conversion, a);
     EXPECT_EQ(outcome.files, 2004);
+#if CORVASEL_BROWSER_TESTS
     EXPECT_EQ(CheckJsonListing({a + "/list.json",   a,          m_tree.path("B"),    "--absent", "skip.tmp",      "--absent",
                                 "list.json",        "--absent", "page.html",         "--absent", "ftv2blank.bmp", "--absent",
                                 "ftv2lastnode.bmp", "--absent", "ftv2mlastnode.bmp", "--absent", "ftv2mnode.bmp", "--absent",
                                 "ftv2node.bmp",     "--absent", "ftv2plastnode.bmp", "--absent", "ftv2pnode.bmp", "--absent",
                                 "ftv2vertline.bmp"}),
               "");
+#endif
 }
 
 TEST_F(RunOptionsTest, ListingAtThePagesOrAGlyphsNameFailsTheRun)

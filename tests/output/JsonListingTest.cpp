@@ -135,6 +135,7 @@ TEST(JsonListing, ComesInBlocksWhateverTheSize)
     EXPECT_EQ(listing.folders(), 1);
 }
 
+#if CORVASEL_BROWSER_TESTS
 // Lists a real folder the way a run does (subfolders first, then files),
 // so that the checker can hold the listing against the disk.
 void ListFromDisk(JsonListing& listing, const std::string& path, std::string_view name)
@@ -189,6 +190,7 @@ TEST(JsonListing, ParsesAndMatchesTheTreeOnDisk)
     out.close();
     EXPECT_EQ(test::CheckJsonListing({path, tree.path("one"), tree.path("two"), "--hidden"}), "");
 }
+#endif
 
 } // namespace
 } // namespace corvasel

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+// Declared only in a build with the browser tests, so that a test using it
+// outside #if CORVASEL_BROWSER_TESTS does not compile.
+#if CORVASEL_BROWSER_TESTS
 namespace corvasel::test {
 
 // Holds a JSON listing against the folders on disk (tests/output/check-json.mjs,
@@ -11,3 +14,4 @@ namespace corvasel::test {
 std::string CheckJsonListing(const std::vector<std::string>& arguments);
 
 } // namespace corvasel::test
+#endif
