@@ -51,6 +51,17 @@ private:
 // A folder of many entries, read by several threads: each judges a part of
 // its entries, and the one that judges the last part finishes the folder.
 struct LargeFolder {
+    // Spelt out for the compilers that cannot yet build an aggregate from parentheses.
+    LargeFolder(std::shared_ptr<SharedFolder> sharedFolder, std::string folderPath, const FolderIdentity& folderIdentity, std::int64_t folderLevel,
+                FolderEntries folderEntries)
+        : folder(std::move(sharedFolder))
+        , path(std::move(folderPath))
+        , identity(folderIdentity)
+        , level(folderLevel)
+        , entries(std::move(folderEntries))
+    {
+    }
+
     std::shared_ptr<SharedFolder> folder;
     std::string path;
     FolderIdentity identity;
