@@ -341,7 +341,9 @@ TEST_F(ProgramListingTest, ListingToStandardOutputPutsTheCountOnStandardError)
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, quiet ? "" : "一共有3個檔案!\n");
         const std::string listing = m_tree.file("listing-" + std::to_string(quiet) + ".json", result.out);
+#if CORVASEL_BROWSER_TESTS
         EXPECT_EQ(CheckJsonListing({listing, tree(), "--hidden"}), "");
+#endif
         EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{"out"}) << "no file named -";
         EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
     }
