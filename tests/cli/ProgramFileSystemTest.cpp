@@ -147,7 +147,7 @@ TEST_F(ProgramFileSystemTest, FailuresNameTheRealCause)
 {
     makeSmallTree();
     m_tree.file("work/plain-file", "not a folder");
-    ::symlink("nowhere", m_tree.path("work/dangling").c_str());
+    ASSERT_EQ(::symlink("nowhere", m_tree.path("work/dangling").c_str()), 0);
     struct Case {
         std::vector<std::string> options;
         std::string name;
