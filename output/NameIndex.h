@@ -120,7 +120,6 @@ private:
     std::int64_t m_lastFolder = 0;
 
     Run m_run;
-    std::uint32_t m_runStart = 0;
     std::int64_t m_lastRunFolder = 0;
     std::string m_nodes; // the nodes' file under way
     std::uint32_t m_nodesPart = 0;
