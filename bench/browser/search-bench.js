@@ -3,7 +3,7 @@
 // count, with the bytes transferred until each (Resource Timing), and the
 // next keystroke's first result; then the JavaScript heap after 20 queries.
 // Medians of RUNS fresh browser contexts; never part of the tests.
-//   node bench/browser/search-bench.js PAGE [RUNS]
+//   node bench/browser/search-bench.js PAGE [RUNS [LIMIT_SECONDS]]
 'use strict';
 
 const path = require('node:path');
@@ -11,8 +11,11 @@ const browserTests = path.join(__dirname, '..', '..', 'tests', 'browser');
 const { chromium } = require(path.join(browserTests, 'node_modules', 'playwright-core'));
 const { serve } = require(path.join(browserTests, 'page.js'));
 
-const [pageFile, runsText] = process.argv.slice(2);
+const [pageFile, runsText, limitText] = process.argv.slice(2);
 const runs = Number(runsText || 3);
+// How long a query may take to count everything before it is given up:
+// the status then says how far it got.
+const limit = Number(limitText || 60) * 1000;
 
 // Each query and the one typed next (one character more). The first ones'
 // literal pieces are three characters or longer; the last have none so long.
@@ -27,8 +30,9 @@ function median(values) {
 }
 
 // In the page: types query, and resolves with the milliseconds and bytes
-// until the first result shows and until the count is whole.
-function typeAndWatch(query) {
+// until the first result shows and until the count is whole (or limit
+// milliseconds have passed; firstOnly: until the first result).
+function typeAndWatch([query, limit, firstOnly]) {
   const loading = '\u8f09\u5165\u4e2d';
   const bytes = () => performance.getEntriesByType('resource').reduce((sum, entry) => sum + entry.transferSize, 0);
   const field = document.querySelector('[role=search] input');
@@ -47,7 +51,8 @@ function typeAndWatch(query) {
         result.firstBytes = bytes();
       }
       const status = document.querySelector('[role=status]').textContent;
-      if (!status.includes(loading) && (result.first !== null || !/^\d/.test(status))) {
+      const whole = !status.includes(loading) && (result.first !== null || !/^\d/.test(status));
+      if (whole || now - start > limit || (firstOnly && result.first !== null)) {
         resolve({ ...result, whole: now - start, wholeBytes: bytes(), status });
         return;
       }
@@ -77,20 +82,21 @@ const kB = (bytes) => `${(bytes / 1024).toFixed(0)} kB`;
     let status = '';
     for (let run = 0; run < runs; run++) {
       const { context, page } = await openPage(browser, address);
-      const got = await page.evaluate(typeAndWatch, query);
+      const got = await page.evaluate(typeAndWatch, [query, limit]);
       for (const key of ['first', 'firstBytes', 'whole', 'wholeBytes']) if (got[key] !== null) figures[key].push(got[key]);
       status = got.status;
-      const then = await page.evaluate(typeAndWatch, next);
+      const then = await page.evaluate(typeAndWatch, [next, limit, true]);
       if (then.first !== null) figures.next.push(then.first);
       await context.close();
     }
     const first = figures.first.length ? `first results ${median(figures.first).toFixed(0)} ms, ${kB(median(figures.firstBytes))}` : 'no result';
     const following = figures.next.length ? `, next keystroke ${median(figures.next).toFixed(0)} ms` : '';
-    console.log(`${JSON.stringify(query)}: ${first}; whole count ${median(figures.whole).toFixed(0)} ms, ${kB(median(figures.wholeBytes))} (${status})${following}`);
+    const whole = median(figures.whole) > limit ? `given up after ${limit / 1000} s` : `whole count ${median(figures.whole).toFixed(0)} ms`;
+    console.log(`${JSON.stringify(query)}: ${first}; ${whole}, ${kB(median(figures.wholeBytes))} (${status})${following}`);
   }
   // The heap once 20 queries have finished, after a garbage collection.
   const { context, page } = await openPage(browser, address);
-  for (let i = 0; i < 20; i++) await page.evaluate(typeAndWatch, queries[i % (queries.length - 2)][i % 2]);
+  for (let i = 0; i < 20; i++) await page.evaluate(typeAndWatch, [queries[i % (queries.length - 2)][i % 2], Math.min(limit, 10000)]);
   const session = await context.newCDPSession(page);
   await session.send('HeapProfiler.collectGarbage');
   const heap = await session.send('Runtime.getHeapUsage');
