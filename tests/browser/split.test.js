@@ -31,13 +31,26 @@ function partsFolderOf(root) {
   return fs.readdirSync(path.join(root, 'out')).filter((name) => name.startsWith('index.parts-'));
 }
 
+// Waits until test(arg), run in the page, holds: the same in both browsers.
+async function until(page, test, arg) {
+  const end = Date.now() + 30000;
+  while (!(await page.evaluate(test, arg))) {
+    if (Date.now() > end) throw new Error(`waited in vain for ${test}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 // Whether no part is on its way.
 async function settled(page) {
   return page.evaluate(() => !document.querySelector('script[src*=".parts-"]'));
 }
 
 async function waitSettled(page) {
-  await page.waitForFunction(() => !document.querySelector('script[src*=".parts-"]'));
+  await until(page, () => !document.querySelector('script[src*=".parts-"]'));
+}
+
+async function expanded(page, id) {
+  await until(page, (i) => document.getElementById(i)?.getAttribute('aria-expanded') === 'true', id);
 }
 
 // Opens every closed folder, the parts of each loaded as they are needed.
@@ -50,7 +63,7 @@ async function openEverything(page) {
       continue;
     }
     await page.click(`#${closed[0]} .cvKnot`);
-    await page.waitForFunction((id) => document.getElementById(id)?.getAttribute('aria-expanded') === 'true', closed[0]);
+    await expanded(page, closed[0]);
   }
   throw new Error('folders kept closing');
 }
@@ -64,8 +77,13 @@ async function rowsOf(page) {
 }
 
 async function search(page, query) {
-  await page.fill('[role=search] input', query);
-  await page.waitForFunction(() => {
+  await page.evaluate((text) => {
+    const field = document.querySelector('[role=search] input');
+    field.focus();
+    field.value = text;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  }, query);
+  await until(page, () => {
     const status = document.querySelector('[role=search] [aria-live]') || document.querySelector('[role=status]');
     return !status || !/\u8f09\u5165\u4e2d/.test(status.textContent);
   });
@@ -138,7 +156,7 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       assert.ok(href, name);
       const popup = await split.context.newPage();
       await popup.goto(href);
-      assert.equal((await popup.textContent('body')).trim(), `contents of ${name}`.trim(), name);
+      assert.equal((await popup.evaluate(() => document.body.textContent)).trim(), `contents of ${name}`.trim(), name);
       await popup.close();
     }
     await split.context.close();
@@ -162,11 +180,11 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     for (const caption of ['{tree}', '{deep}', '{a}', '{b}']) {
       const id = await first.page.$$eval('[role=treeitem]', (items, wanted) => items.find((i) => i.querySelector('a').textContent === wanted).id, caption);
       await first.page.click(`#${id} .cvKnot`);
-      await first.page.waitForFunction((i) => document.getElementById(i)?.getAttribute('aria-expanded') === 'true', id);
+      await expanded(first.page, id);
     }
     const before = rig.server.requests.length;
     await first.page.reload({ waitUntil: 'load' });
-    await first.page.waitForFunction(() => [...document.querySelectorAll('[role=treeitem] a')].some((a) => a.textContent === 'deep.txt'));
+    await until(first.page, () => [...document.querySelectorAll('[role=treeitem] a')].some((a) => a.textContent === 'deep.txt'));
     await waitSettled(first.page);
     const parts = rig.server.requests.slice(before).filter((request) => request.includes('.parts-'));
     assert.equal(parts.length, 3, parts.join(' ')); // deep, a and b: tree comes with the page
@@ -180,6 +198,7 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       const parts = path.join(rig.root, 'out', folder);
       const split = await rig.open(transport, 'out/index.html');
       await split.page.click('#cvI1 .cvKnot');
+      await expanded(split.page, 'cvI1');
       await waitSettled(split.page);
       const deepId = await split.page.$$eval('[role=treeitem]', (items) => items.find((i) => i.querySelector('a').textContent === '{deep}').id);
       // The deep folder's part: the one that names {a}.
@@ -187,14 +206,14 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       fs.renameSync(path.join(parts, deepPart), path.join(rig.root, 'moved.js'));
       try {
         await split.page.click(`#${deepId} .cvKnot`);
-        await split.page.waitForSelector(`#${deepId} [role=alert]`);
-        assert.equal(await split.page.getAttribute(`#${deepId}`, 'aria-expanded'), 'false');
+        await until(split.page, (id) => !!document.querySelector(`#${id} [role=alert]`), deepId);
+        assert.equal(await split.page.$eval(`#${deepId}`, (row) => row.getAttribute('aria-expanded')), 'false');
       } finally {
         fs.renameSync(path.join(rig.root, 'moved.js'), path.join(parts, deepPart));
       }
       await split.page.click(`#${deepId} .cvKnot`);
-      await split.page.waitForFunction((id) => document.getElementById(id)?.getAttribute('aria-expanded') === 'true', deepId);
-      assert.equal(await split.page.locator(`#${deepId} [role=alert]`).count(), 0);
+      await expanded(split.page, deepId);
+      assert.equal(await split.page.$$eval(`#${deepId} [role=alert]`, (found) => found.length), 0);
       assert.deepEqual(split.errors, []);
       await split.context.close();
     });
