@@ -128,24 +128,6 @@ function lookupHash(a, b, c) {
   return (h ^ (h >>> 16)) >>> 0;
 }
 
-// The character the index keeps for one character of a query folded as the
-// search folds it, or -1 where the two rules may differ: the index folds by
-// upper case and then lower case, one character to one.
-function lookupKey(character) {
-  if (character === '\u0307') {
-    return -1;
-  }
-  var upper = character.toUpperCase();
-  var key = upper.toLowerCase();
-  if (upper.codePointAt(0) > 0xffff ? upper.length !== 2 : upper.length !== 1) {
-    return -1;
-  }
-  if (key.codePointAt(0) > 0xffff ? key.length !== 2 : key.length !== 1) {
-    return -1;
-  }
-  return key === '\u00a0' ? 32 : key.codePointAt(0);
-}
-
 // The buckets of the query's trigrams, or null when it has none.
 function lookupQueryBuckets(query, bucketCount) {
   var buckets = [];
@@ -153,19 +135,16 @@ function lookupQueryBuckets(query, bucketCount) {
   for (var p = 0; p < pieces.length; p++) {
     var keys = [];
     var characters = Array.from(pieces[p]);
-    for (var i = 0; i <= characters.length; i++) {
-      var key = i < characters.length ? lookupKey(characters[i]) : -1;
-      if (key >= 0) {
-        keys.push(key);
-        continue;
+    // Folded by the one table the index folds its names by: the same
+    // characters on both sides.
+    for (var i = 0; i < characters.length; i++) {
+      keys.push(characters[i].codePointAt(0));
+    }
+    for (var k = 0; k + 2 < keys.length; k++) {
+      var bucket = lookupHash(keys[k], keys[k + 1], keys[k + 2]) & (bucketCount - 1);
+      if (buckets.indexOf(bucket) < 0) {
+        buckets.push(bucket);
       }
-      for (var k = 0; k + 2 < keys.length; k++) {
-        var bucket = lookupHash(keys[k], keys[k + 1], keys[k + 2]) & (bucketCount - 1);
-        if (buckets.indexOf(bucket) < 0) {
-          buckets.push(bucket);
-        }
-      }
-      keys = [];
     }
   }
   return buckets.length ? buckets : null;
