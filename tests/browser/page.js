@@ -270,11 +270,12 @@ function browserKind(name) {
 
 // Registers before/after hooks on the current describe: a scratch folder
 // that `prepare(root)` fills, a loopback server of it and a browser
-// (Chromium unless `browser` names 'firefox'), all removed afterwards. Its
+// (`browser`, else the one CORVASEL_BROWSER names, else Chromium), all
+// removed afterwards. Its
 // root, server and browser are set only when the before hook runs, so tests
 // read them from the returned object. `address` and `open` take a transport
 // index (0 file://, 1 http) and a file below root.
-function useBrowserRig(prepare, { browser = 'chromium' } = {}) {
+function useBrowserRig(prepare, { browser = process.env.CORVASEL_BROWSER || 'chromium' } = {}) {
   // Required here: the benchmark loads this module outside the test runner.
   const { before, after } = require('node:test');
   const kind = browserKind(browser);

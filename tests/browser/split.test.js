@@ -3,7 +3,8 @@
 // page; every link reaches its file; the search finds what the one page's
 // finds; a part that cannot be loaded says so in its folder's row and is
 // tried again; open folders are remembered; a page stays usable while a
-// second run replaces it.
+// second run replaces it. In Chromium, or in Firefox with
+// CORVASEL_BROWSER=firefox.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -12,6 +13,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { useBrowserRig, transportNames } = require('./page.js');
+const { waitUntil: until } = require('./tree-view.js');
 
 const program = process.env.CORVASEL_PROGRAM;
 // Tall enough that the whole opened tree is drawn at once.
@@ -31,15 +33,6 @@ function partsFolderOf(root) {
   return fs.readdirSync(path.join(root, 'out')).filter((name) => name.startsWith('index.parts-'));
 }
 
-// Waits until test(arg), run in the page, holds: the same in both browsers.
-async function until(page, test, arg) {
-  const end = Date.now() + 30000;
-  while (!(await page.evaluate(test, arg))) {
-    if (Date.now() > end) throw new Error(`waited in vain for ${test}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
-
 // Whether no part is on its way.
 async function settled(page) {
   return page.evaluate(() => !document.querySelector('script[src*=".parts-"]'));
@@ -53,16 +46,34 @@ async function expanded(page, id) {
   await until(page, (i) => document.getElementById(i)?.getAttribute('aria-expanded') === 'true', id);
 }
 
+// Clicks a folder row's connector with the mouse. The page's own calls
+// find it: asking puppeteer for element handles takes seconds a call in
+// Firefox once thousands of rows are drawn.
+async function clickKnot(page, id) {
+  const where = await page.evaluate((row) => {
+    const knot = document.querySelector(`#${row} .cvKnot`);
+    knot.scrollIntoView({ block: 'center' });
+    const box = knot.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  }, id);
+  await page.mouse.click(where.x, where.y);
+}
+
+// The id of the row whose caption is `caption`.
+async function rowId(page, caption) {
+  return page.evaluate((wanted) => [...document.querySelectorAll('[role=treeitem]')].find((i) => i.querySelector('a').textContent === wanted).id, caption);
+}
+
 // Opens every closed folder, the parts of each loaded as they are needed.
 async function openEverything(page) {
   for (let round = 0; round < 2000; round++) {
     await waitSettled(page);
-    const closed = await page.$$eval('[role=treeitem][aria-expanded=false]', (items) => items.map((item) => item.id));
+    const closed = await page.evaluate(() => [...document.querySelectorAll('[role=treeitem][aria-expanded=false]')].map((item) => item.id));
     if (!closed.length) {
       if (await settled(page)) return;
       continue;
     }
-    await page.click(`#${closed[0]} .cvKnot`);
+    await clickKnot(page, closed[0]);
     await expanded(page, closed[0]);
   }
   throw new Error('folders kept closing');
@@ -70,7 +81,7 @@ async function openEverything(page) {
 
 // Every row: its level, the text it shows and its link.
 async function rowsOf(page) {
-  return page.$$eval('[role=treeitem]', (items) => items.map((item) => {
+  return page.evaluate(() => [...document.querySelectorAll('[role=treeitem]')].map((item) => {
     const link = item.querySelector('a');
     return [item.getAttribute('aria-level'), item.getAttribute('aria-setsize'), item.textContent, link ? link.getAttribute('href') : ''];
   }));
@@ -133,11 +144,18 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     await openEverything(split.page);
     const failed = await split.page.evaluate(async () => {
       const links = [...document.querySelectorAll('[role=treeitem] a[target=_blank]')].map((a) => a.href);
+      // A few at a time: thousands at once exhaust the browser's or the
+      // server's connections, and one by one is slow in Firefox.
       const bad = [];
-      for (const link of links) {
-        const response = await fetch(link);
-        if (!response.ok) bad.push(link);
-      }
+      let next = 0;
+      const worker = async () => {
+        while (next < links.length) {
+          const link = links[next++];
+          const ok = await fetch(link).then((response) => response.ok, () => false);
+          if (!ok) bad.push(link);
+        }
+      };
+      await Promise.all(Array.from({ length: 6 }, worker));
       return { count: links.length, bad };
     });
     assert.ok(failed.count > bigFiles, String(failed.count));
@@ -149,8 +167,8 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     const split = await rig.open(0, 'out/index.html', { viewport });
     await openEverything(split.page);
     for (const name of awkward.filter((n) => n !== 'x.tmp')) {
-      const href = await split.page.$$eval('[role=treeitem] a[target=_blank]', (links, shown) => {
-        const found = links.find((a) => a.textContent.replace(/\u2423/g, ' ').replace(/\u2409/g, '\t') === shown);
+      const href = await split.page.evaluate((shown) => {
+        const found = [...document.querySelectorAll('[role=treeitem] a[target=_blank]')].find((a) => a.textContent.replace(/\u2423/g, ' ').replace(/\u2409/g, '\t') === shown);
         return found ? found.href : null;
       }, name);
       assert.ok(href, name);
@@ -178,8 +196,8 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
   it('remembers open folders and loads only the parts they need (http)', async () => {
     const first = await rig.open(1, 'out/index.html');
     for (const caption of ['{tree}', '{deep}', '{a}', '{b}']) {
-      const id = await first.page.$$eval('[role=treeitem]', (items, wanted) => items.find((i) => i.querySelector('a').textContent === wanted).id, caption);
-      await first.page.click(`#${id} .cvKnot`);
+      const id = await rowId(first.page, caption);
+      await clickKnot(first.page, id);
       await expanded(first.page, id);
     }
     const before = rig.server.requests.length;
@@ -197,23 +215,23 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       const [folder] = partsFolderOf(rig.root);
       const parts = path.join(rig.root, 'out', folder);
       const split = await rig.open(transport, 'out/index.html');
-      await split.page.click('#cvI1 .cvKnot');
+      await clickKnot(split.page, 'cvI1');
       await expanded(split.page, 'cvI1');
       await waitSettled(split.page);
-      const deepId = await split.page.$$eval('[role=treeitem]', (items) => items.find((i) => i.querySelector('a').textContent === '{deep}').id);
+      const deepId = await rowId(split.page, '{deep}');
       // The deep folder's part: the one that names {a}.
       const deepPart = fs.readdirSync(parts).find((name) => fs.readFileSync(path.join(parts, name), 'latin1').includes('"{a}"'));
       fs.renameSync(path.join(parts, deepPart), path.join(rig.root, 'moved.js'));
       try {
-        await split.page.click(`#${deepId} .cvKnot`);
+        await clickKnot(split.page, deepId);
         await until(split.page, (id) => !!document.querySelector(`#${id} [role=alert]`), deepId);
-        assert.equal(await split.page.$eval(`#${deepId}`, (row) => row.getAttribute('aria-expanded')), 'false');
+        assert.equal(await split.page.evaluate((id) => document.getElementById(id).getAttribute('aria-expanded'), deepId), 'false');
       } finally {
         fs.renameSync(path.join(rig.root, 'moved.js'), path.join(parts, deepPart));
       }
-      await split.page.click(`#${deepId} .cvKnot`);
+      await clickKnot(split.page, deepId);
       await expanded(split.page, deepId);
-      assert.equal(await split.page.$$eval(`#${deepId} [role=alert]`, (found) => found.length), 0);
+      assert.equal(await split.page.evaluate((id) => document.querySelectorAll(`#${id} [role=alert]`).length, deepId), 0);
       assert.deepEqual(split.errors, []);
       await split.context.close();
     });

@@ -40,6 +40,17 @@ async function painted(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
+// Waits until fn(arg) holds in the page. Playwright and puppeteer pass an
+// argument to waitForFunction in different places; this asks the same of
+// both.
+async function waitUntil(page, fn, arg, { timeout = 30000 } = {}) {
+  const end = Date.now() + timeout;
+  while (!(await page.evaluate(fn, arg))) {
+    if (Date.now() > end) throw new Error(`waited ${timeout} ms for ${fn}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 async function rowOf(page, caption) {
   await painted(page);
   const row = (await visibleRows(page)).find((r) => r.caption === caption);
@@ -97,4 +108,4 @@ function columnsOnScreen(picture, row, glyphs, y = row.top) {
   return names;
 }
 
-module.exports = { painted, visibleRows, captions, rowOf, clickConnector, clickCaption, rowHeights, screen, glyphs, columnsOnScreen };
+module.exports = { painted, waitUntil, visibleRows, captions, rowOf, clickConnector, clickCaption, rowHeights, screen, glyphs, columnsOnScreen };
