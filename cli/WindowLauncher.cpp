@@ -97,8 +97,8 @@ std::string WindowLauncher::OwnProgramFile()
 std::string WindowLauncher::WindowProgramFile(const std::string& ownProgram)
 {
     const std::filesystem::path folder = std::filesystem::path(ownProgram).parent_path();
-    const std::string installed = (folder / CORVASEL_WINDOW_FROM_BINDIR).lexically_normal().string();
-    const std::string beside = (folder / "corvasel-window").string();
+    std::string installed = (folder / CORVASEL_WINDOW_FROM_BINDIR).lexically_normal().string();
+    std::string beside = (folder / "corvasel-window").string();
     if (!IsProgramFile(installed) && IsProgramFile(beside))
         return beside;
     return installed;

@@ -269,7 +269,7 @@ RunOutcome Conversion::convertTheTree(const std::string& typedName)
 std::string Conversion::takeTopFolders()
 {
     FolderView& folders = m_host.folderView();
-    const std::string topFolder = folders.list(folders.listIndex());
+    std::string topFolder = folders.list(folders.listIndex());
     m_topFolders = {topFolder};
     for (const std::string& more : m_options.moreTopFolders)
         m_topFolders.push_back(NormalFolderPath(more));

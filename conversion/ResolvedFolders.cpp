@@ -50,9 +50,11 @@ std::string Lexical(const std::string& path)
 OwnOutputs ResolveOwnOutputs(const std::vector<OutputFile>& files, const std::vector<std::string>& topFolders)
 {
     std::vector<OutputFile> realFiles;
+    realFiles.reserve(files.size());
     for (const OutputFile& file : files)
         realFiles.push_back({RealPathOrNone(file.folder), file.name});
     std::vector<TopFolderPaths> tops;
+    tops.reserve(topFolders.size());
     for (const std::string& top : topFolders)
         tops.push_back({top, RealPathOrNone(top)});
     return OwnOutputs(realFiles, tops);

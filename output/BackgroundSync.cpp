@@ -55,13 +55,13 @@ void BackgroundSync::start(int fd)
     m_fd = fd;
     try {
         const AllSignalsBlocked blocked;
-        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+        m_thread = std::jthread([this](const std::stop_token& stop) { run(stop); });
     } catch (const std::system_error&) {
         m_unavailable = true; // no thread to spare: the final sync does it all
     }
 }
 
-void BackgroundSync::run(std::stop_token stop)
+void BackgroundSync::run(const std::stop_token& stop)
 {
     ::pthread_setname_np(::pthread_self(), ThreadName);
     std::unique_lock lock(m_mutex);

@@ -38,7 +38,7 @@ public:
 
 private:
     void start(int fd);
-    void run(std::stop_token stop);
+    void run(const std::stop_token& stop);
 
     std::size_t m_unsynced = 0;
     bool m_unavailable = false;

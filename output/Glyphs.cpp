@@ -10,7 +10,7 @@ constexpr Rgb Black{0, 0, 0};
 
 class GlyphPainter {
 public:
-    GlyphPainter() { m_picture = {GlyphWidth, GlyphHeight, std::vector<Rgb>(GlyphWidth * GlyphHeight, White)}; }
+    GlyphPainter() { m_picture = {GlyphWidth, GlyphHeight, std::vector<Rgb>(static_cast<std::size_t>(GlyphWidth) * GlyphHeight, White)}; }
 
     // Dotted vertical line: every odd row from a to b at x = 7.
     GlyphPainter& vertical(int a, int b)
@@ -56,7 +56,7 @@ public:
     Picture picture() const { return m_picture; }
 
 private:
-    void set(int x, int y, Rgb colour) { m_picture.pixels[static_cast<std::size_t>(y * GlyphWidth + x)] = colour; }
+    void set(int x, int y, Rgb colour) { m_picture.pixels[static_cast<std::size_t>(y) * GlyphWidth + static_cast<std::size_t>(x)] = colour; }
 
     Picture m_picture;
 };

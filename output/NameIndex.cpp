@@ -36,7 +36,7 @@ std::uint64_t ZigZag(std::int64_t value)
 int RiceBitsFor(double mean)
 {
     const double scaled = mean * std::log(2.0);
-    return scaled < 2 ? 0 : std::bit_width(static_cast<std::uint64_t>(scaled)) - 1;
+    return scaled < 2 ? 0 : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(scaled))) - 1;
 }
 
 std::string BucketFileName(std::uint32_t index) { return "s" + std::to_string(index) + ".js"; }

@@ -61,7 +61,7 @@ public:
 
     // The program is closing: the run stops at its next yield.
     void requestStop() { m_stopRequested = true; }
-    bool stopRequested() const { return m_stopRequested; }
+    bool stopRequested() const override { return m_stopRequested; }
 
     // The views changed: the lists show it now, or at the next repaint during a run.
     void folderViewChanged();

@@ -294,7 +294,9 @@ private:
             finish(large->path, large->identity, large->level, std::move(large->folder), large->entries.finish());
     }
 
-    // Keeps the listing, and reads on below it.
+    // Keeps the listing, and reads on below it. The folder is taken by
+    // value: the caller's hold on it, and so maybe its descriptor, ends here.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     void finish(const std::string& path, const FolderIdentity& identity, std::int64_t level, std::shared_ptr<SharedFolder> folder,
                 DirectoryListing read)
     {

@@ -25,7 +25,7 @@ std::u32string FoldedCharacters(std::string_view text, bool wildcards)
         const std::size_t start = i;
         const char32_t c = NextCodePoint(text, i);
         if (c == InvalidCodePoint)
-            characters += StrayByteBase + static_cast<unsigned char>(text[start]);
+            characters += static_cast<char32_t>(StrayByteBase + static_cast<unsigned char>(text[start]));
         else if (wildcards && c == '*')
             characters += AnyRun;
         else if (wildcards && c == '?')
