@@ -9,9 +9,9 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { writePage, useBrowserRig, transportNames } = require('./page.js');
+const { writeSamplePage, useBrowserRig, transportNames } = require('./page.js');
 const { geckoPopup } = require('./gecko.js');
-const { sampleStatements, sampleFiles, sampleRows, sampleOpenable, awkwardNames } = require('./fixtures.js');
+const { sampleFiles, sampleRows, sampleOpenable, awkwardNames } = require('./fixtures.js');
 const { visibleRows, clickConnector, clickCaption, screen, glyphs, columnsOnScreen } = require('./tree-view.js');
 
 const program = process.env.CORVASEL_PROGRAM;
@@ -38,12 +38,7 @@ function writeNamesPage(root) {
 
 describe('the one page in Firefox', () => {
   const rig = useBrowserRig((root) => {
-    const folder = path.join(root, 'sample');
-    writePage(folder, 'tree.html', sampleStatements);
-    for (const file of sampleFiles) {
-      fs.mkdirSync(path.dirname(path.join(folder, file)), { recursive: true });
-      fs.writeFileSync(path.join(folder, file), `contents of ${file}\n`);
-    }
+    writeSamplePage(path.join(root, 'sample'));
     if (program) writeNamesPage(root);
   }, { browser: 'firefox' });
 

@@ -4,10 +4,9 @@
 
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
 const path = require('node:path');
-const { writePage, useBrowserRig, transportNames } = require('./page.js');
-const { rootCaption, sampleStatements, sampleFiles } = require('./fixtures.js');
+const { writeSamplePage, useBrowserRig, transportNames } = require('./page.js');
+const { rootCaption } = require('./fixtures.js');
 const { captions, clickConnector, clickCaption, rowOf, painted } = require('./tree-view.js');
 
 // Rows in the page, shown or not.
@@ -15,12 +14,7 @@ const rowsInPage = (page) => page.evaluate(() => [...document.querySelectorAll('
 
 describe('interaction', () => {
   const rig = useBrowserRig((root) => {
-    const folder = path.join(root, 'sample');
-    writePage(folder, 'tree.html', sampleStatements);
-    for (const file of sampleFiles) {
-      fs.mkdirSync(path.dirname(path.join(folder, file)), { recursive: true });
-      fs.writeFileSync(path.join(folder, file), `contents of ${file}\n`);
-    }
+    writeSamplePage(path.join(root, 'sample'));
   });
 
   for (const transport of [0, 1]) {

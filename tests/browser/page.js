@@ -176,6 +176,16 @@ function writePage(folder, name, statements, options) {
   return file;
 }
 
+// The sample tree's page in folder, with a file behind every document link.
+function writeSamplePage(folder) {
+  const { sampleStatements, sampleFiles } = require('./fixtures.js');
+  writePage(folder, 'tree.html', sampleStatements);
+  for (const file of sampleFiles) {
+    fs.mkdirSync(path.dirname(path.join(folder, file)), { recursive: true });
+    fs.writeFileSync(path.join(folder, file), `contents of ${file}\n`);
+  }
+}
+
 function temporaryFolder(prefix = 'corvasel-browser-') {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
@@ -381,6 +391,6 @@ function glyph(name) {
 module.exports = {
   pageScriptLines, scriptFeatures, scriptFolder, featuresOfSettings,
   transportNames, transports, openSession, useBrowserRig, readPng, glyphAt, glyph,
-  pageText, toBig5, writePage, writeGlyphs, glyphPixels, temporaryFolder, serve,
+  pageText, toBig5, writePage, writeSamplePage, writeGlyphs, glyphPixels, temporaryFolder, serve,
   findChromium, launchChromium, resourceLines, rootStatement,
 };

@@ -68,6 +68,10 @@ private:
     // Runs f at every yield of the next run, which then paints at each one.
     void duringTheRun(const std::function<void()>& f);
     void makeWideTree(int folders, int filesPerFolder);
+    // A run to be left midway: its page goes into the working folder, where
+    // an earlier page of that name stands, which must come through untouched.
+    void prepareOverAnEarlierPage();
+    void checkTheEarlierPageKept();
     void checkState(State state, bool waitNoticeShown = false);
     QString pageText(const QString& path) const;
 
@@ -107,6 +111,25 @@ void Form1RunTest::duringTheRun(const std::function<void()>& f)
             f();
     });
     m_tick->start();
+}
+
+void Form1RunTest::prepareOverAnEarlierPage()
+{
+    WriteFile(m_temp->path() + "/keep.html", "an earlier page");
+    openTop();
+    typeName("keep");
+    // Into the working folder: the entry above the top folder.
+    m_window->host().folderView().setListIndex(-2);
+}
+
+void Form1RunTest::checkTheEarlierPageKept()
+{
+    QCOMPARE(EntriesOf(m_temp->path()),
+             QStringList(GlyphNames) << "keep.html"
+                                     << "top");
+    QFile earlier(m_temp->path() + "/keep.html");
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier page"));
 }
 
 void Form1RunTest::makeWideTree(int folders, int filesPerFolder)
@@ -516,11 +539,7 @@ void Form1RunTest::leavingDuringARun()
 {
     QFETCH(bool, byExitButton);
     makeWideTree(20, 10);
-    WriteFile(m_temp->path() + "/keep.html", "an earlier page");
-    openTop();
-    typeName("keep");
-    // Into the working folder, where an earlier page of that name exists.
-    m_window->host().folderView().setListIndex(-2);
+    prepareOverAnEarlierPage();
 
     bool left = false;
     duringTheRun([&] {
@@ -545,12 +564,7 @@ void Form1RunTest::leavingDuringARun()
     // The run stopped where it was; no unfinished page is left, and the
     // earlier page is untouched.
     QVERIFY(control<FractionalProgressBar>("ProgressBar1")->fractionalValue() < 200);
-    QCOMPARE(EntriesOf(m_temp->path()),
-             QStringList(GlyphNames) << "keep.html"
-                                     << "top");
-    QFile earlier(m_temp->path() + "/keep.html");
-    QVERIFY(earlier.open(QIODevice::ReadOnly));
-    QCOMPARE(earlier.readAll(), QByteArray("an earlier page"));
+    checkTheEarlierPageKept();
 }
 
 // On a slow disk (the ctest run window.Form1RunTestOnASlowDisk preloads a
@@ -562,10 +576,7 @@ void Form1RunTest::leavingWhileTheTreeIsReadAhead()
     if (qEnvironmentVariableIsEmpty("CORVASEL_FS_STAT_MICROSECONDS"))
         QSKIP("needs the slow-disk shim (window.Form1RunTestOnASlowDisk)");
     makeWideTree(20, 50);
-    WriteFile(m_temp->path() + "/keep.html", "an earlier page");
-    openTop();
-    typeName("keep");
-    m_window->host().folderView().setListIndex(-2);
+    prepareOverAnEarlierPage();
 
     bool left = false;
     duringTheRun([&] {
@@ -585,12 +596,7 @@ void Form1RunTest::leavingWhileTheTreeIsReadAhead()
     QVERIFY(!m_window->isVisible());
     QVERIFY(control<QLineEdit>("Text4")->text() != QStringLiteral("檔案計算中......"));
     QCOMPARE(control<FractionalProgressBar>("ProgressBar1")->fractionalValue(), 0.0);
-    QCOMPARE(EntriesOf(m_temp->path()),
-             QStringList(GlyphNames) << "keep.html"
-                                     << "top");
-    QFile earlier(m_temp->path() + "/keep.html");
-    QVERIFY(earlier.open(QIODevice::ReadOnly));
-    QCOMPARE(earlier.readAll(), QByteArray("an earlier page"));
+    checkTheEarlierPageKept();
 }
 
 QTEST_MAIN(Form1RunTest)
