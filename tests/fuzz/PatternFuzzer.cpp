@@ -33,7 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const corvasel::FilePattern filePattern(pattern);
     const bool matched = filePattern.matches(name);
     const corvasel::NameExclusions exclusions(pattern);
-    Require(!exclusions.excludes(name) || matched, "a name left out is one the pattern matches");
+    // A "/" makes an exclusion a path, or at the end a folder's name; without
+    // one it is the file pattern held against names.
+    const std::size_t slash = pattern.find('/');
+    if (slash == std::string::npos)
+        Require(!exclusions.excludes(name) || matched, "a name left out is one the pattern matches");
+    else if (slash + 1 == pattern.size() && pattern.find(';') == std::string::npos)
+        Require(exclusions.excludes(name) == corvasel::NameExclusions(pattern.substr(0, slash)).excludes(name), "a \"/\" at the end changes nothing");
 
     Require(corvasel::FilePattern("*").matches(name), "\"*\" matches every name");
     Require(corvasel::FilePattern(pattern + ";*").matches(name), "a further \"*\" matches every name");

@@ -37,8 +37,7 @@ TEST(HostileNames, ShowAsTextAndLinkToTheirFiles)
         "new\nline.txt",
         "line\xE2\x80\xA8sep.txt",
         "bad\xFF\xFE.txt",
-        "\x01"
-        "ctrl.txt",
+        "\001ctrl.txt",
         "\xC2\x85nel.txt",
         "<!--x",
         "$1 & `x`.txt",

@@ -178,7 +178,7 @@ TEST(JsonListing, ParsesAndMatchesTheTreeOnDisk)
     tree.folder("one/empty");
     tree.file("two/b.bin", std::string(5000, 'b'));
     const std::string old = tree.path("two/b.bin");
-    const timeval times[2] = {{946684800, 0}, {-86400 * 365, 0}}; // modified a year before 1970
+    const timeval times[2] = {{946684800, 0}, {-86400L * 365, 0}}; // modified a year before 1970
     ASSERT_EQ(::utimes(old.c_str(), times), 0);
 
     const std::string path = tree.path("listing.json");

@@ -53,7 +53,7 @@ TEST_P(ScriptFeatureTest, ScriptCarriesTheCodeOfItsOptionsOnly)
     EXPECT_TRUE(script.starts_with("(function () {\r\n\r\n'use strict';\r\n\r\n")) << script.substr(0, 80);
     EXPECT_TRUE(script.ends_with("}());\r\n\r\n")) << script.substr(script.size() - 80);
     // The fixed lines around the script are the same for every page.
-    const std::string plain = PageTemplate();
+    const std::string& plain = PageTemplate();
     const std::string plainScript = ScriptOf(plain);
     EXPECT_EQ(page.substr(0, page.find(script)), plain.substr(0, plain.find(plainScript)));
     EXPECT_EQ(page.substr(page.find(script) + script.size()), plain.substr(plain.find(plainScript) + plainScript.size()));
