@@ -2,6 +2,7 @@
 
 #include "FolderChain.h"
 #include "FolderEntries.h"
+#include "SharedFolder.h"
 #include "UnreadableFolder.h"
 #include "conversion/rules/FolderPaths.h"
 
@@ -14,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -24,29 +24,6 @@
 namespace corvasel {
 
 namespace {
-
-// A folder's descriptor, shared by the tasks that open its subfolders and
-// closed when the last of them is done.
-class SharedFolder {
-public:
-    SharedFolder(int fd, std::atomic<int>& open)
-        : m_fd(fd)
-        , m_open(open)
-    {
-    }
-    ~SharedFolder()
-    {
-        ::close(m_fd);
-        m_open.fetch_sub(1, std::memory_order_relaxed);
-    }
-    SharedFolder(const SharedFolder&) = delete;
-    SharedFolder& operator=(const SharedFolder&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-    std::atomic<int>& m_open;
-};
 
 // A folder of many entries, read by several threads: each judges a part of
 // its entries, and the one that judges the last part finishes the folder.
@@ -161,17 +138,6 @@ private:
     std::vector<Task> m_tasks;
     int m_busy = 0;
 };
-
-// Open descriptors the pool may keep for folders whose subfolders wait,
-// well within any limit a process has.
-int DescriptorBudget()
-{
-    struct rlimit limit {};
-    constexpr int Wanted = 128;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return Wanted;
-    return std::clamp(static_cast<int>(limit.rlim_cur / 8), 1, Wanted);
-}
 
 class Reading {
 public:
