@@ -49,6 +49,10 @@ const char* const FailureMessage = "此路徑無法寫入!!";
 const char* const CountingText = "檔案計算中......";
 const char* const CompletionCaption = "恭喜您~轉換和輸出HTML List完成!!";
 
+// The entries a split run reads ahead of its walk: a few megabytes, enough
+// to keep a few threads busy on folders of any size.
+constexpr std::size_t SplitReadAheadEntries = 100000;
+
 // Thrown out of the walks when the host asks the run to stop.
 struct RunStopped {};
 
@@ -405,14 +409,15 @@ void Conversion::walkTheTree()
 }
 
 // A split run holds no more of the tree than the folders open on the walk's
-// path: nothing is read ahead and there is no counting walk. The progress
+// path and a window read ahead of it, and has no counting walk. The progress
 // takes its range from a cheap count of the entries instead, and ends full
 // at the number the walk listed.
 void Conversion::walkIntoParts()
 {
     DirectoryReader& reader = m_host.folderView().reader();
-    DirectorySnapshot snapshot(reader, 1, WatchOf(m_host));
+    DirectorySnapshot snapshot(reader, LevelsToRead(m_host.depthText()), WatchOf(m_host));
     reader.setFileFigures(m_options.details || m_listing);
+    reader.setReadAheadWindow(SplitReadAheadEntries);
     m_skippedFolders.clear();
     m_depthLimit.reset();
     for (const std::string& top : m_topFolders)

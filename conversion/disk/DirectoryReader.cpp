@@ -2,6 +2,7 @@
 
 #include "FolderChain.h"
 #include "FolderEntries.h"
+#include "StreamingReadAhead.h"
 #include "TreeReadAhead.h"
 #include "conversion/rules/FolderPaths.h"
 
@@ -55,6 +56,7 @@ struct DirectoryReader::Snapshot {
 
     std::unordered_map<std::string, Remembered> folders;
     ReadAheadFolders readAhead;
+    std::unique_ptr<StreamingReadAhead> stream; // of the tree being walked, with a window
     FolderChain chain;
 };
 
@@ -105,7 +107,11 @@ ListingPtr DirectoryReader::readInSnapshot(const std::string& path)
             // A top folder of the run. The folders read so far stay read.
             m_state->chain.clear();
             m_state->chain.start(path);
-            if (m_readAheadLevels != 1)
+            m_state->stream.reset();
+            if (m_readAheadLevels != 1 && m_readAheadWindow > 0)
+                m_state->stream = std::make_unique<StreamingReadAhead>(path, m_readAheadLevels, TreeReadAhead::DefaultThreads(), m_withFigures,
+                                                                       m_readAheadWindow, m_watch);
+            else if (m_readAheadLevels != 1)
                 readAheadBelowTop(path);
             listing = readChainEnd(path);
         } else if (!m_state->chain.reaches(path)) {
@@ -157,13 +163,18 @@ void DirectoryReader::readAheadBelowTop(const std::string& path)
 // it was read from this very folder, else read now.
 ListingPtr DirectoryReader::readChainEnd(const std::string& path)
 {
+    const auto readHere = [&] {
+        return std::make_shared<const DirectoryListing>(ListOpenFolder(m_state->chain.endDescriptor(), path, m_withFigures, m_watch.stopRequested));
+    };
+    if (m_state->stream)
+        return m_state->stream->take(path, m_state->chain.endDescriptor(), m_state->chain.endIdentity(), readHere);
     if (const auto found = m_state->readAhead.find(path); found != m_state->readAhead.end()) {
         ReadAheadFolder folder = std::move(found->second);
         m_state->readAhead.erase(found);
         if (IsListedFolder(m_state->chain.endIdentity(), folder.identity, m_state->chain.stableInodes()))
             return folder.listing;
     }
-    return std::make_shared<const DirectoryListing>(ListOpenFolder(m_state->chain.endDescriptor(), path, m_withFigures, m_watch.stopRequested));
+    return readHere();
 }
 
 // Makes a folder that was read in this snapshot the chain's end again.
@@ -192,10 +203,12 @@ void DirectoryReader::endSnapshot()
 {
     if (m_snapshotDepth > 0 && --m_snapshotDepth == 0) {
         m_newTree = false;
+        m_state->stream.reset();
         m_state->folders.clear();
         m_state->readAhead.clear();
         m_state->chain.clear();
         m_readAheadLevels = 1;
+        m_readAheadWindow = 0;
         m_watch = {};
     }
 }

@@ -4,6 +4,7 @@
 #include "ReadingWatch.h"
 #include "UnreadableFolder.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,13 @@ public:
     // set before the first read of a snapshot, which the read-ahead follows.
     void setFileFigures(bool on) { m_withFigures = on; }
 
+    // 0 (the default): a snapshot that reads ahead reads each tree whole
+    // before the walks start. Else the read-ahead runs beside the walk, in
+    // its order, and holds at most about this many entries the walk has not
+    // yet come to, so that memory stays flat however large the tree: for a
+    // single walk that goes down the tree once. Set before the first read.
+    void setReadAheadWindow(std::size_t entries) { m_readAheadWindow = entries; }
+
 private:
     // What a snapshot holds: the folders read, those read ahead, the chain.
     struct Snapshot;
@@ -63,6 +71,7 @@ private:
 
     int m_snapshotDepth = 0;
     std::int64_t m_readAheadLevels = 1;
+    std::size_t m_readAheadWindow = 0;
     bool m_newTree = false;
     bool m_withFigures = false;
     ReadingWatch m_watch;
