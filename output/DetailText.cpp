@@ -72,11 +72,76 @@ std::string TimestampOf(const std::tm& local)
     return text;
 }
 
-// Where the seconds stand in a timestamp: after "YYYY-MM-DDTHH:MM:", counted
-// from the end, since the year may have more digits.
-constexpr std::size_t SecondsFromEnd = 8; // "SS+HH:MM"
+std::int64_t FloorDivide(std::int64_t value, std::int64_t by)
+{
+    const std::int64_t quotient = value / by;
+    return quotient * by > value ? quotient - 1 : quotient;
+}
 
-std::int64_t MinuteOf(std::int64_t seconds) { return seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60); }
+struct CivilDate {
+    std::int64_t year;
+    int month; // 1 … 12
+    int day;   // 1 … 31
+};
+
+// The proleptic Gregorian date of a day counted from 1970-01-01, in eras of
+// 400 years.
+CivilDate DateOfDay(std::int64_t days)
+{
+    days += 719468; // from 0000-03-01
+    const std::int64_t era = FloorDivide(days, 146097);
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153; // March is 0
+    const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+// Whether local is the moment at `seconds` shown at `offset`.
+bool ShowsOffset(const std::tm& local, std::int64_t seconds, std::int64_t offset)
+{
+    const std::int64_t shifted = seconds + offset;
+    const std::int64_t days = FloorDivide(shifted, 86400);
+    const std::int64_t time = shifted - days * 86400;
+    const CivilDate date = DateOfDay(days);
+    return local.tm_year + std::int64_t{1900} == date.year && local.tm_mon + 1 == date.month && local.tm_mday == date.day
+        && local.tm_hour == time / 3600 && local.tm_min == time / 60 % 60 && local.tm_sec == time % 60;
+}
+
+void PutDigits(char* at, std::int64_t value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        at[i] = static_cast<char>('0' + value % 10);
+}
+
+// "YYYY-MM-DDTHH:MM:SS+HH:MM", as TimestampOf writes it, for years of four digits.
+bool WriteTimestamp(std::string& text, std::int64_t seconds, std::int32_t offset)
+{
+    const std::int64_t shifted = seconds + offset;
+    const std::int64_t days = FloorDivide(shifted, 86400);
+    const std::int64_t time = shifted - days * 86400;
+    const CivilDate date = DateOfDay(days);
+    if (date.year < 1000 || date.year > 9999)
+        return false;
+    text.assign("0000-00-00T00:00:00+00:00");
+    char* const at = text.data();
+    PutDigits(at, date.year, 4);
+    PutDigits(at + 5, date.month, 2);
+    PutDigits(at + 8, date.day, 2);
+    PutDigits(at + 11, time / 3600, 2);
+    PutDigits(at + 14, time / 60 % 60, 2);
+    PutDigits(at + 17, time % 60, 2);
+    const std::int32_t minutes = (offset < 0 ? -offset : offset) / 60;
+    at[19] = offset < 0 ? '-' : '+';
+    PutDigits(at + 20, minutes / 60, 2);
+    PutDigits(at + 23, minutes % 60, 2);
+    return true;
+}
+
+// Hours of time the cache holds at once: some fifteen years.
+constexpr std::size_t CachedHours = std::size_t(1) << 17;
 
 } // namespace
 
@@ -86,25 +151,35 @@ std::string LocalTimestamp(std::int64_t secondsSinceEpoch)
     return LocalTime(secondsSinceEpoch, local) ? TimestampOf(local) : std::string();
 }
 
+const LocalTimestamps::Hour& LocalTimestamps::hourOf(std::int64_t hour)
+{
+    if (m_hours.empty())
+        m_hours.resize(CachedHours);
+    Hour& cached = m_hours[static_cast<std::uint64_t>(hour) & (CachedHours - 1)];
+    if (cached.known && cached.hour == hour)
+        return cached;
+    std::tm first{}, last{};
+    const std::int64_t start = hour * 3600;
+    const bool read = LocalTime(start, first) && LocalTime(start + 3599, last);
+    cached.hour = hour;
+    cached.known = true;
+    cached.offset = read ? static_cast<std::int32_t>(first.tm_gmtoff) : 0;
+    cached.regular = read && first.tm_gmtoff == last.tm_gmtoff && first.tm_gmtoff % 60 == 0 && ShowsOffset(first, start, first.tm_gmtoff)
+        && ShowsOffset(last, start + 3599, last.tm_gmtoff);
+    return cached;
+}
+
 const std::string& LocalTimestamps::text(std::int64_t secondsSinceEpoch)
 {
-    const std::int64_t minute = MinuteOf(secondsSinceEpoch);
-    const auto second = static_cast<int>(secondsSinceEpoch - minute * 60);
-    if (!m_cached || minute != m_minute) {
-        std::tm first{}, last{};
-        const bool known = LocalTime(minute * 60, first) && LocalTime(minute * 60 + 59, last);
-        // A minute shares one text only when the zone's offset is whole
-        // minutes and does not change inside it.
-        m_cached = known && first.tm_gmtoff == last.tm_gmtoff && first.tm_gmtoff % 60 == 0;
-        m_minute = minute;
-        if (!m_cached) {
-            m_text = LocalTimestamp(secondsSinceEpoch);
-            return m_text;
-        }
-        m_text = TimestampOf(first);
+    // Far beyond any file's time the hours' arithmetic could overflow.
+    constexpr std::int64_t Reckoned = std::int64_t(1) << 40;
+    if (secondsSinceEpoch < -Reckoned || secondsSinceEpoch > Reckoned) {
+        m_text = LocalTimestamp(secondsSinceEpoch);
+        return m_text;
     }
-    m_text[m_text.size() - SecondsFromEnd] = static_cast<char>('0' + second / 10);
-    m_text[m_text.size() - SecondsFromEnd + 1] = static_cast<char>('0' + second % 10);
+    const Hour& hour = hourOf(FloorDivide(secondsSinceEpoch, 3600));
+    if (!hour.regular || !WriteTimestamp(m_text, secondsSinceEpoch, hour.offset))
+        m_text = LocalTimestamp(secondsSinceEpoch);
     return m_text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvasel {
 
@@ -15,17 +16,29 @@ std::string HumanSize(std::uint64_t bytes);
 // "2024-05-01T12:34:56+08:00". The zone is the process's (TZ).
 std::string LocalTimestamp(std::int64_t secondsSinceEpoch);
 
-// LocalTimestamp for many moments in a row, as a walk meets them: moments in
-// one minute share the conversion to local time, which costs far more than
-// the text. Reads the zone as it is when a minute is first met.
+// LocalTimestamp for many moments in a row, as a walk meets them: the
+// conversion to local time costs far more than the text, so the zone's
+// offset is looked up once an hour of time, for the hours met (a file
+// server's files span years), and the date is reckoned from it. An hour in
+// which the offset changes, or is not whole minutes, or whose local time is
+// not the offset's (leap seconds), is converted moment by moment. Reads the
+// zone as it is when an hour is first met.
 class LocalTimestamps {
 public:
     const std::string& text(std::int64_t secondsSinceEpoch);
 
 private:
-    std::int64_t m_minute = 0; // the cached minute, in minutes since the epoch
-    bool m_cached = false;
-    std::string m_text; // that minute's text; the seconds are written in place
+    struct Hour {
+        std::int64_t hour = 0; // hours since the epoch
+        std::int32_t offset = 0;
+        bool known = false;
+        bool regular = false;
+    };
+
+    const Hour& hourOf(std::int64_t hour);
+
+    std::vector<Hour> m_hours; // by hour, the last met in each place
+    std::string m_text;
 };
 
 } // namespace corvasel

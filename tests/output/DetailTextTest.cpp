@@ -108,7 +108,8 @@ TEST(LocalTimestamps, AgreeWithEachMomentAlone)
 {
     const char* previous = std::getenv("TZ");
     const std::string previousZone = previous ? previous : "";
-    for (const char* zone : {"Europe/Amsterdam", "America/St_Johns", "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0"}) {
+    // Lord Howe Island moves its clocks by half an hour; the "right" zones count leap seconds.
+    for (const char* zone : {"Europe/Amsterdam", "America/St_Johns", "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0", "Australia/Lord_Howe", "Asia/Kolkata", "right/UTC"}) {
         ::setenv("TZ", zone, 1);
         ::tzset();
         LocalTimestamps cached;
@@ -118,6 +119,17 @@ TEST(LocalTimestamps, AgreeWithEachMomentAlone)
                 ASSERT_EQ(cached.text(seconds), LocalTimestamp(seconds)) << zone << " " << seconds;
         for (std::int64_t seconds = -2000000000; seconds < 2000000000; seconds += 999983)
             ASSERT_EQ(cached.text(seconds), LocalTimestamp(seconds)) << zone << " " << seconds;
+        // Files met in no order over twenty years, hours met again after others.
+        std::uint64_t state = 88172645463325252u;
+        for (int i = 0; i < 200000; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const auto seconds = static_cast<std::int64_t>(1100000000 + state % 630000000);
+            ASSERT_EQ(cached.text(seconds), LocalTimestamp(seconds)) << zone << " " << seconds;
+        }
+        for (const std::int64_t far : {std::int64_t{-62167219200}, std::int64_t{253402300799}, std::int64_t{253402300800}, std::int64_t{1} << 50})
+            ASSERT_EQ(cached.text(far), LocalTimestamp(far)) << zone << " " << far;
     }
     if (previous)
         ::setenv("TZ", previousZone.c_str(), 1);
