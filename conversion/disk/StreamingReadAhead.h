@@ -108,9 +108,9 @@ private:
     Places m_waiting; // by place: the pool reads the first
     Places m_ahead;   // Reading or Read, by place
     std::vector<std::pair<std::shared_ptr<LargeRead>, std::size_t>> m_parts;
-    std::size_t m_held = 0;  // entries read that the walk has not taken
-    std::size_t m_idle = 0;  // workers waiting for a task
-    bool m_paused = false;   // the window was full
+    std::size_t m_held = 0;   // entries read that the walk has not taken
+    std::size_t m_idle = 0;   // workers waiting for a task
+    bool m_paused = false;    // the window was full
     bool m_walkWaits = false; // for a folder being read
     bool m_ending = false;
     std::atomic<bool> m_stopped{false};

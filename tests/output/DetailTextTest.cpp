@@ -109,7 +109,8 @@ TEST(LocalTimestamps, AgreeWithEachMomentAlone)
     const char* previous = std::getenv("TZ");
     const std::string previousZone = previous ? previous : "";
     // Lord Howe Island moves its clocks by half an hour; the "right" zones count leap seconds.
-    for (const char* zone : {"Europe/Amsterdam", "America/St_Johns", "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0", "Australia/Lord_Howe", "Asia/Kolkata", "right/UTC"}) {
+    for (const char* zone :
+         {"Europe/Amsterdam", "America/St_Johns", "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0", "Australia/Lord_Howe", "Asia/Kolkata", "right/UTC"}) {
         ::setenv("TZ", zone, 1);
         ::tzset();
         LocalTimestamps cached;
