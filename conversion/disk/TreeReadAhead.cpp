@@ -3,6 +3,7 @@
 #include "FolderChain.h"
 #include "FolderEntries.h"
 #include "SharedFolder.h"
+#include "TaskStack.h"
 #include "UnreadableFolder.h"
 #include "conversion/rules/FolderPaths.h"
 
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -62,83 +62,6 @@ struct Task {
     std::size_t part = 0;
 };
 
-// Tasks last in, first out: the pool goes down the tree much as the walks
-// do, so few folders wait with their descriptors open.
-class TaskStack {
-public:
-    void push(std::vector<Task>& tasks)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            for (Task& task : tasks)
-                m_tasks.push_back(std::move(task));
-        }
-        if (tasks.size() == 1)
-            m_ready.notify_one();
-        else
-            m_ready.notify_all();
-    }
-
-    // Waits for a task; false when there is none left and none is being done.
-    bool pop(Task& task)
-    {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return !m_tasks.empty() || m_busy == 0; });
-        if (m_tasks.empty())
-            return false;
-        task = std::move(m_tasks.back());
-        m_tasks.pop_back();
-        ++m_busy;
-        return true;
-    }
-
-    void done()
-    {
-        bool allDone;
-        {
-            const std::lock_guard lock(m_mutex);
-            --m_busy;
-            allDone = m_busy == 0 && m_tasks.empty();
-        }
-        if (allDone)
-            notifyAllDone();
-    }
-
-    // Drops the tasks that wait: the reading stops.
-    void clear()
-    {
-        bool allDone;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_tasks.clear();
-            allDone = m_busy == 0;
-        }
-        if (allDone)
-            notifyAllDone();
-    }
-
-    // True when every task is done, false when the time ran out first.
-    bool waitUntilAllDone(std::chrono::milliseconds time)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_allDone.wait_for(lock, time, [this] { return m_tasks.empty() && m_busy == 0; });
-    }
-
-private:
-    void notifyAllDone()
-    {
-        m_ready.notify_all();
-        m_allDone.notify_all();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    // Apart from m_ready, so that a waiter never takes a worker's wake-up.
-    std::condition_variable m_allDone;
-    std::vector<Task> m_tasks;
-    int m_busy = 0;
-};
-
 class Reading {
 public:
     Reading(std::int64_t levels, bool withFigures, const ReadingWatch& watch)
@@ -149,7 +72,7 @@ public:
     {
     }
 
-    TaskStack& tasks() { return m_tasks; }
+    TaskStack<Task>& tasks() { return m_tasks; }
 
     void work()
     {
@@ -291,7 +214,7 @@ private:
     std::atomic<bool> m_stopped{false};
     bool m_stableInodes = true; // set before the threads start
     std::atomic<int> m_open{0};
-    TaskStack m_tasks;
+    TaskStack<Task> m_tasks;
     std::mutex m_mutex;
     ReadAheadFolders m_folders;
 };
