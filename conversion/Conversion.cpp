@@ -448,9 +448,11 @@ std::int64_t Conversion::countFilesCheaply(const std::string& top)
     m_host.setText(Control::Text4, CountingText);
     yieldOrStop();
     const EntryCountRules rules{pattern, files.switches().hidden, m_exclusions, depthLimit()};
-    bool atTop = true;
+    // The count's threads never touch the host: it yields here as it
+    // starts, which is the yield just made, and then on a timer.
+    bool starting = true;
     return CountListedEntries(top, rules, [&] {
-        if (std::exchange(atTop, false))
+        if (std::exchange(starting, false))
             return;
         m_host.setText(Control::Text4, CountingText);
         yieldOrStop();

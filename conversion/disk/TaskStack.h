@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -26,13 +27,18 @@ public:
             m_ready.notify_all();
     }
 
-    void push(Task task)
+    // Pushes the task unless `limit` tasks wait already; false leaves it
+    // with the caller.
+    bool pushWithin(Task& task, std::size_t limit)
     {
         {
             const std::lock_guard lock(m_mutex);
+            if (m_tasks.size() >= limit)
+                return false;
             m_tasks.push_back(std::move(task));
         }
         m_ready.notify_one();
+        return true;
     }
 
     // Waits for a task; false when there is none left and none is being done.
