@@ -8,14 +8,21 @@
 //   bench_conversion read-ahead TOP THREADS RUNS
 //       reads TOP ahead RUNS times with THREADS threads; prints the median
 //       seconds and the folders and files read
+//   bench_conversion count TOP RUNS
+//       counts the files below TOP as a split run does before its walk, RUNS
+//       times on one thread and RUNS times with the pool, taking turns;
+//       prints both medians, their ratio and the count
 //   bench_conversion convert TOP OUTDIR RUNS
 //       converts TOP into OUTDIR/page.html RUNS times; prints the median
 //       seconds, the median time spent in fsync within a run, the page size
 //       and the peak memory the run added
 #include "BenchHost.h"
 #include "conversion/Conversion.h"
+#include "conversion/disk/EntryCount.h"
 #include "conversion/disk/FolderChain.h"
 #include "conversion/disk/TreeReadAhead.h"
+#include "conversion/rules/FilePattern.h"
+#include "conversion/rules/NameExclusions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -178,6 +185,33 @@ int ReadAhead(const std::string& top, unsigned threads, int runs)
     return 0;
 }
 
+// The cheap count on one thread against the pool's, as a split run makes it
+// with its default rules: every file, no hidden one, nothing left out.
+int Count(const std::string& top, int runs)
+{
+    const corvasel::FilePattern pattern("*.*");
+    const corvasel::NameExclusions exclusions;
+    const corvasel::EntryCountRules rules{pattern, false, exclusions, 0};
+    std::vector<double> serial, pooled;
+    std::int64_t serialCount = 0, pooledCount = 0;
+    const auto timed = [](std::vector<double>& seconds, auto count) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::int64_t files = count();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return files;
+    };
+    for (int run = 0; run < runs; ++run) {
+        serialCount = timed(serial, [&] { return corvasel::CountListedEntriesOnOneThread(top, rules, {}); });
+        pooledCount = timed(pooled, [&] { return corvasel::CountListedEntries(top, rules, [] {}); });
+    }
+    std::sort(serial.begin(), serial.end());
+    std::sort(pooled.begin(), pooled.end());
+    const double one = serial[serial.size() / 2], pool = pooled[pooled.size() / 2];
+    std::printf("one_thread_median_seconds %.4f\npool_median_seconds %.4f\npool_threads %u\nratio %.3f\nfiles %lld %lld\n", one, pool,
+                corvasel::TreeReadAhead::DefaultThreads(), pool / one, static_cast<long long>(serialCount), static_cast<long long>(pooledCount));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -191,9 +225,12 @@ int main(int argc, char* argv[])
         return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]), ChineseNames);
     if (args.size() == 4 && args[0] == "read-ahead")
         return ReadAhead(args[1], static_cast<unsigned>(std::stoi(args[2])), std::stoi(args[3]));
+    if (args.size() == 3 && args[0] == "count")
+        return Count(args[1], std::stoi(args[2]));
     if (args.size() == 4 && args[0] == "convert")
         return Convert(args[1], args[2], std::stoi(args[3]));
     std::fprintf(stderr,
-                 "usage: bench_conversion make-tree|make-wide|make-chinese DIR N M | read-ahead TOP THREADS RUNS | convert TOP OUTDIR RUNS\n");
+                 "usage: bench_conversion make-tree|make-wide|make-chinese DIR N M | read-ahead TOP THREADS RUNS | count TOP RUNS | convert TOP "
+                 "OUTDIR RUNS\n");
     return 2;
 }
