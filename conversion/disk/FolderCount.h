@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t BufferSize = 32 * 1024;
+    static constexpr std::size_t BufferSize = std::size_t{32} * 1024;
 
     static bool isFolder(int fd, const dirent64& entry)
     {
