@@ -145,15 +145,17 @@ bool StreamingReadAhead::makeRoomForEarlierFolder()
         Folder& folder = m_folders.at(furthest->second);
         if (folder.state != State::Read)
             return false;
+        // The walk reads it itself when it comes to it, and the pool reads
+        // on below it from there.
         std::string path = furthest->second;
         const Place place = folder.place;
         m_held -= folder.size;
         folder.size = 0;
         folder.listing.reset();
-        folder.state = State::Waiting;
+        folder.state = State::Claimed;
         m_ahead.erase(furthest);
         dropBelow(place);
-        m_waiting.emplace(place, std::move(path));
+        m_claimed.emplace(place, std::move(path));
         if (m_held < m_window)
             return true;
     }
@@ -168,7 +170,7 @@ void StreamingReadAhead::readFolder(const std::string& path)
     {
         const std::lock_guard lock(m_mutex);
         Folder& folder = m_folders.at(path);
-        parent = folder.parent; // kept until taken, to read it again if it is let go
+        parent = std::move(folder.parent);
         name = folder.name;
         listed = folder.listed;
     }
@@ -315,22 +317,28 @@ void StreamingReadAhead::release(std::size_t entries)
 // The walk has come to `place`: whatever lies before it was passed by.
 void StreamingReadAhead::dropBefore(const Place& place)
 {
-    dropWhile(m_waiting.begin(), m_ahead.begin(), [&](const Place& other) { return other < place; });
+    dropWhile(m_waiting.begin(), m_ahead.begin(), m_claimed.begin(), [&](const Place& other) { return other < place; });
 }
 
 // A folder read here that the walk did not find there: what was queued or
 // read below it belongs to another folder.
 void StreamingReadAhead::dropBelow(const Place& place)
 {
-    dropWhile(m_waiting.lower_bound(place), m_ahead.lower_bound(place), [&](const Place& other) { return StartsWith(other, place); });
+    dropWhile(m_waiting.lower_bound(place), m_ahead.lower_bound(place), m_claimed.lower_bound(place),
+              [&](const Place& other) { return StartsWith(other, place); });
 }
 
 // Lets go of the folders from those places on, as long as `within` holds.
-void StreamingReadAhead::dropWhile(Places::iterator waiting, Places::iterator ahead, const std::function<bool(const Place&)>& within)
+void StreamingReadAhead::dropWhile(Places::iterator waiting, Places::iterator ahead, Places::iterator claimed,
+                                   const std::function<bool(const Place&)>& within)
 {
     while (waiting != m_waiting.end() && within(waiting->first)) {
         m_folders.erase(waiting->second);
         waiting = m_waiting.erase(waiting);
+    }
+    while (claimed != m_claimed.end() && within(claimed->first)) {
+        m_folders.erase(claimed->second);
+        claimed = m_claimed.erase(claimed);
     }
     while (ahead != m_ahead.end() && within(ahead->first)) {
         Folder& folder = m_folders.at(ahead->second);
@@ -397,6 +405,7 @@ ListingPtr StreamingReadAhead::take(const std::string& path, int fd, const Folde
     }
     // Waiting, or the top: the walk reads it, and the pool reads on below it.
     m_waiting.erase(place);
+    m_claimed.erase(place);
     m_folders.erase(found);
     lock.unlock();
     ListingPtr listing = readHere();

@@ -67,7 +67,7 @@ private:
         Place place;
         State state = State::Waiting;
         std::int64_t level = 1;
-        std::shared_ptr<SharedFolder> parent; // until taken
+        std::shared_ptr<SharedFolder> parent; // while Waiting
         std::string name;                     // in the parent
         FolderIdentity listed;                // as the parent listed it
         FolderIdentity read;                  // once Read
@@ -89,7 +89,7 @@ private:
     void release(std::size_t entries);
     void dropBefore(const Place& place);
     void dropBelow(const Place& place);
-    void dropWhile(Places::iterator waiting, Places::iterator ahead, const std::function<bool(const Place&)>& within);
+    void dropWhile(Places::iterator waiting, Places::iterator ahead, Places::iterator claimed, const std::function<bool(const Place&)>& within);
     void waitWhileReading(std::unique_lock<std::mutex>& lock, const std::string& path);
     bool stopping() const;
 
@@ -107,6 +107,7 @@ private:
     std::unordered_map<std::string, Folder> m_folders;
     Places m_waiting; // by place: the pool reads the first
     Places m_ahead;   // Reading or Read, by place
+    Places m_claimed; // let go to make room: the walk reads them
     std::vector<std::pair<std::shared_ptr<LargeRead>, std::size_t>> m_parts;
     std::size_t m_held = 0;   // entries read that the walk has not taken
     std::size_t m_idle = 0;   // workers waiting for a task

@@ -155,6 +155,36 @@ TEST_F(StreamingReadAheadTest, HoldsNoMoreThanTheWindowAhead)
     EXPECT_EQ(ahead.held(), 0u);
 }
 
+// Many folders read ahead, each below another: the descriptors the pool
+// keeps stay few, so it never has to leave the reading to the walk.
+TEST_F(StreamingReadAheadTest, ManyFoldersAheadKeepFewDescriptorsOpen)
+{
+    for (int i = 0; i < 300; ++i)
+        m_tree.file("top/wide/f" + std::to_string(i) + "/g/h/i.txt");
+    const std::string top = m_tree.path("top");
+    StreamingReadAhead ahead(top, 0, 4, false, 100000, {});
+    std::size_t readHere = 0;
+    std::size_t walked = 0;
+    const std::function<void(const std::string&)> walk = [&](const std::string& path) {
+        const int fd = OpenFolderByPath(path);
+        FolderIdentity opened;
+        ASSERT_TRUE(IdentityOf(fd, opened));
+        const ListingPtr listing = ahead.take(path, fd, opened, [&] {
+            ++readHere;
+            return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+        });
+        ::close(fd);
+        ++walked;
+        if (walked == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the pool reads all of it
+        for (const Subfolder& folder : listing->subfolders)
+            walk(path + "/" + folder.name);
+    };
+    walk(top);
+    EXPECT_GT(walked, 900u);
+    EXPECT_LT(readHere, walked / 10);
+}
+
 // The folders a walk passes by (left out, or the part folders of a run) are
 // let go with all below them: nothing stays held, and the folders after them
 // are still read ahead.
