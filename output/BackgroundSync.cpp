@@ -1,35 +1,13 @@
 #include "BackgroundSync.h"
 
+#include "AllSignalsBlocked.h"
+
 #include <cerrno>
-#include <csignal>
 #include <pthread.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace corvasel {
-
-namespace {
-
-// Blocks every signal on this thread for the scope: a thread started inside
-// inherits the mask, so stop signals keep reaching the thread that can be
-// blocked in an open or a write and must see EINTR.
-class AllSignalsBlocked {
-public:
-    AllSignalsBlocked()
-    {
-        sigset_t all;
-        ::sigfillset(&all);
-        ::pthread_sigmask(SIG_SETMASK, &all, &m_previous);
-    }
-    ~AllSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
-    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
-private:
-    sigset_t m_previous;
-};
-
-} // namespace
 
 BackgroundSync::~BackgroundSync() { finish(); }
 
