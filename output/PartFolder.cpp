@@ -181,15 +181,18 @@ void PartFolder::create()
         FailWith(errno, "cannot lock folder " + m_folder.pathOf(m_name));
 }
 
-void PartFolder::write(const std::string& fileName, std::string_view bytes) const
+const StopCheck& PartFolder::stopCheck() const { return m_folder.stopCheck(); }
+
+void PartFolder::write(const std::string& fileName, std::string_view bytes) const { write(fileName, bytes, m_folder.stopCheck()); }
+
+void PartFolder::write(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const
 {
     const std::string path = m_folder.pathOf(m_name + "/" + fileName);
-    FileHandle file(RetryInterrupted(m_folder.stopCheck(), [&] {
-        return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    }));
+    FileHandle file(RetryInterrupted(
+        stop, [&] { return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666); }));
     if (!file.isOpen())
         FailWith(errno, "cannot create " + path);
-    file.writeAll(bytes, path, m_folder.stopCheck());
+    file.writeAll(bytes, path, stop);
     file.close(path);
 }
 

@@ -54,9 +54,14 @@ public:
 
     // The folder's name, beside the page.
     const std::string& name() const { return m_name; }
+    // What the run's own thread asks when a signal interrupts a call.
+    const StopCheck& stopCheck() const;
 
     // Writes a new part file. Throws std::system_error, or OutputStopped.
     void write(const std::string& fileName, std::string_view bytes) const;
+    // The same from another thread, which must not ask the run whether to
+    // stop: stop says it instead. Safe beside the calls above on other files.
+    void write(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const;
     // Adds bytes at the end of a part file that write made: a file that grows
     // as the walk goes. Throws std::system_error, or OutputStopped.
     void append(const std::string& fileName, std::string_view bytes) const;
