@@ -3,6 +3,7 @@
 #include "TextBuffer.h"
 #include "Utf8.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,9 @@ namespace corvasel {
 
 namespace {
 
-// An iconv conversion, opened once and reset before every use.
+// An iconv conversion, opened once for each thread that uses it (a handle
+// holds its state, so two threads must never share one) and reset before
+// every use.
 class Converter {
 public:
     Converter(const char* to, const char* from)
@@ -54,13 +57,13 @@ private:
 
 Converter& ToBig5()
 {
-    static Converter converter("BIG5", "UTF-8");
+    thread_local Converter converter("BIG5", "UTF-8");
     return converter;
 }
 
 Converter& FromBig5()
 {
-    static Converter converter("UTF-8", "BIG5");
+    thread_local Converter converter("UTF-8", "BIG5");
     return converter;
 }
 
@@ -98,21 +101,29 @@ bool RoundTrips(char32_t c)
 // 0 while not known yet, NoBig5 where Big5 has none.
 constexpr std::uint32_t NoBig5 = 0xFFFFFFFF;
 
+std::uint32_t LookUpBig5Code(char32_t c)
+{
+    std::string big5;
+    if (!ToBig5().convert(Utf8Of(c), big5) || big5.empty() || big5.size() > 3)
+        return NoBig5;
+    auto code = static_cast<std::uint32_t>(big5.size()) << 24;
+    for (std::size_t k = 0; k < big5.size(); ++k)
+        code |= static_cast<std::uint32_t>(static_cast<unsigned char>(big5[k])) << (8 * (big5.size() - 1 - k));
+    return code;
+}
+
+// The tables are filled as characters come, from any thread: two threads
+// that meet a new character at once both find the same answer.
 std::uint32_t Big5Code(char32_t c)
 {
-    static std::vector<std::uint32_t> codes(0x10000, 0);
+    static std::vector<std::atomic<std::uint32_t>> codes(0x10000);
     if (c > 0xFFFF)
         return NoBig5; // Big5 has nothing beyond the basic plane
-    std::uint32_t& code = codes[c];
+    std::atomic<std::uint32_t>& known = codes[c];
+    std::uint32_t code = known.load(std::memory_order_relaxed);
     if (code == 0) {
-        std::string big5;
-        if (!ToBig5().convert(Utf8Of(c), big5) || big5.empty() || big5.size() > 3) {
-            code = NoBig5;
-        } else {
-            code = static_cast<std::uint32_t>(big5.size()) << 24;
-            for (std::size_t k = 0; k < big5.size(); ++k)
-                code |= static_cast<std::uint32_t>(static_cast<unsigned char>(big5[k])) << (8 * (big5.size() - 1 - k));
-        }
+        code = LookUpBig5Code(c);
+        known.store(code, std::memory_order_relaxed);
     }
     return code;
 }
@@ -160,11 +171,15 @@ bool Big5CanEncode(char32_t codePoint)
         return true;
     if (codePoint > 0xFFFF)
         return false; // Big5 has nothing beyond the basic plane
-    static std::vector<signed char> known(0x10000, -1);
-    signed char& answer = known[codePoint];
-    if (answer < 0)
-        answer = RoundTrips(codePoint) ? 1 : 0;
-    return answer == 1;
+    enum Answer : unsigned char { Unknown, Carried, NotCarried };
+    static std::vector<std::atomic<unsigned char>> answers(0x10000);
+    std::atomic<unsigned char>& known = answers[codePoint];
+    unsigned char answer = known.load(std::memory_order_relaxed);
+    if (answer == Unknown) {
+        answer = RoundTrips(codePoint) ? Carried : NotCarried;
+        known.store(answer, std::memory_order_relaxed);
+    }
+    return answer == Carried;
 }
 
 std::string EncodeBig5(std::string_view utf8)
