@@ -1,15 +1,13 @@
 #include "PageParts.h"
 
-#include "Big5.h"
 #include "NameIndex.h"
-#include "PartFolder.h"
 
 namespace corvasel {
 
 PageParts::PageParts(const PartFolder& folder, bool details, PartLimits limits)
-    : m_folder(folder)
-    , m_details(details)
+    : m_details(details)
     , m_limits(limits)
+    , m_writer(folder)
 {
     if (m_limits.entriesPerPart == 0)
         m_limits.entriesPerPart = 1;
@@ -72,6 +70,7 @@ void PageParts::endFolder()
         writePart(done);
     if (m_open.empty()) {
         appendFolderStatements(m_page, done, carried);
+        m_writer.finish();
         return;
     }
     OpenFolder& parent = m_open.back();
@@ -92,13 +91,14 @@ void PageParts::addEntry(OpenFolder& folder, std::string_view statements)
 
 void PageParts::writePart(OpenFolder& folder)
 {
-    std::string bytes
+    std::string text
         = "treePart(" + std::to_string(folder.id) + ", " + std::to_string(folder.parts) + ", " + std::to_string(folder.level) + ", function () {\r\n";
-    AppendBig5(bytes, folder.text);
-    bytes += "})\r\n";
-    m_folder.write(PartFileName(folder.id, folder.parts), bytes);
+    text.reserve(text.size() + folder.text.size() + 4);
+    text += folder.text;
+    text += "})\r\n";
+    m_writer.write(PartFileName(folder.id, folder.parts), std::move(text));
     ++folder.parts;
-    folder.text.clear();
+    folder.text.clear(); // kept with its room for the next part
 }
 
 // The folder's own statement (with its totals for the details column), then

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PartWriter.h"
 #include "Statements.h"
 
 #include <cstddef>
@@ -42,6 +43,10 @@ struct PartLimits {
 // ENTRIES entries are in PARTS parts, "ID.js" and then "ID.K.js"; PARTS is 0
 // for a folder whose entries the page itself carries. A folder without
 // entries has no part and no insPart.
+//
+// The parts are encoded and written by a PartWriter, beside the walk; a
+// write's error comes out of a later call here. Once a top folder is done
+// every part is on its file, so a page that names them can be put in place.
 class PageParts {
 public:
     PageParts(const PartFolder& folder, bool details, PartLimits limits = {});
@@ -50,7 +55,8 @@ public:
     // A file of the folder entered last, after its subfolders are done.
     void addFile(std::string_view name, const LinkPrefix& link);
     void addFile(std::string_view name, const LinkPrefix& link, const FileDetails& details);
-    // Writes what is left of the folder's parts.
+    // Writes what is left of the folder's parts; for a top folder, waits
+    // until every part is written. Throws the first error of a part's write.
     void endFolder();
 
     // Tells index of every entry, as it is added.
@@ -76,7 +82,6 @@ private:
     void writePart(OpenFolder& folder);
     void appendFolderStatements(std::string& out, const OpenFolder& folder, bool carried) const;
 
-    const PartFolder& m_folder;
     bool m_details;
     PartLimits m_limits;
     std::int64_t m_lastId = 0;
@@ -85,6 +90,7 @@ private:
     std::vector<OpenFolder> m_open;
     std::string m_statement;
     std::string m_page;
+    PartWriter m_writer; // last: its thread ends before the rest goes
 };
 
 } // namespace corvasel
