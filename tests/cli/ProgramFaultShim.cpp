@@ -2,6 +2,8 @@
 // and chosen by environment variables:
 //   CORVASEL_PROGRAM_FAULT_WRITE_OVER=N  a write() of more than N bytes fails with
 //                                        ENOSPC, as on a full disk: the page's, not a glyph's
+//   CORVASEL_PROGRAM_FAULT_PART_WRITE=NAME  a write() to the part file NAME in a folder of
+//                                        parts fails with ENOSPC, as when the disk fills mid-run
 //   CORVASEL_PROGRAM_FAULT_NO_PROC=1     /proc/self/exe cannot be read, as without /proc
 //   CORVASEL_PROGRAM_FAULT_NO_EXECFN=1   and the kernel's AT_EXECFN is missing as well
 //   CORVASEL_PROGRAM_FAKE_PAGE_BYTES=N   lstat() of a regular ".html" file reports N bytes,
@@ -10,6 +12,7 @@
 #include "Interposing.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -33,13 +36,36 @@ bool WriteFails(std::size_t count)
 
 using corvasel::shim::Next;
 
+ssize_t RealReadlink(const char* path, char* buffer, std::size_t size)
+{
+    static const auto next = Next<ssize_t (*)(const char*, char*, std::size_t)>("readlink");
+    return next(path, buffer, size);
+}
+
+// Whether fd is open on the chosen part file: its path as /proc tells it.
+bool IsFailingPart(int fd)
+{
+    const char* name = std::getenv("CORVASEL_PROGRAM_FAULT_PART_WRITE");
+    if (!name || !*name)
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t length = RealReadlink(link, target, sizeof target);
+    if (length <= 0)
+        return false;
+    const std::string_view path(target, static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    return slash != std::string_view::npos && path.substr(slash + 1) == name && path.substr(0, slash).find(".parts-") != std::string_view::npos;
+}
+
 } // namespace
 
 extern "C" {
 
 ssize_t write(int fd, const void* bytes, std::size_t count)
 {
-    if (WriteFails(count)) {
+    if (WriteFails(count) || IsFailingPart(fd)) {
         errno = ENOSPC;
         return -1;
     }
@@ -53,8 +79,7 @@ ssize_t readlink(const char* path, char* buffer, std::size_t size)
         errno = ENOENT;
         return -1;
     }
-    static const auto next = Next<ssize_t (*)(const char*, char*, std::size_t)>("readlink");
-    return next(path, buffer, size);
+    return RealReadlink(path, buffer, size);
 }
 
 unsigned long getauxval(unsigned long type)

@@ -216,5 +216,40 @@ TEST_F(ProgramSplitPublishingTest, FailedRunLeavesTheEarlierPageAndItsParts)
         EXPECT_EQ(ReadFile(tree() + "/" + parts + "/" + part), text) << part;
 }
 
+// The parts are written beside the walk: a part that cannot be written in
+// the middle of the run still fails it with that part's error, and the
+// earlier page and its parts stay as they were.
+TEST_F(ProgramSplitPublishingTest, PartThatCannotBeWrittenMidRunFailsItAndKeepsTheEarlierPage)
+{
+    for (int i = 0; i < 40; ++i)
+        m_tree.file("tree/more/file" + std::to_string(i), "x");
+    ASSERT_EQ(convert({"--split"}, "index").exitCode, 0);
+    const std::string page = ReadFile(tree() + "/index.html");
+    const std::string parts = pageParts();
+    const std::vector<std::string> partFiles = FolderEntries(tree() + "/" + parts);
+    ASSERT_GT(partFiles.size(), 40u);
+    std::map<std::string, std::string> partTexts;
+    for (const std::string& part : partFiles)
+        partTexts[part] = ReadFile(tree() + "/" + parts + "/" + part);
+
+    // Folder 1 is the tree, 2 its first subfolder "more": its part 20 comes
+    // in the middle of the run.
+    ASSERT_TRUE(partTexts.count("2.20.js"));
+    m_program.setEnvironment("LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM);
+    m_program.setEnvironment("CORVASEL_PROGRAM_FAULT_PART_WRITE=2.20.js");
+    m_program.setEnvironment(AsanOptionsBesideAShim());
+    const ProgramResult failed = convert({"--split"}, "index");
+    EXPECT_EQ(failed.exitCode, 1);
+    const std::string start = "此路徑無法寫入!!\ncorvasel: cannot write " + tree() + "/index.parts-";
+    const std::string end = "/2.20.js: No space left on device\n";
+    EXPECT_TRUE(failed.err.starts_with(start) && failed.err.ends_with(end) && std::count(failed.err.begin(), failed.err.end(), '\n') == 2)
+        << failed.err;
+    EXPECT_EQ(ReadFile(tree() + "/index.html"), page);
+    EXPECT_EQ(PartFolders(tree()), std::vector<std::string>{parts}) << "the failed run's parts are gone";
+    EXPECT_EQ(FolderEntries(tree() + "/" + parts), partFiles);
+    for (const auto& [part, text] : partTexts)
+        EXPECT_EQ(ReadFile(tree() + "/" + parts + "/" + part), text) << part;
+}
+
 } // namespace
 } // namespace corvasel::test
