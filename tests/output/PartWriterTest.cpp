@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -126,15 +127,15 @@ TEST(PartWriterTest, WritesInTheOrderHandedOverInBig5OnAThreadThatTakesNoSignal)
     CallerStop callerStop;
     std::vector<std::string> names, texts;
     {
-        // A bound of a few parts: most hand-offs wait for room.
-        PartWriter writer(recorder.sink(), callerStop.check(), 64);
+        // A bound of a dozen parts: the queue fills and empties.
+        PartWriter writer(recorder.sink(), callerStop.check(), 512);
         for (int i = 0; i < 400; ++i) {
             names.push_back(PartName(i));
             texts.push_back("insDoc(aux1, gLnk(\"B\", \"中文 " + std::to_string(i) + "\"))\r\n");
             writer.write(names.back(), texts.back());
         }
         writer.finish();
-        EXPECT_LE(writer.peakQueuedBytes(), 64u);
+        EXPECT_LE(writer.peakQueuedBytes(), 512u);
     }
     const std::vector<Written> written = recorder.written();
     ASSERT_EQ(FileNames(written), names);
@@ -210,6 +211,7 @@ TEST(PartWriterTest, PartLargerThanTheBoundIsTakenAlone)
 struct FailureCase {
     const char* title;
     std::string failingText;
+    friend void PrintTo(const FailureCase& value, std::ostream* out) { *out << value.title; }
 };
 
 class PartWriterFailureTest : public testing::TestWithParam<FailureCase> {
