@@ -7,6 +7,7 @@
 #include "output/Big5.h"
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -246,6 +247,34 @@ TEST_F(ProgramSplitPublishingTest, PartThatCannotBeWrittenMidRunFailsItAndKeepsT
         << failed.err;
     EXPECT_EQ(ReadFile(tree() + "/index.html"), page);
     EXPECT_EQ(PartFolders(tree()), std::vector<std::string>{parts}) << "the failed run's parts are gone";
+    EXPECT_EQ(FolderEntries(tree() + "/" + parts), partFiles);
+    for (const auto& [part, text] : partTexts)
+        EXPECT_EQ(ReadFile(tree() + "/" + parts + "/" + part), text) << part;
+}
+
+// A run stopped in the middle of its parts: the parts waiting to be written
+// are dropped, the stopped run's folder goes, the earlier page and its parts
+// stay as they were.
+TEST_F(ProgramSplitPublishingTest, StoppedRunKeepsTheEarlierPageAndItsParts)
+{
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 10; ++file)
+            m_tree.file("tree/d" + std::to_string(folder) + "/f" + std::to_string(file), "x");
+    ASSERT_EQ(convert({"--split", "--details"}, "index").exitCode, 0);
+    const std::string page = ReadFile(tree() + "/index.html");
+    const std::string parts = pageParts();
+    const std::vector<std::string> partFiles = FolderEntries(tree() + "/" + parts);
+    std::map<std::string, std::string> partTexts;
+    for (const std::string& part : partFiles)
+        partTexts[part] = ReadFile(tree() + "/" + parts + "/" + part);
+
+    m_program.setEnvironment("LD_PRELOAD=" CORVASEL_FILE_SYSTEM_SHIM);
+    m_program.setEnvironment("CORVASEL_FS_SIGNAL_AT_STAT=100");
+    m_program.setEnvironment(AsanOptionsBesideAShim());
+    const ProgramResult stopped = convert({"--split", "--details"}, "index");
+    EXPECT_EQ(stopped.signal, SIGTERM) << "exit " << stopped.exitCode << "; " << stopped.err;
+    EXPECT_EQ(ReadFile(tree() + "/index.html"), page);
+    EXPECT_EQ(PartFolders(tree()), std::vector<std::string>{parts}) << "the stopped run's parts are gone";
     EXPECT_EQ(FolderEntries(tree() + "/" + parts), partFiles);
     for (const auto& [part, text] : partTexts)
         EXPECT_EQ(ReadFile(tree() + "/" + parts + "/" + part), text) << part;
