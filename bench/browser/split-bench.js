@@ -1,90 +1,180 @@
-// A split page against the one page of the same tree, in Chromium: the time
-// from navigation to the first row of the tree, and for the split page the
-// time to open a folder (its part loaded and its rows drawn). Timings are
-// medians of RUNS fresh browser contexts; never part of the tests.
-//   node bench/browser/split-bench.js SPLIT_PAGE ONE_PAGE [RUNS]
+// A split page against the one page of the same tree, in Chromium and
+// Firefox, from file:// and from nginx (columns.js): the time from
+// navigation to the first row of the tree, the time to open a folder (its
+// part loaded and its rows drawn), the first screen of the largest folder,
+// and the memory after opening 100 folders. Timings are medians of RUNS
+// fresh browser contexts; never part of the tests.
+//   node bench/browser/split-bench.js SPLIT_PAGE ONE_PAGE [RUNS [BIG_FOLDER]]
+// Both pages are in one folder. BIG_FOLDER is the path of the largest
+// folder from the tree's top folder on (its name first), for example
+// "top/backup-0000/big"; without it that figure is left out.
 'use strict';
 
 const path = require('node:path');
-const { pathToFileURL } = require('node:url');
-const { chromium } = require(path.join(__dirname, '..', '..', 'tests', 'browser', 'node_modules', 'playwright-core'));
+const { waitInPage } = require('./drivers.js');
+const { measureColumns, median, ms, mb, printTable } = require('./columns.js');
 
-const [splitPage, onePage, runsText] = process.argv.slice(2);
+const [splitPage, onePage, runsText, bigFolder] = process.argv.slice(2);
 const runs = Number(runsText || 3);
+const folder = path.dirname(path.resolve(splitPage));
+if (path.dirname(path.resolve(onePage)) !== folder) throw new Error('the split page and the one page are to be in one folder');
+// A folder opens in the tree, its first screen drawn or not, in this time.
+const openLimit = 60000;
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor((sorted.length - 1) / 2)];
+// Run before the page's own scripts: the time of the frame after the tree
+// first shows its top folder's row below the title's.
+const watchFirstRow = `(${() => {
+  new MutationObserver((records, observer) => {
+    if (document.querySelectorAll('[role=treeitem]').length >= 2) {
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => { window.benchFirstRow = performance.now(); }, 0));
+    }
+  }).observe(document, { childList: true, subtree: true });
+}})()`;
+
+// Loads the page; resolves to its session and the milliseconds from
+// navigation until its first row.
+async function firstRow(browser, address) {
+  const session = await browser.open(address, { initScript: watchFirstRow });
+  await waitInPage(session.page, () => window.benchFirstRow !== undefined);
+  return { session, ms: await session.page.evaluate(() => window.benchFirstRow) };
 }
 
-// Milliseconds from navigation until the tree shows its top folder's row.
-async function firstRow(browser, file) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-  const page = await context.newPage();
-  await page.goto(pathToFileURL(file).href, { waitUntil: 'commit', timeout: 600000 });
-  await page.waitForFunction(() => document.querySelectorAll('[role=treeitem]').length >= 2, null, { timeout: 600000, polling: 5 });
-  const ms = await page.evaluate(() => performance.now());
-  return { ms, page, context };
-}
-
-// Milliseconds to open the folder of the row with that node id.
-async function openFolder(page, id) {
-  return page.evaluate((rowId) => new Promise((resolve) => {
+// In the page: clicks the connector of the folder of row rowId and resolves
+// with the milliseconds until the frame after it is open, or null. With
+// screen, until the frame after its entries fill the window below it.
+function clickAndTime([rowId, screen, limit]) {
+  return new Promise((resolve) => {
     const start = performance.now();
     const row = document.getElementById(rowId);
+    const level = Number(row.getAttribute('aria-level'));
     row.querySelector('.cvKnot').click();
+    const filled = () => [...document.querySelectorAll(`[role=treeitem][aria-level="${level + 1}"]`)]
+      .some((item) => item.getBoundingClientRect().bottom >= window.innerHeight);
     const check = () => {
       const now = document.getElementById(rowId);
-      if (now && now.getAttribute('aria-expanded') === 'true' && document.querySelectorAll('[role=treeitem]').length > 2) {
+      if (now && now.getAttribute('aria-expanded') === 'true' && document.querySelectorAll('[role=treeitem]').length > 2 &&
+        (!screen || filled())) {
         requestAnimationFrame(() => resolve(performance.now() - start));
+      } else if (performance.now() - start > limit) {
+        resolve(null);
       } else {
         setTimeout(check, 1);
       }
     };
     check();
-  }), id);
+  });
 }
 
-// Opens closed folders until count have been opened, then gives the
-// JavaScript heap after a garbage collection, in MB.
-async function heapAfterOpening(page, context, count) {
-  let opened = 0;
-  while (opened < count) {
-    const id = await page.$$eval('[role=treeitem][aria-expanded=false]', (items) => items.length ? items[items.length - 1].id : null);
+const openFolder = (page, id) => page.evaluate(clickAndTime, [id, false, openLimit]);
+
+// Opens closed folders, the last drawn one each time, until count have
+// been opened; the milliseconds of each.
+async function openMany(page, count) {
+  const times = [];
+  while (times.length < count) {
+    const id = await page.evaluate(() => {
+      const items = document.querySelectorAll('[role=treeitem][aria-expanded=false]');
+      return items.length ? items[items.length - 1].id : null;
+    });
     if (!id) break;
-    await openFolder(page, id);
-    opened++;
+    times.push(await openFolder(page, id));
   }
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('HeapProfiler.collectGarbage');
-  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
-  return { opened, mb: usedSize / 1048576 };
+  return times;
 }
+
+// In the page: scrolls the window until a row with that caption is drawn,
+// then puts it at the top of the view; its id, or null at the tree's end.
+function scrollToCaption(caption) {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  const find = () => [...document.querySelectorAll('[role=treeitem]')].find((item) => item.querySelector('a').textContent === caption);
+  return (async () => {
+    window.scrollTo(0, 0);
+    await frame();
+    for (;;) {
+      const item = find();
+      if (item) {
+        item.scrollIntoView({ block: 'start' });
+        await frame();
+        await frame();
+        return find().id;
+      }
+      const before = window.scrollY;
+      window.scrollBy(0, window.innerHeight);
+      await frame();
+      if (window.scrollY === before) return null;
+    }
+  })();
+}
+
+// Opens the folders on the way to the big folder, then times its first
+// screen from the click on its connector.
+async function bigFolderScreen(page, captions) {
+  for (const [index, caption] of captions.entries()) {
+    const id = await page.evaluate(scrollToCaption, caption);
+    if (!id) throw new Error(`no folder ${caption} in the tree`);
+    if (index === captions.length - 1) return page.evaluate(clickAndTime, [id, true, openLimit]);
+    if (await page.evaluate((rowId) => document.getElementById(rowId).getAttribute('aria-expanded'), id) === 'false') {
+      if (await openFolder(page, id) === null) throw new Error(`${caption} did not open`);
+    }
+  }
+  return null;
+}
+
+async function measureColumn({ browser, address }) {
+  const figures = { split: [], one: [], top: [], sub: [], big: [], opens: [], memory: null };
+  const bigCaptions = bigFolder ? bigFolder.split('/').filter(Boolean).map((name) => `{${name}}`) : [];
+  for (let run = 0; run < runs; run++) {
+    const split = await firstRow(browser, address(path.basename(splitPage)));
+    figures.split.push(split.ms);
+    figures.top.push(await openFolder(split.session.page, 'cvI1'));
+    const second = await split.session.page.evaluate(() => {
+      const item = document.querySelector('[role=treeitem][aria-expanded=false]');
+      return item && item.id;
+    });
+    if (second) figures.sub.push(await openFolder(split.session.page, second));
+    // Once, before any page of the one page's size has been in the browser.
+    if (run === 0) {
+      figures.opens = await openMany(split.session.page, 100);
+      figures.memory = await browser.memory(split.session);
+    }
+    await split.session.close();
+    if (bigCaptions.length) {
+      const big = await firstRow(browser, address(path.basename(splitPage)));
+      figures.big.push(await bigFolderScreen(big.session.page, bigCaptions));
+      await big.session.close();
+    }
+    const one = await firstRow(browser, address(path.basename(onePage)));
+    figures.one.push(one.ms);
+    await one.session.close();
+  }
+  return figures;
+}
+
+const slowest = (values) => (values.some((value) => value === null) ? null : Math.max(...values));
 
 (async () => {
-  let heap = null;
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--headless', '--no-sandbox', '--disable-gpu'] });
-  const splitFirst = [];
-  const oneFirst = [];
-  const opens = [];
-  const secondOpens = [];
-  for (let run = 0; run < runs; run++) {
-    const split = await firstRow(browser, splitPage);
-    splitFirst.push(split.ms);
-    opens.push(await openFolder(split.page, 'cvI1'));
-    const second = await split.page.$$eval('[role=treeitem][aria-expanded=false]', (items) => items[0] && items[0].id);
-    if (second) secondOpens.push(await openFolder(split.page, second));
-    if (run === 0) heap = await heapAfterOpening(split.page, split.context, 100);
-    await split.context.close();
-    const one = await firstRow(browser, onePage);
-    oneFirst.push(one.ms);
-    await one.context.close();
-  }
-  const s = median(splitFirst);
-  const o = median(oneFirst);
-  console.log(`first row: split page ${s.toFixed(0)} ms, one page ${o.toFixed(0)} ms, ratio ${(s / o).toFixed(3)}`);
-  console.log(`open the top folder (split page): ${median(opens).toFixed(0)} ms`);
-  if (secondOpens.length) console.log(`open its first subfolder (split page): ${median(secondOpens).toFixed(0)} ms`);
-  if (heap) console.log(`JavaScript heap after opening ${heap.opened} folders (split page): ${heap.mb.toFixed(1)} MB`);
-  await browser.close();
-})();
+  const { columns, versions } = await measureColumns(folder, measureColumn);
+  const memory = (column, key) => (column.memory && column.memory[key] !== null ? mb(column.memory[key]) : 'n/a');
+  printTable(`${versions.join('; ')}; medians of ${runs} runs`, columns, [
+    ['first row, split page', '<= 300 ms', (c) => ms(median(c.split))],
+    ['first row, one page (peer)', '', (c) => ms(median(c.one))],
+    ['first row, split / one page', '<= 0.1', (c) => (median(c.one) ? (median(c.split) / median(c.one)).toFixed(3) : 'none')],
+    ['open the top folder', '<= 150 ms', (c) => ms(median(c.top))],
+    ['open its first subfolder', '<= 150 ms', (c) => ms(median(c.sub))],
+    ['open 100 folders: median', '<= 150 ms', (c) => ms(median(c.opens))],
+    ['open 100 folders: slowest', '<= 150 ms', (c) => ms(slowest(c.opens))],
+    ...(bigFolder ? [[`first screen of ${path.basename(bigFolder)}`, '<= 300 ms', (c) => ms(c.big.includes(null) ? null : median(c.big))]] : []),
+    ['JS heap after opening 100 folders', '<= 100 MB', (c) => memory(c, 'heap')],
+    ['page process, private memory (stand-in)', '', (c) => memory(c, 'process')],
+  ]);
+  const opened = columns.filter((column) => !column.error).map((column) => column.opens.length);
+  console.log(`Folders opened for the memory figures: ${[...new Set(opened)].join(', ')}. JS heap: Chromium's, after a full` +
+    ' collection; Firefox gives no heap over WebDriver BiDi (n/a). Page process: the private memory (smaps_rollup' +
+    ' Private_Clean + Private_Dirty) of the process that holds the page after the same 100 folders, without a' +
+    ' collection: the JS heap and the rest the page costs (DOM, layout, images, code), an upper bound of the heap;' +
+    ' Chromium\'s for comparison. "none": not within 60 s.');
+})().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});
