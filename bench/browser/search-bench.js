@@ -208,7 +208,8 @@ async function measureColumn({ browser, transport, address, server }) {
     ' of the files the page\'s script elements loaded by then. JS heap: Chromium\'s, after a full collection;' +
     ' Firefox gives no heap over WebDriver BiDi (n/a). Page process: the private memory (smaps_rollup' +
     ' Private_Clean + Private_Dirty) of the process that holds the page after the same 20 searches, without a' +
-    ' collection, an upper bound of the heap; Chromium\'s for comparison.');
+    ' collection, an upper bound of the heap; Chromium\'s for comparison. "none": no result, or none within' +
+    ` ${limit / 1000} s.`);
 })().catch((error) => {
   console.error(error);
   process.exitCode = 1;
