@@ -103,12 +103,16 @@ async function startNginx(folder) {
       { stdio: ['ignore', 'ignore', 'pipe'] });
     let errors = '';
     child.stderr.on('data', (data) => { errors += data; });
-    const stopNow = () => { if (child.exitCode === null) child.kill('SIGTERM'); };
+    // Should the benchmark end before stop(): the server and its prefix too.
+    const stopNow = () => {
+      if (child.exitCode === null) child.kill('SIGTERM');
+      fs.rmSync(prefix, { recursive: true, force: true });
+    };
     process.once('exit', stopNow);
     try {
       await answering(port, child);
     } catch (error) {
-      stopNow();
+      if (child.exitCode === null) child.kill('SIGTERM');
       process.removeListener('exit', stopNow);
       // Another program may have taken the port first: try another one.
       lastError = new Error(`${error.message}: ${errors.trim()}`);
