@@ -1,5 +1,7 @@
 #include "PartFolder.h"
 
+#include "AllSignalsBlocked.h"
+
 #include "OutputFolder.h"
 
 #include <algorithm>
@@ -100,14 +102,7 @@ void RemovePartFolder(int parent, const std::string& name, int fd) noexcept
     ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
-// Another run's folder of parts, locked for removal.
-struct OtherFolder {
-    std::string name;
-    FileHandle fd;
-    std::optional<timespec> published;
-};
-
-bool PublishedLater(const OtherFolder& a, const OtherFolder& b)
+bool PublishedLater(const PartFolder::OtherFolder& a, const PartFolder::OtherFolder& b)
 {
     if (a.published->tv_sec != b.published->tv_sec)
         return a.published->tv_sec > b.published->tv_sec;
@@ -151,6 +146,32 @@ PartFolder::PartFolder(const OutputFolder& folder, std::string pageBase)
 {
     const PartsLock lock(m_folder, m_pageBase);
     create();
+    startRemovingLeftovers();
+}
+
+// The folders no reader needs even now, those older than the page in place
+// and those of runs that never published, go while this run walks: a folder
+// of a large tree's parts takes seconds to remove. The page in place keeps
+// its folder whatever becomes of this run.
+void PartFolder::startRemovingLeftovers() noexcept
+{
+    std::vector<OtherFolder> leftovers = lockUnneededFolders();
+    if (leftovers.empty())
+        return;
+    const int parent = ::fcntl(m_folder.fd(), F_DUPFD_CLOEXEC, 0);
+    if (parent >= 0) {
+        try {
+            const AllSignalsBlocked blocked; // the thread inherits the mask
+            m_removal = std::jthread([parent, folders = std::move(leftovers)] {
+                for (const OtherFolder& other : folders)
+                    RemovePartFolder(parent, other.name, other.fd.get());
+                ::close(parent);
+            });
+            return;
+        } catch (const std::system_error&) {
+            ::close(parent); // no thread to spare: they go at the end
+        }
+    }
 }
 
 PartFolder::~PartFolder()
@@ -244,6 +265,13 @@ void PartFolder::markPublished() const
 // stays; the page is in place, so that is no failure.
 void PartFolder::removeUnneededFolders() const noexcept
 {
+    for (const OtherFolder& other : lockUnneededFolders())
+        RemovePartFolder(m_folder.fd(), other.name, other.fd.get());
+}
+
+// Locked, so that no other run takes them while they are removed.
+std::vector<PartFolder::OtherFolder> PartFolder::lockUnneededFolders() const noexcept
+{
     std::vector<std::string> names;
     for (std::string& name : EntryNames(::openat(m_folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
         if (name != m_name && IsPartFolderName(name, m_pageBase))
@@ -260,13 +288,12 @@ void PartFolder::removeUnneededFolders() const noexcept
             other.published = mark.st_mtim;
         others.push_back(std::move(other));
     }
-    const OtherFolder* previous = nullptr;
-    for (const OtherFolder& other : others)
-        if (other.published && (!previous || PublishedLater(other, *previous)))
-            previous = &other;
-    for (const OtherFolder& other : others)
-        if (&other != previous)
-            RemovePartFolder(m_folder.fd(), other.name, other.fd.get());
+    const auto previous = std::max_element(others.begin(), others.end(), [](const OtherFolder& a, const OtherFolder& b) {
+        return b.published && (!a.published || PublishedLater(b, a));
+    });
+    if (previous != others.end() && previous->published)
+        others.erase(previous);
+    return others;
 }
 
 } // namespace corvasel

@@ -2,9 +2,13 @@
 
 #include "FileHandle.h"
 
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace corvasel {
 
@@ -72,8 +76,17 @@ public:
     // putPageInPlace throws; the folder then stays unpublished.
     void publish(const std::function<void()>& putPageInPlace);
 
+    // Another run's folder of parts, locked for removal.
+    struct OtherFolder {
+        std::string name;
+        FileHandle fd;
+        std::optional<timespec> published;
+    };
+
 private:
     void create();
+    void startRemovingLeftovers() noexcept;
+    std::vector<OtherFolder> lockUnneededFolders() const noexcept;
     void sync() const;
     void markPublished() const;
     void removeUnneededFolders() const noexcept;
@@ -83,6 +96,7 @@ private:
     std::string m_name;
     FileHandle m_fd; // held with a shared lock: in use by this run
     bool m_published = false;
+    std::jthread m_removal; // of the leftovers, while the run walks; joined first
 };
 
 } // namespace corvasel

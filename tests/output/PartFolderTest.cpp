@@ -129,6 +129,25 @@ TEST(PartFolderTest, LeftoversOfARunThatEndedWithoutPublishingAreRemoved)
     EXPECT_EQ(PartFolders(tree.root(), "page"), std::vector<std::string>{run});
 }
 
+// What no reader needs goes as soon as a run starts, whatever becomes of
+// the run: the folder of the page in place stays, the older one and a killed
+// run's leftovers go.
+TEST(PartFolderTest, RunThatStartsRemovesWhatNoReaderNeedsEvenIfItFails)
+{
+    TempTree tree;
+    const OutputFolder folder(tree.root() + "/", {});
+    PublishRun(folder, tree, "first");
+    const std::string second = PublishRun(folder, tree, "second");
+    tree.file("page.parts-20200101000000-0123abcd/1.js", "killed before it published");
+    {
+        PartFolder failing(folder, "page");
+        failing.write("1.js", "fails");
+    }
+    EXPECT_EQ(PartFolders(tree.root(), "page"), std::vector<std::string>{second});
+    EXPECT_EQ(ReadFile(tree.path(second + "/1.js")), "second");
+    EXPECT_EQ(ReadFile(tree.path("page.html")), "second");
+}
+
 TEST(PartFolderTest, LinksAtPartFolderNamesAreNeitherFollowedNorRemoved)
 {
     TempTree tree;
