@@ -391,14 +391,13 @@ ListingPtr StreamingReadAhead::take(const std::string& path, int fd, const Folde
     const std::int64_t level = found->second.level;
     dropBefore(place);
     if (found->second.state == State::Read) {
-        const ListingPtr listing = found->second.listing;
+        ListingPtr listing = found->second.listing;
         const bool same = IsListedFolder(opened, found->second.listed, m_stableInodes);
         release(found->second.size);
         m_ahead.erase(place);
         m_folders.erase(found);
-        if (same) {
+        if (same)
             return listing;
-        }
         dropBelow(place);
         lock.unlock();
         return readHere();
