@@ -5,7 +5,8 @@
 // and the memory after opening 100 folders. Timings are medians of RUNS
 // fresh browser contexts; never part of the tests.
 //   node bench/browser/split-bench.js SPLIT_PAGE ONE_PAGE [RUNS [BIG_FOLDER]]
-// Both pages are in one folder. BIG_FOLDER is the path of the largest
+// Both pages are in one folder. ONE_PAGE "-" leaves the one page out (a
+// tree whose one page no browser opens). BIG_FOLDER is the path of the largest
 // folder from the tree's top folder on (its name first), for example
 // "top/backup-0000/big"; without it that figure is left out.
 'use strict';
@@ -17,7 +18,8 @@ const { measureColumns, median, ms, mb, printTable } = require('./columns.js');
 const [splitPage, onePage, runsText, bigFolder] = process.argv.slice(2);
 const runs = Number(runsText || 3);
 const folder = path.dirname(path.resolve(splitPage));
-if (path.dirname(path.resolve(onePage)) !== folder) throw new Error('the split page and the one page are to be in one folder');
+const withOnePage = onePage !== '-';
+if (withOnePage && path.dirname(path.resolve(onePage)) !== folder) throw new Error('the split page and the one page are to be in one folder');
 // A folder opens in the tree, its first screen drawn or not, in this time.
 const openLimit = 60000;
 
@@ -144,9 +146,11 @@ async function measureColumn({ browser, address }) {
       figures.big.push(await bigFolderScreen(big.session.page, bigCaptions));
       await big.session.close();
     }
-    const one = await firstRow(browser, address(path.basename(onePage)));
-    figures.one.push(one.ms);
-    await one.session.close();
+    if (withOnePage) {
+      const one = await firstRow(browser, address(path.basename(onePage)));
+      figures.one.push(one.ms);
+      await one.session.close();
+    }
   }
   return figures;
 }
@@ -158,8 +162,10 @@ const slowest = (values) => (values.some((value) => value === null) ? null : Mat
   const memory = (column, key) => (column.memory && column.memory[key] !== null ? mb(column.memory[key]) : 'n/a');
   printTable(`${versions.join('; ')}; medians of ${runs} runs`, columns, [
     ['first row, split page', '<= 300 ms', (c) => ms(median(c.split))],
-    ['first row, one page (peer)', '', (c) => ms(median(c.one))],
-    ['first row, split / one page', '<= 0.1', (c) => (median(c.one) ? (median(c.split) / median(c.one)).toFixed(3) : 'none')],
+    ...(withOnePage ? [
+      ['first row, one page (peer)', '', (c) => ms(median(c.one))],
+      ['first row, split / one page', '<= 0.1', (c) => (median(c.one) ? (median(c.split) / median(c.one)).toFixed(3) : 'none')],
+    ] : []),
     ['open the top folder', '<= 150 ms', (c) => ms(median(c.top))],
     ['open its first subfolder', '<= 150 ms', (c) => ms(median(c.sub))],
     ['open 100 folders: median', '<= 150 ms', (c) => ms(median(c.opens))],
