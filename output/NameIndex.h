@@ -33,7 +33,7 @@ struct NameIndexLimits {
 // themselves. All files are plain scripts of ASCII:
 //
 //   searchIndex({buckets: 512, nodes: 1000001, folders: 50000,
-//                nodesPerPart: 16384, foldersPerPart: 4096, entriesPerPart: 25000})
+//                nodesPerPart: 16384, foldersPerPart: 4096, entriesPerPart: 5000})
 //   searchBucket(B, K, "BITS", COUNT)    in "sB.js"
 //   searchNodes(P, "NUMBERS")            in "nP.js"
 //   searchFolders(P, "NUMBERS")          in "fP.js"

@@ -18,8 +18,9 @@ class PartFolder;
 // How a split page is cut into parts.
 struct PartLimits {
     // A folder's entries go to parts of at most this many, so that a folder
-    // of very many files is loaded a part at a time as the reader scrolls.
-    std::size_t entriesPerPart = 25000;
+    // of very many files is loaded a part at a time as the reader scrolls,
+    // and a search that checks a few of its names loads one small part.
+    std::size_t entriesPerPart = 5000;
     // The entries the page carries itself: a top folder's, where they fit.
     std::size_t pageEntries = 2000;
 };
