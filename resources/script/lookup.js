@@ -12,8 +12,11 @@
 var LOOKUP_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 // Files asked for at once while candidates are checked.
 var LOOKUP_LOADS = 8;
-// Candidates whose files are asked for ahead of the one being checked.
+// Candidates whose files are asked for ahead of the one being checked; fewer
+// until the first screen of results is found, so that it waits for little.
 var LOOKUP_AHEAD = 256;
+var LOOKUP_FIRST_AHEAD = 32;
+var LOOKUP_FIRST_SCREEN = 50;
 // What the status adds to the count where a file the query needed could not
 // be loaded; while it runs, that it is loading.
 var LOOKUP_FAILED = '\u90e8\u5206\u8cc7\u6599\u7121\u6cd5\u8f09\u5165';
@@ -393,7 +396,7 @@ var lookupQueries = 0;
 function lookupQuery(query, pieces, found, finished) {
   var run = {
     id: ++lookupQueries, pieces: pieces, found: found, finished: finished,
-    candidates: null, count: 0, next: 0, asked: {}, failed: false, pumping: false
+    candidates: null, count: 0, next: 0, matched: 0, asked: {}, failed: false, pumping: false
   };
   lookupLoad('index.js', function (loaded) {
     if (!lookupCurrent(run)) {
@@ -467,6 +470,7 @@ function lookupPump(run) {
     }
     run.next++;
     if (searchSpan(searchShownText(caption), run.pieces)) {
+      run.matched++;
       run.found(node, caption, where);
     }
     if (Date.now() > until) {
@@ -484,7 +488,8 @@ function lookupPump(run) {
 // Asks for the files the next candidates need, a few at a time; the next
 // candidate's always, so that the query goes on whatever else is loading.
 function lookupAskAhead(run) {
-  var end = Math.min(run.count, run.next + LOOKUP_AHEAD);
+  var ahead = run.matched < LOOKUP_FIRST_SCREEN ? LOOKUP_FIRST_AHEAD : LOOKUP_AHEAD;
+  var end = Math.min(run.count, run.next + ahead);
   var onLoaded = function (loaded) {
     if (!loaded && !run.failed && lookupCurrent(run)) {
       run.failed = true;
