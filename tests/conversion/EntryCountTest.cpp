@@ -7,6 +7,7 @@
 #include "conversion/rules/FilePattern.h"
 #include "conversion/rules/NameExclusions.h"
 #include "support/ChildProcess.h"
+#include "support/OpenDescriptors.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -61,17 +62,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::InChild;
+using test::OpenDescriptors;
 using test::TempTree;
 
 constexpr uid_t Nobody = 65534;
-
-int OpenDescriptors()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
 
 // Slows every reading of names while it lives.
 class SlowReadings {

@@ -4,6 +4,8 @@
 #include "conversion/disk/DirectoryReader.h"
 #include "conversion/disk/FolderChain.h"
 #include "conversion/disk/StreamingReadAhead.h"
+#include "ListingText.h"
+#include "support/OpenDescriptors.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +28,9 @@ namespace corvasel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Described;
+using test::OpenDescriptors;
 using test::TempTree;
-
-int OpenDescriptors()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-
-std::string Described(const DirectoryListing& listing)
-{
-    std::string text;
-    for (const Subfolder& folder : listing.subfolders)
-        text += "folder " + folder.name + "\n";
-    for (const FileEntry& file : listing.files)
-        text += "file " + std::string(listing.nameOf(file)) + (file.readOnly ? " read-only" : "") + (file.system ? " system" : "") + "\n";
-    return text;
-}
 
 // Every folder as one thread lists it, in the walk's order.
 void ListSequentially(const std::string& path, std::vector<std::pair<std::string, std::string>>& folders)
@@ -71,6 +57,34 @@ void Walk(DirectoryReader& reader, const std::string& path, std::vector<std::pai
     }
     reader.forget(path);
 }
+
+// The walk of a split run over the pool alone: each folder opened by its
+// path and taken from the pool (read here when the pool has not read it),
+// then arrive, then the subfolders that enter lets in, in their order.
+struct PoolWalk {
+    StreamingReadAhead& ahead;
+    std::function<void(const std::string& path, const DirectoryListing& listing)> arrive;
+    std::function<bool(const std::string& name)> enter = [](const std::string&) { return true; };
+    std::size_t readHere = 0;
+    std::size_t walked = 0;
+
+    void walk(const std::string& path)
+    {
+        const int fd = OpenFolderByPath(path);
+        FolderIdentity opened;
+        ASSERT_TRUE(IdentityOf(fd, opened));
+        const ListingPtr listing = ahead.take(path, fd, opened, [&] {
+            ++readHere;
+            return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
+        });
+        ::close(fd);
+        ++walked;
+        arrive(path, *listing);
+        for (const Subfolder& folder : listing->subfolders)
+            if (enter(folder.name))
+                walk(path + "/" + folder.name);
+    }
+};
 
 class StreamingReadAheadTest : public testing::Test {
 protected:
@@ -129,27 +143,16 @@ TEST_F(StreamingReadAheadTest, HoldsNoMoreThanTheWindowAhead)
     constexpr unsigned Threads = 3;
     constexpr std::size_t LargestFolder = 41; // wide
     StreamingReadAhead ahead(top, 0, Threads, false, Window, {});
-    std::size_t readHere = 0;
     std::size_t mostHeld = 0;
     std::vector<std::pair<std::string, std::string>> walked;
-    const std::function<void(const std::string&)> walk = [&](const std::string& path) {
-        const int fd = OpenFolderByPath(path);
-        FolderIdentity opened;
-        ASSERT_TRUE(IdentityOf(fd, opened));
-        const ListingPtr listing = ahead.take(path, fd, opened, [&] {
-            ++readHere;
-            return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
-        });
-        ::close(fd);
-        walked.emplace_back(path, Described(*listing));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        mostHeld = std::max(mostHeld, ahead.held());
-        for (const Subfolder& folder : listing->subfolders)
-            walk(path + "/" + folder.name);
-    };
-    walk(top);
+    PoolWalk pool{ahead, [&](const std::string& path, const DirectoryListing& listing) {
+                      walked.emplace_back(path, Described(listing));
+                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                      mostHeld = std::max(mostHeld, ahead.held());
+                  }};
+    pool.walk(top);
     EXPECT_EQ(walked, sequential());
-    EXPECT_LT(readHere, walked.size() / 2);
+    EXPECT_LT(pool.readHere, walked.size() / 2);
     EXPECT_GT(mostHeld, 0u);
     EXPECT_LE(mostHeld, Window + Threads * LargestFolder);
     EXPECT_EQ(ahead.held(), 0u);
@@ -163,26 +166,14 @@ TEST_F(StreamingReadAheadTest, ManyFoldersAheadKeepFewDescriptorsOpen)
         m_tree.file("top/wide/f" + std::to_string(i) + "/g/h/i.txt");
     const std::string top = m_tree.path("top");
     StreamingReadAhead ahead(top, 0, 4, false, 100000, {});
-    std::size_t readHere = 0;
-    std::size_t walked = 0;
-    const std::function<void(const std::string&)> walk = [&](const std::string& path) {
-        const int fd = OpenFolderByPath(path);
-        FolderIdentity opened;
-        ASSERT_TRUE(IdentityOf(fd, opened));
-        const ListingPtr listing = ahead.take(path, fd, opened, [&] {
-            ++readHere;
-            return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
-        });
-        ::close(fd);
-        ++walked;
-        if (walked == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the pool reads all of it
-        for (const Subfolder& folder : listing->subfolders)
-            walk(path + "/" + folder.name);
-    };
-    walk(top);
-    EXPECT_GT(walked, 900u);
-    EXPECT_LT(readHere, walked / 10);
+    std::size_t arrived = 0;
+    PoolWalk pool{ahead, [&](const std::string&, const DirectoryListing&) {
+                      if (++arrived == 1)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the pool reads all of it
+                  }};
+    pool.walk(top);
+    EXPECT_GT(pool.walked, 900u);
+    EXPECT_LT(pool.readHere, pool.walked / 10);
 }
 
 // The folders a walk passes by (left out, or the part folders of a run) are
@@ -192,27 +183,15 @@ TEST_F(StreamingReadAheadTest, LetsGoOfWhatTheWalkPassesBy)
 {
     const std::string top = m_tree.path("top");
     StreamingReadAhead ahead(top, 0, 2, false, 1000, {});
-    std::size_t readHere = 0;
     std::vector<std::string> walked;
-    const std::function<void(const std::string&)> walk = [&](const std::string& path) {
-        const int fd = OpenFolderByPath(path);
-        FolderIdentity opened;
-        ASSERT_TRUE(IdentityOf(fd, opened));
-        const ListingPtr listing = ahead.take(path, fd, opened, [&] {
-            ++readHere;
-            return std::make_shared<const DirectoryListing>(ReadDirectoryListing(path));
-        });
-        ::close(fd);
-        walked.push_back(path);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        for (const Subfolder& folder : listing->subfolders) {
-            if (folder.name != "wide" && folder.name != "x")
-                walk(path + "/" + folder.name);
-        }
-    };
-    walk(top);
+    PoolWalk pool{ahead, [&](const std::string& path, const DirectoryListing&) {
+                      walked.push_back(path);
+                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  }};
+    pool.enter = [](const std::string& name) { return name != "wide" && name != "x"; };
+    pool.walk(top);
     EXPECT_EQ(walked.size(), 5u); // top, empty, many, x9, x10: none below wide or x
-    EXPECT_LT(readHere, walked.size());
+    EXPECT_LT(pool.readHere, walked.size());
     EXPECT_EQ(ahead.held(), 0u);
 }
 

@@ -5,6 +5,8 @@
 #include "conversion/disk/DirectoryReader.h"
 #include "conversion/disk/FolderChain.h"
 #include "conversion/disk/TreeReadAhead.h"
+#include "ListingText.h"
+#include "support/OpenDescriptors.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -25,29 +27,9 @@ namespace corvasel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Described;
+using test::OpenDescriptors;
 using test::TempTree;
-
-int OpenDescriptors()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-
-// One folder's listing as text: its subfolders with their identities, and
-// its files with their attributes, in order.
-std::string Described(const DirectoryListing& listing)
-{
-    std::string text;
-    for (const Subfolder& folder : listing.subfolders)
-        text += "folder " + folder.name + " " + std::to_string(folder.identity.device) + ":" + std::to_string(folder.identity.inode) + "\n";
-    for (const FileEntry& file : listing.files) {
-        text += "file " + std::string(listing.nameOf(file)) + (file.hidden ? " hidden" : "") + (file.readOnly ? " read-only" : "")
-            + (file.system ? " system" : "") + (file.protectedFile ? " protected" : "") + "\n";
-    }
-    return text;
-}
 
 // Every folder of the tree as one thread lists it, depth first, by path.
 void ListSequentially(const std::string& path, std::int64_t level, std::int64_t levels, std::map<std::string, std::string>& folders)
