@@ -7,13 +7,12 @@
 'use strict';
 
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 
 const browserTests = path.join(__dirname, '..', '..', 'tests', 'browser');
 const { launchChromium, findChromium } = require(path.join(browserTests, 'page.js'));
-const { findFirefox } = require(path.join(browserTests, 'gecko.js'));
+const { findFirefox, launchFirefox } = require(path.join(browserTests, 'gecko.js'));
 
 const viewport = { width: 1000, height: 700 };
 // A page of a million files may take minutes to load.
@@ -104,29 +103,8 @@ function pageProcessMb(rootPid, isPage) {
 const hasWord = (command, word) => command.split(/[\s\0]/).includes(word);
 
 async function startFirefox() {
-  const puppeteer = require(path.join(browserTests, 'node_modules', 'puppeteer-core'));
-  // A profile of its own, removed at the end, as the browser tests use.
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'corvasel-bench-firefox-'));
-  let browser;
-  try {
-    browser = await puppeteer.launch({
-      browser: 'firefox',
-      protocol: 'webDriverBiDi',
-      executablePath: findFirefox(),
-      headless: true,
-      userDataDir: profile,
-      protocolTimeout: loadTimeout,
-      extraPrefsFirefox: {
-        'browser.shell.checkDefaultBrowser': false,
-        'app.update.enabled': false,
-        'datareporting.policy.dataSubmissionEnabled': false,
-        'toolkit.telemetry.enabled': false,
-      },
-    });
-  } catch (error) {
-    fs.rmSync(profile, { recursive: true, force: true });
-    throw error;
-  }
+  // A profile of its own, removed when it closes, as the browser tests use.
+  const browser = await launchFirefox({ protocolTimeout: loadTimeout });
   const rootPid = browser.process().pid;
   return {
     name: 'Firefox',
@@ -148,13 +126,7 @@ async function startFirefox() {
         process: pageProcessMb(rootPid, (command, name) => hasWord(command, '-isForBrowser') && name !== 'WebExtensions'),
       };
     },
-    async close() {
-      try {
-        await browser.close();
-      } finally {
-        fs.rmSync(profile, { recursive: true, force: true });
-      }
-    },
+    close: () => browser.close(),
   };
 }
 

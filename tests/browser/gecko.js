@@ -23,7 +23,9 @@ function findFirefox() {
   throw new Error('No firefox-esr on PATH: install Debian\'s firefox-esr package (tools/setup does).');
 }
 
-async function launchFirefox() {
+// protocolTimeout: how long one call to the browser may take (a benchmark's
+// page of a million files takes minutes to load).
+async function launchFirefox({ protocolTimeout } = {}) {
   const puppeteer = require('puppeteer-core');
   // A fresh profile each time: nothing a run leaves (stored tree state,
   // cache) reaches the next one.
@@ -36,6 +38,7 @@ async function launchFirefox() {
       executablePath: findFirefox(),
       headless: true,
       userDataDir: profile,
+      ...(protocolTimeout ? { protocolTimeout } : {}),
       extraPrefsFirefox: {
         // No first-run pages, updates or telemetry talking to the network.
         'browser.shell.checkDefaultBrowser': false,
