@@ -62,14 +62,23 @@ bool LocalTime(std::int64_t secondsSinceEpoch, std::tm& local)
     return ::localtime_r(&moment, &local) != nullptr;
 }
 
-std::string TimestampOf(const std::tm& local)
+// A moment as it is shown: the local date and time of day, and the zone's
+// offset from UTC in seconds.
+struct LocalFields {
+    std::int64_t year;
+    int month; // 1 … 12
+    int day;   // 1 … 31
+    int hour;
+    int minute;
+    int second;
+    long offset;
+
+    friend bool operator==(const LocalFields&, const LocalFields&) = default;
+};
+
+LocalFields FieldsOf(const std::tm& local)
 {
-    const long offset = local.tm_gmtoff;
-    const long minutes = (offset < 0 ? -offset : offset) / 60;
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return text;
+    return {local.tm_year + std::int64_t{1900}, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_gmtoff};
 }
 
 std::int64_t FloorDivide(std::int64_t value, std::int64_t by)
@@ -78,17 +87,15 @@ std::int64_t FloorDivide(std::int64_t value, std::int64_t by)
     return quotient * by > value ? quotient - 1 : quotient;
 }
 
-struct CivilDate {
-    std::int64_t year;
-    int month; // 1 … 12
-    int day;   // 1 … 31
-};
-
-// The proleptic Gregorian date of a day counted from 1970-01-01, in eras of
-// 400 years.
-CivilDate DateOfDay(std::int64_t days)
+// The moment at `seconds` shown at `offset`, in the proleptic Gregorian
+// calendar: the day counted from 1970-01-01 is turned into a date in eras
+// of 400 years.
+LocalFields FieldsAt(std::int64_t seconds, long offset)
 {
-    days += 719468; // from 0000-03-01
+    const std::int64_t shifted = seconds + offset;
+    const std::int64_t sinceEpoch = FloorDivide(shifted, 86400);
+    const auto time = static_cast<int>(shifted - sinceEpoch * 86400);
+    const std::int64_t days = sinceEpoch + 719468; // from 0000-03-01
     const std::int64_t era = FloorDivide(days, 146097);
     const std::int64_t dayOfEra = days - era * 146097;
     const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
@@ -96,18 +103,7 @@ CivilDate DateOfDay(std::int64_t days)
     const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153; // March is 0
     const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
     const int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
-}
-
-// Whether local is the moment at `seconds` shown at `offset`.
-bool ShowsOffset(const std::tm& local, std::int64_t seconds, std::int64_t offset)
-{
-    const std::int64_t shifted = seconds + offset;
-    const std::int64_t days = FloorDivide(shifted, 86400);
-    const std::int64_t time = shifted - days * 86400;
-    const CivilDate date = DateOfDay(days);
-    return local.tm_year + std::int64_t{1900} == date.year && local.tm_mon + 1 == date.month && local.tm_mday == date.day
-        && local.tm_hour == time / 3600 && local.tm_min == time / 60 % 60 && local.tm_sec == time % 60;
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day, time / 3600, time / 60 % 60, time % 60, offset};
 }
 
 void PutDigits(char* at, std::int64_t value, int digits)
@@ -116,28 +112,29 @@ void PutDigits(char* at, std::int64_t value, int digits)
         at[i] = static_cast<char>('0' + value % 10);
 }
 
-// "YYYY-MM-DDTHH:MM:SS+HH:MM", as TimestampOf writes it, for years of four digits.
-bool WriteTimestamp(std::string& text, std::int64_t seconds, std::int32_t offset)
+// "YYYY-MM-DDTHH:MM:SS+HH:MM"; a year of other than four digits as printf
+// writes it. A walk writes one for each file: the usual case without printf.
+void WriteTimestamp(std::string& text, const LocalFields& shown)
 {
-    const std::int64_t shifted = seconds + offset;
-    const std::int64_t days = FloorDivide(shifted, 86400);
-    const std::int64_t time = shifted - days * 86400;
-    const CivilDate date = DateOfDay(days);
-    if (date.year < 1000 || date.year > 9999)
-        return false;
+    const long minutes = (shown.offset < 0 ? -shown.offset : shown.offset) / 60;
+    if (shown.year < 1000 || shown.year > 9999) {
+        char written[64];
+        std::snprintf(written, sizeof written, "%04lld-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", static_cast<long long>(shown.year), shown.month,
+                      shown.day, shown.hour, shown.minute, shown.second, shown.offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+        text.assign(written);
+        return;
+    }
     text.assign("0000-00-00T00:00:00+00:00");
     char* const at = text.data();
-    PutDigits(at, date.year, 4);
-    PutDigits(at + 5, date.month, 2);
-    PutDigits(at + 8, date.day, 2);
-    PutDigits(at + 11, time / 3600, 2);
-    PutDigits(at + 14, time / 60 % 60, 2);
-    PutDigits(at + 17, time % 60, 2);
-    const std::int32_t minutes = (offset < 0 ? -offset : offset) / 60;
-    at[19] = offset < 0 ? '-' : '+';
+    PutDigits(at, shown.year, 4);
+    PutDigits(at + 5, shown.month, 2);
+    PutDigits(at + 8, shown.day, 2);
+    PutDigits(at + 11, shown.hour, 2);
+    PutDigits(at + 14, shown.minute, 2);
+    PutDigits(at + 17, shown.second, 2);
+    at[19] = shown.offset < 0 ? '-' : '+';
     PutDigits(at + 20, minutes / 60, 2);
     PutDigits(at + 23, minutes % 60, 2);
-    return true;
 }
 
 // Hours of time the cache holds at once: some fifteen years.
@@ -148,7 +145,10 @@ constexpr std::size_t CachedHours = std::size_t(1) << 17;
 std::string LocalTimestamp(std::int64_t secondsSinceEpoch)
 {
     std::tm local{};
-    return LocalTime(secondsSinceEpoch, local) ? TimestampOf(local) : std::string();
+    std::string text;
+    if (LocalTime(secondsSinceEpoch, local))
+        WriteTimestamp(text, FieldsOf(local));
+    return text;
 }
 
 const LocalTimestamps::Hour& LocalTimestamps::hourOf(std::int64_t hour)
@@ -164,8 +164,8 @@ const LocalTimestamps::Hour& LocalTimestamps::hourOf(std::int64_t hour)
     cached.hour = hour;
     cached.known = true;
     cached.offset = read ? static_cast<std::int32_t>(first.tm_gmtoff) : 0;
-    cached.regular = read && first.tm_gmtoff == last.tm_gmtoff && first.tm_gmtoff % 60 == 0 && ShowsOffset(first, start, first.tm_gmtoff)
-        && ShowsOffset(last, start + 3599, last.tm_gmtoff);
+    cached.regular = read && first.tm_gmtoff == last.tm_gmtoff && first.tm_gmtoff % 60 == 0 && FieldsOf(first) == FieldsAt(start, first.tm_gmtoff)
+        && FieldsOf(last) == FieldsAt(start + 3599, last.tm_gmtoff);
     return cached;
 }
 
@@ -178,7 +178,9 @@ const std::string& LocalTimestamps::text(std::int64_t secondsSinceEpoch)
         return m_text;
     }
     const Hour& hour = hourOf(FloorDivide(secondsSinceEpoch, 3600));
-    if (!hour.regular || !WriteTimestamp(m_text, secondsSinceEpoch, hour.offset))
+    if (hour.regular)
+        WriteTimestamp(m_text, FieldsAt(secondsSinceEpoch, hour.offset));
+    else
         m_text = LocalTimestamp(secondsSinceEpoch);
     return m_text;
 }
