@@ -123,6 +123,20 @@ PartLimits SplitLimits()
     return limits;
 }
 
+// How the search's index is cut; CORVASEL_INDEX_CHUNK sets the characters a
+// bucket's chunk holds lower, so that a test's small index is cut as a large
+// one would be.
+NameIndexLimits IndexLimits()
+{
+    NameIndexLimits limits;
+    if (const char* const characters = std::getenv("CORVASEL_INDEX_CHUNK")) {
+        const long value = std::strtol(characters, nullptr, 10);
+        if (value > 0)
+            limits.chunkCharacters = static_cast<std::size_t>(value);
+    }
+    return limits;
+}
+
 // The last component of a folder's path: the path without its parent entry.
 std::string LeafName(const std::string& path, const std::string& parent)
 {
@@ -299,7 +313,7 @@ void Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
         partFolder = std::make_unique<PartFolder>(folder, m_pageBase);
         parts = std::make_unique<PageParts>(*partFolder, m_options.details, limits);
         if (m_options.search) {
-            names = std::make_unique<NameIndex>(*partFolder, FoldCase, limits.entriesPerPart);
+            names = std::make_unique<NameIndex>(*partFolder, FoldCase, limits.entriesPerPart, IndexLimits());
             parts->indexNames(names.get());
         }
     }

@@ -39,8 +39,6 @@ int RiceBitsFor(double mean)
     return scaled < 2 ? 0 : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(scaled))) - 1;
 }
 
-std::string BucketFileName(std::uint32_t index) { return "s" + std::to_string(index) + ".js"; }
-
 } // namespace
 
 NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entriesPerPart, NameIndexLimits limits)
@@ -205,54 +203,114 @@ void NameIndex::flushBuckets()
 {
     for (std::uint32_t i = 0; i < m_bucketCount; ++i)
         if (!m_buckets[i].pending.empty())
-            flushBucket(i, false);
+            flushBucket(i);
     m_pending = 0;
 }
 
-// Appends the bucket's waiting nodes to its file, made with the first; the
-// last call ends the file.
-void NameIndex::flushBucket(std::uint32_t index, bool last)
+// Adds the bucket's waiting nodes to its chunks, ending each that is full;
+// the chunk under way goes on in its file at the next call.
+void NameIndex::flushBucket(std::uint32_t index)
 {
     Bucket& bucket = m_buckets[index];
     m_bytes.clear();
-    const bool first = bucket.riceBits < 0;
-    if (first) {
-        const double mean = bucket.pending.empty() ? 0.0 : static_cast<double>(bucket.pending.back()) / static_cast<double>(bucket.pending.size());
-        bucket.riceBits = RiceBitsFor(mean);
-        m_bytes = "searchBucket(" + std::to_string(index) + ", " + std::to_string(bucket.riceBits) + ", \"";
-    }
-    const auto putBit = [&](std::uint32_t bit) {
-        bucket.bits = bucket.bits << 1 | bit;
-        if (++bucket.bitCount == 6) {
-            m_bytes += Digits[bucket.bits];
-            bucket.bits = 0;
-            bucket.bitCount = 0;
-        }
-    };
-    const int k = bucket.riceBits;
-    for (const std::uint32_t node : bucket.pending) {
-        const std::uint32_t value = node - bucket.last - 1;
-        for (std::uint32_t q = value >> k; q > 0; --q)
-            putBit(1);
-        putBit(0);
-        for (int b = k - 1; b >= 0; --b)
-            putBit((value >> b) & 1);
-        bucket.last = node;
+    for (std::size_t i = 0; i < bucket.pending.size(); ++i) {
+        if (bucket.chunkCount == 0)
+            openChunk(index, i);
+        else
+            addToChunk(bucket, bucket.pending[i]);
+        bucket.last = bucket.pending[i];
+        if (bucket.characters >= m_limits.chunkCharacters)
+            endChunk(index);
     }
     bucket.count += bucket.pending.size();
     bucket.pending.clear();
-    if (last) {
-        if (bucket.bitCount > 0) {
-            m_bytes += Digits[bucket.bits << (6 - bucket.bitCount)];
-            bucket.bits = 0;
-            bucket.bitCount = 0;
-        }
-        m_bytes += "\", " + std::to_string(bucket.count) + ")\r\n";
-    }
-    if (first)
-        m_folder.write(BucketFileName(index), m_bytes);
+    if (bucket.chunkCount > 0)
+        writeChunkText(index);
+}
+
+// A chunk opens with its first node, and a Rice parameter for the gaps of
+// the nodes that follow it here, or of the bucket so far where few do.
+void NameIndex::openChunk(std::uint32_t index, std::size_t from)
+{
+    Bucket& bucket = m_buckets[index];
+    const std::uint32_t first = bucket.pending[from];
+    const std::size_t following = bucket.pending.size() - from - 1;
+    double mean = 0.0;
+    if (following >= 8 || bucket.count + from == 0)
+        mean = following == 0 ? static_cast<double>(first) : static_cast<double>(bucket.pending.back() - first) / static_cast<double>(following);
     else
-        m_folder.append(BucketFileName(index), m_bytes);
+        mean = static_cast<double>(bucket.last) / static_cast<double>(bucket.count + from);
+    bucket.riceBits = RiceBitsFor(mean);
+    bucket.firsts.push_back(first);
+    bucket.chunkCount = 1;
+    bucket.characters = 0;
+    m_bytes = "searchBucket(" + std::to_string(index) + ", " + std::to_string(bucket.firsts.size() - 1) + ", " + std::to_string(first) + ", "
+        + std::to_string(bucket.riceBits) + ", \"";
+}
+
+void NameIndex::putBit(Bucket& bucket, std::uint32_t bit)
+{
+    bucket.bits = bucket.bits << 1 | bit;
+    if (++bucket.bitCount == 6) {
+        m_bytes += Digits[bucket.bits];
+        ++bucket.characters;
+        bucket.bits = 0;
+        bucket.bitCount = 0;
+    }
+}
+
+void NameIndex::addToChunk(Bucket& bucket, std::uint32_t node)
+{
+    const int k = bucket.riceBits;
+    const std::uint32_t value = node - bucket.last - 1;
+    for (std::uint32_t q = value >> k; q > 0; --q)
+        putBit(bucket, 1);
+    putBit(bucket, 0);
+    for (int b = k - 1; b >= 0; --b)
+        putBit(bucket, (value >> b) & 1);
+    ++bucket.chunkCount;
+}
+
+void NameIndex::endChunk(std::uint32_t index)
+{
+    Bucket& bucket = m_buckets[index];
+    if (bucket.bitCount > 0) {
+        m_bytes += Digits[bucket.bits << (6 - bucket.bitCount)];
+        bucket.bits = 0;
+        bucket.bitCount = 0;
+    }
+    m_bytes += "\", " + std::to_string(bucket.chunkCount) + ")\r\n";
+    writeChunkText(index);
+    bucket.chunkCount = 0;
+    bucket.chunkWritten = false;
+}
+
+// The chunk's text so far goes to its file, made by its first piece.
+void NameIndex::writeChunkText(std::uint32_t index)
+{
+    Bucket& bucket = m_buckets[index];
+    const std::string name = "s" + std::to_string(index) + "." + std::to_string(bucket.firsts.size() - 1) + ".js";
+    if (bucket.chunkWritten)
+        m_folder.append(name, m_bytes);
+    else
+        m_folder.write(name, m_bytes);
+    bucket.chunkWritten = true;
+    m_bytes.clear();
+}
+
+std::string NameIndex::chunkTable() const
+{
+    std::string table;
+    for (const Bucket& bucket : m_buckets) {
+        AppendNumber(table, bucket.firsts.size());
+        AppendNumber(table, bucket.count);
+        std::uint32_t before = 0;
+        for (const std::uint32_t first : bucket.firsts) {
+            AppendNumber(table, first - before);
+            before = first;
+        }
+    }
+    return table;
 }
 
 void NameIndex::finish()
@@ -262,13 +320,17 @@ void NameIndex::finish()
     writeFoldersPart();
     if (m_bucketCount == 0)
         chooseBuckets(0);
-    for (std::uint32_t i = 0; i < m_bucketCount; ++i)
-        flushBucket(i, true);
+    for (std::uint32_t i = 0; i < m_bucketCount; ++i) {
+        flushBucket(i);
+        if (m_buckets[i].chunkCount > 0)
+            endChunk(i);
+    }
     m_pending = 0;
     m_folder.write("index.js",
-                   "searchIndex({buckets: " + std::to_string(m_bucketCount) + ", nodes: " + std::to_string(m_lastNode) + ", folders: "
-                       + std::to_string(m_lastFolder) + ", nodesPerPart: " + std::to_string(m_limits.nodesPerPart) + ", foldersPerPart: "
-                       + std::to_string(m_limits.foldersPerPart) + ", entriesPerPart: " + std::to_string(m_entriesPerPart) + "})\r\n");
+                   "searchIndex({buckets: " + std::to_string(m_bucketCount) + ", nodes: " + std::to_string(m_lastNode)
+                       + ", folders: " + std::to_string(m_lastFolder) + ", nodesPerPart: " + std::to_string(m_limits.nodesPerPart)
+                       + ", foldersPerPart: " + std::to_string(m_limits.foldersPerPart) + ", entriesPerPart: " + std::to_string(m_entriesPerPart)
+                       + ", chunks: \"" + chunkTable() + "\"})\r\n");
 }
 
 } // namespace corvasel

@@ -18,6 +18,10 @@ struct NameIndexLimits {
     std::size_t postingsPerBucket = 24576;
     // Postings kept before every bucket's are appended to its file.
     std::size_t pendingPostings = std::size_t{1} << 22;
+    // A bucket's file ends, and its next begins, once it holds about this
+    // many characters of nodes: a query loads the few files of each bucket
+    // that cover the nodes it checks, not the whole list.
+    std::size_t chunkCharacters = 8192;
 };
 
 // The search's index of a split page's names, written beside its parts as
@@ -27,19 +31,25 @@ struct NameIndexLimits {
 // its files), the order in which the search lists what it finds.
 //
 // Each trigram (three characters) of an entry's caption, folded, hashes to
-// one of BUCKETS buckets. A bucket's file lists, in tree order, the nodes
-// with a trigram of that hash; the query takes the nodes that every one of
-// its trigrams' buckets lists, then checks them against the captions
-// themselves. All files are plain scripts of ASCII:
+// one of BUCKETS buckets. A bucket lists, in tree order, the nodes with a
+// trigram of that hash, in chunks of files that follow one another; the
+// query takes the nodes that every one of its trigrams' buckets lists, then
+// checks them against the captions themselves. All files are plain scripts
+// of ASCII:
 //
 //   searchIndex({buckets: 512, nodes: 1000001, folders: 50000,
-//                nodesPerPart: 16384, foldersPerPart: 4096, entriesPerPart: 5000})
-//   searchBucket(B, K, "BITS", COUNT)    in "sB.js"
-//   searchNodes(P, "NUMBERS")            in "nP.js"
-//   searchFolders(P, "NUMBERS")          in "fP.js"
+//                nodesPerPart: 16384, foldersPerPart: 4096, entriesPerPart: 5000,
+//                chunks: "NUMBERS"})
+//   searchBucket(B, C, FIRST, K, "BITS", COUNT)    in "sB.C.js"
+//   searchNodes(P, "NUMBERS")                      in "nP.js"
+//   searchFolders(P, "NUMBERS")                    in "fP.js"
 //
-// BITS is the bucket's nodes as the differences from one to the next (the
-// first from 0), each a Rice code with K low bits, six bits to a character
+// The chunks' NUMBERS give, bucket by bucket, how many chunks it has, how
+// many nodes they list together and each chunk's first node as the
+// difference from the chunk's before (the first from 0); a bucket without
+// nodes has no file. Chunk C of bucket B lists COUNT nodes from FIRST on:
+// BITS is the nodes after the first as the differences from one to the
+// next less one, each a Rice code with K low bits, six bits to a character
 // of "A-Za-z0-9-_", first bit highest. NUMBERS are numbers in base 32, the
 // low digits first, a digit "A".."Z" "a".."f" ending a number and "g".."z"
 // "0".."9" "-" "_" going on to the next digit.
@@ -91,9 +101,16 @@ private:
     };
     struct Bucket {
         std::vector<std::uint32_t> pending;
-        std::uint32_t last = 0;
+        std::vector<std::uint32_t> firsts; // each chunk's first node
         std::uint64_t count = 0;
-        int riceBits = -1; // chosen from the first nodes it writes
+        std::uint32_t last = 0;
+        // The chunk under way: its nodes so far, whether its file is made,
+        // its Rice parameter (chosen from the nodes that open it), the
+        // characters it holds and the bits not yet a character.
+        std::uint32_t chunkCount = 0;
+        bool chunkWritten = false;
+        int riceBits = 0;
+        std::size_t characters = 0;
         std::uint32_t bits = 0;
         int bitCount = 0;
     };
@@ -106,7 +123,13 @@ private:
     void addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position);
     void writeFoldersPart();
     void flushBuckets();
-    void flushBucket(std::uint32_t index, bool last);
+    void flushBucket(std::uint32_t index);
+    void openChunk(std::uint32_t index, std::size_t from);
+    void addToChunk(Bucket& bucket, std::uint32_t node);
+    void endChunk(std::uint32_t index);
+    void putBit(Bucket& bucket, std::uint32_t bit);
+    void writeChunkText(std::uint32_t index);
+    std::string chunkTable() const;
     void chooseBuckets(std::uint64_t entries);
 
     const PartFolder& m_folder;

@@ -3,11 +3,13 @@
 // query's matches and finds what the search of the one page finds, in the
 // same order.
 //
-// Each trigram of a caption, folded, hashes to a bucket; a bucket's file
-// lists the nodes (numbered in tree order) with such a trigram. A query
-// takes the nodes every one of its trigrams' buckets lists, then checks each
-// against its caption, which it reads from the folder's part. A query
-// without a trigram (its pieces shorter than three) checks every node.
+// Each trigram of a caption, folded, hashes to a bucket; a bucket's chunks
+// list the nodes (numbered in tree order) with such a trigram. A query
+// walks the chunks of its rarest trigram's bucket in order and keeps the
+// nodes that the other buckets list too, loading only the chunks of theirs
+// that cover those nodes; then checks each against its caption, which it
+// reads from the folder's part. A query without a trigram (its pieces
+// shorter than three) checks every node.
 
 var LOOKUP_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 // Files asked for at once while candidates are checked.
@@ -23,7 +25,16 @@ var LOOKUP_FAILED = '\u90e8\u5206\u8cc7\u6599\u7121\u6cd5\u8f09\u5165';
 
 var lookupDigit = null;
 var lookupInfo = null;
-var lookupBuckets = {};
+// Per bucket: {count, firsts} (each chunk's first node), from the index's
+// description; per chunk ("B.C"), its statement's arguments, decoded when a
+// query needs it and kept decoded while few others are.
+var lookupBucketChunks = [];
+var lookupChunkText = {};
+var lookupDecoded = new Map();
+var lookupDecodedNodes = 0;
+var LOOKUP_DECODED = 1 << 21;
+// The candidates a query takes in one go, and the chunks it asks for at once.
+var LOOKUP_BATCH = 4096;
 var lookupNodeParts = {};
 var lookupFolderParts = {};
 // Per folder part file ("ID.js", "ID.K.js"): the captions of its entries.
@@ -68,14 +79,15 @@ function lookupNumbers(text) {
   return numbers;
 }
 
-// A bucket's nodes: Rice codes of the differences, six bits a character.
-function lookupBucketNodes(riceBits, bits, count) {
+// A chunk's nodes: its first, then Rice codes of the differences less one,
+// six bits a character.
+function lookupChunkNodes(first, riceBits, bits, count) {
   var digit = lookupDigits();
   var nodes = new Int32Array(count);
   var at = 0;
   var word = 0;
   var left = 0;
-  var node = 0;
+  var node = first;
   var scale = Math.pow(2, riceBits);
   var next = function () {
     if (!left) {
@@ -85,7 +97,10 @@ function lookupBucketNodes(riceBits, bits, count) {
     left--;
     return (word >> left) & 1;
   };
-  for (var i = 0; i < count; i++) {
+  if (count) {
+    nodes[0] = first;
+  }
+  for (var i = 1; i < count; i++) {
     var high = 0;
     while (next()) {
       high++;
@@ -98,27 +113,6 @@ function lookupBucketNodes(riceBits, bits, count) {
     nodes[i] = node;
   }
   return nodes;
-}
-
-// The nodes that every list holds; lists are in tree order.
-function lookupIntersect(lists) {
-  lists = lists.slice().sort(function (a, b) { return a.length - b.length; });
-  var result = lists[0];
-  for (var l = 1; l < lists.length && result.length; l++) {
-    var other = lists[l];
-    var kept = [];
-    var j = 0;
-    for (var i = 0; i < result.length; i++) {
-      while (j < other.length && other[j] < result[i]) {
-        j++;
-      }
-      if (j < other.length && other[j] === result[i]) {
-        kept.push(result[i]);
-      }
-    }
-    result = kept;
-  }
-  return result;
 }
 
 function lookupHash(a, b, c) {
@@ -157,12 +151,88 @@ function lookupQueryBuckets(query, bucketCount) {
 
 function lookupSetInfo(info) {
   lookupInfo = info;
+  var numbers = lookupNumbers(info.chunks);
+  var at = 0;
+  lookupBucketChunks = [];
+  for (var b = 0; b < info.buckets; b++) {
+    var firsts = new Int32Array(numbers[at++]);
+    var count = numbers[at++];
+    var node = 0;
+    for (var c = 0; c < firsts.length; c++) {
+      node += numbers[at++];
+      firsts[c] = node;
+    }
+    lookupBucketChunks.push({count: count, firsts: firsts});
+  }
   lookupLoaded('index.js');
 }
 
-function lookupSetBucket(bucket, riceBits, bits, count) {
-  lookupBuckets[bucket] = lookupBucketNodes(riceBits, bits, count);
-  lookupLoaded('s' + bucket + '.js');
+function lookupSetBucket(bucket, chunk, first, riceBits, bits, count) {
+  lookupChunkText[bucket + '.' + chunk] = [first, riceBits, bits, count];
+  lookupLoaded(lookupChunkFile(bucket, chunk));
+}
+
+function lookupChunkFile(bucket, chunk) {
+  return 's' + bucket + '.' + chunk + '.js';
+}
+
+// The chunk of bucket that would list node, or -1 if none would.
+function lookupChunkOf(bucket, node) {
+  var firsts = lookupBucketChunks[bucket].firsts;
+  var low = 0;
+  var high = firsts.length - 1;
+  if (high < 0 || node < firsts[0]) {
+    return -1;
+  }
+  while (low < high) {
+    var middle = (low + high + 1) >> 1;
+    if (firsts[middle] <= node) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
+// A loaded chunk's nodes; the decoded chunks used longest ago go first.
+function lookupChunk(bucket, chunk) {
+  var key = bucket + '.' + chunk;
+  var nodes = lookupDecoded.get(key);
+  if (nodes) {
+    lookupDecoded.delete(key);
+  } else {
+    var text = lookupChunkText[key];
+    nodes = lookupChunkNodes(text[0], text[1], text[2], text[3]);
+    lookupDecodedNodes += nodes.length;
+    for (var oldest of lookupDecoded.keys()) {
+      if (lookupDecodedNodes <= LOOKUP_DECODED) {
+        break;
+      }
+      lookupDecodedNodes -= lookupDecoded.get(oldest).length;
+      lookupDecoded.delete(oldest);
+    }
+  }
+  lookupDecoded.set(key, nodes);
+  return nodes;
+}
+
+// Whether bucket lists node; its chunk is here.
+function lookupLists(bucket, chunk, node) {
+  var nodes = lookupChunk(bucket, chunk);
+  var low = 0;
+  var high = nodes.length - 1;
+  while (low <= high) {
+    var middle = (low + high) >> 1;
+    if (nodes[middle] < node) {
+      low = middle + 1;
+    } else if (nodes[middle] > node) {
+      high = middle - 1;
+    } else {
+      return true;
+    }
+  }
+  return false;
 }
 
 // A part of the nodes' runs: [start, folder, position] for each.
@@ -396,40 +466,44 @@ var lookupQueries = 0;
 function lookupQuery(query, pieces, found, finished) {
   var run = {
     id: ++lookupQueries, pieces: pieces, found: found, finished: finished,
-    candidates: null, count: 0, next: 0, matched: 0, asked: {}, failed: false, pumping: false
+    buckets: null, candidates: null, chunk: 0, taken: 0, taking: false, all: false,
+    next: 0, matched: 0, asked: {}, failed: false, pumping: false
   };
   lookupLoad('index.js', function (loaded) {
     if (!lookupCurrent(run)) {
       return;
     }
     if (!loaded) {
-      finished(false);
+      lookupFail(run);
       return;
     }
     var buckets = lookupQueryBuckets(query, lookupInfo.buckets);
-    if (!buckets) {
-      run.count = lookupInfo.nodes;
-      lookupPump(run);
-      return;
+    if (buckets) {
+      // The rarest bucket gives the candidates, the others sift them.
+      run.buckets = buckets.sort(function (a, b) { return lookupBucketChunks[a].count - lookupBucketChunks[b].count; });
+      run.candidates = [];
+    } else {
+      run.all = true;
     }
-    lookupLoadAll(buckets.map(function (bucket) { return 's' + bucket + '.js'; }), function (all) {
-      if (!lookupCurrent(run)) {
-        return;
-      }
-      if (!all) {
-        finished(false);
-        return;
-      }
-      run.candidates = lookupIntersect(buckets.map(function (bucket) { return lookupBuckets[bucket]; }));
-      run.count = run.candidates.length;
-      lookupPump(run);
-    });
+    lookupPump(run);
   });
   return run;
 }
 
 function lookupCurrent(run) {
   return run.id === lookupQueries;
+}
+
+function lookupFail(run) {
+  if (!run.failed && lookupCurrent(run)) {
+    run.failed = true;
+    run.finished(false);
+  }
+}
+
+// How many candidates are known so far, and the one at index.
+function lookupKnown(run) {
+  return run.candidates ? run.candidates.length : lookupInfo.nodes;
 }
 
 function lookupCandidate(run, index) {
@@ -449,14 +523,106 @@ function lookupLoadAll(files, done) {
   }
 }
 
+// The next candidates from the rarest bucket's chunks, as many as the
+// other buckets' chunks here can sift, or LOOKUP_LOADS more of them can; a
+// call that has to wait for files goes on once they are here, and returns
+// false until then.
+function lookupTake(run) {
+  if (run.taking || run.all) {
+    return !run.taking;
+  }
+  var rarest = run.buckets[0];
+  if (run.chunk >= lookupBucketChunks[rarest].firsts.length) {
+    run.all = true;
+    return true;
+  }
+  var file = lookupChunkFile(rarest, run.chunk);
+  var missing = [];
+  if (!lookupChunkText[rarest + '.' + run.chunk]) {
+    missing.push(file);
+  } else {
+    var nodes = lookupChunk(rarest, run.chunk);
+    var end = run.taken;
+    var stop = Math.min(nodes.length, run.taken + LOOKUP_BATCH);
+    for (; end < stop; end++) {
+      var more = lookupMissingChunks(run, nodes[end], missing);
+      if (missing.length + more.length > LOOKUP_LOADS && end > run.taken) {
+        break;
+      }
+      missing = missing.concat(more);
+    }
+    if (!missing.length) {
+      lookupSift(run, nodes, end);
+      return true;
+    }
+  }
+  run.taking = true;
+  lookupLoadAll(missing, function (loaded) {
+    run.taking = false;
+    if (!lookupCurrent(run)) {
+      return;
+    }
+    if (!loaded) {
+      lookupFail(run);
+      return;
+    }
+    lookupPump(run);
+  });
+  return false;
+}
+
+// The chunks of the other buckets that would list node and are not here,
+// and not among missing.
+function lookupMissingChunks(run, node, missing) {
+  var more = [];
+  for (var b = 1; b < run.buckets.length; b++) {
+    var chunk = lookupChunkOf(run.buckets[b], node);
+    var file = chunk < 0 ? null : lookupChunkFile(run.buckets[b], chunk);
+    if (file && !lookupChunkText[run.buckets[b] + '.' + chunk] && missing.indexOf(file) < 0 && more.indexOf(file) < 0) {
+      more.push(file);
+    }
+  }
+  return more;
+}
+
+// The rarest bucket's nodes up to end that every other bucket lists too
+// become candidates.
+function lookupSift(run, nodes, end) {
+  for (var i = run.taken; i < end; i++) {
+    var node = nodes[i];
+    var kept = true;
+    for (var b = 1; b < run.buckets.length && kept; b++) {
+      var chunk = lookupChunkOf(run.buckets[b], node);
+      kept = chunk >= 0 && lookupLists(run.buckets[b], chunk, node);
+    }
+    if (kept) {
+      run.candidates.push(node);
+    }
+  }
+  run.taken = end;
+  if (end === nodes.length) {
+    run.chunk++;
+    run.taken = 0;
+  }
+}
+
 // Checks the candidates whose files are here, in order, for a few
 // milliseconds at a time; asks for the files of those ahead.
 function lookupPump(run) {
-  if (!lookupCurrent(run) || run.pumping) {
+  if (!lookupCurrent(run) || run.pumping || run.failed) {
     return;
   }
   var until = Date.now() + 12;
-  while (run.next < run.count) {
+  for (;;) {
+    if (run.next >= lookupKnown(run)) {
+      if (run.all) {
+        break;
+      }
+      if (!lookupTake(run)) {
+        return;
+      }
+      continue;
+    }
     var node = lookupCandidate(run, run.next);
     var where = lookupLocation(node);
     var caption = where ? lookupCaption(where.folder, where.position) : undefined;
@@ -465,7 +631,7 @@ function lookupPump(run) {
       return;
     }
     if (caption === null) {
-      run.finished(false);
+      lookupFail(run);
       return;
     }
     run.next++;
@@ -487,17 +653,18 @@ function lookupPump(run) {
 
 // Asks for the files the next candidates need, a few at a time; the next
 // candidate's always, so that the query goes on whatever else is loading.
+// Takes more candidates where too few are known to look ahead.
 function lookupAskAhead(run) {
   var ahead = run.matched < LOOKUP_FIRST_SCREEN ? LOOKUP_FIRST_AHEAD : LOOKUP_AHEAD;
-  var end = Math.min(run.count, run.next + ahead);
+  if (lookupKnown(run) < run.next + ahead && !run.all) {
+    lookupTake(run);
+  }
+  var end = Math.min(lookupKnown(run), run.next + ahead);
   var onLoaded = function (loaded) {
-    if (!loaded && !run.failed && lookupCurrent(run)) {
-      run.failed = true;
-      run.finished(false);
+    if (!loaded) {
+      lookupFail(run);
     }
-    if (!run.failed) {
-      lookupPump(run);
-    }
+    lookupPump(run);
   };
   for (var i = run.next; i < end && (i === run.next || lookupLoading < LOOKUP_LOADS); i++) {
     var node = lookupCandidate(run, i);

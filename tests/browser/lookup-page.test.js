@@ -42,9 +42,9 @@ function folderId(root, name) {
 describe('the search of a split page with its index', { skip: program ? false : 'CORVASEL_PROGRAM names no program (ctest sets it)' }, () => {
   const rig = useBrowserRig((root) => writeTrees(root, program));
 
-  for (const transport of [0, 1]) {
-    it(`finds what the one page finds, in its order (${transportNames[transport]})`, async () => {
-      const split = await rig.open(transport, 'split/page.html');
+  for (const [transport, name] of [[0, 'split'], [1, 'split'], [1, 'chunked']]) {
+    it(`finds what the one page finds, in its order (${name}, ${transportNames[transport]})`, async () => {
+      const split = await rig.open(transport, `${name}/page.html`);
       const one = await rig.open(transport, 'one/page.html');
       for (const query of queries) {
         const expected = await search(one.page, query);

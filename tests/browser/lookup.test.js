@@ -120,34 +120,51 @@ function splitPage(pageFolder, page) {
 describe('the search through a split page\'s index', () => {
   let work;
   let onePage;
-  let split;
+  const openSplit = (name) => splitPage(path.join(work, name), fs.readFileSync(path.join(work, name, 'page.html')));
 
   before(() => {
     work = fs.mkdtempSync(path.join(os.tmpdir(), 'corvasel-lookup-'));
     writeTrees(work, program);
     onePage = onePageResults(fs.readFileSync(path.join(work, 'one', 'page.html')));
-    split = splitPage(path.join(work, 'split'), fs.readFileSync(path.join(work, 'split', 'page.html')));
   });
 
   after(() => fs.rmSync(work, { recursive: true, force: true }));
 
-  it('finds what the one page finds, in its order, with the same folders above', async () => {
-    for (const query of queries) {
-      const expected = onePage(query);
-      const got = await split.query(query);
-      assert.equal(got.complete, true, query);
-      const shown = vm.runInContext('searchShownText', split.context);
-      const results = [];
-      for (const [caption, folder] of got.results) results.push([shown(caption), await split.pathOf(folder)]);
-      assert.deepEqual(results, expected.results, `results of ${JSON.stringify(query)}`);
-      assert.equal(results.length, expected.total, query);
+  for (const name of ['split', 'chunked']) {
+    it(`finds what the one page finds, in its order, with the same folders above (${name})`, async () => {
+      const split = openSplit(name);
+      for (const query of queries) {
+        const expected = onePage(query);
+        const got = await split.query(query);
+        assert.equal(got.complete, true, query);
+        const shown = vm.runInContext('searchShownText', split.context);
+        const results = [];
+        for (const [caption, folder] of got.results) results.push([shown(caption), await split.pathOf(folder)]);
+        assert.deepEqual(results, expected.results, `results of ${JSON.stringify(query)}`);
+        assert.equal(results.length, expected.total, query);
+      }
+    });
+  }
+
+  it('loads of the other buckets only the chunks that cover the rarest one\'s nodes', async () => {
+    const chunked = openSplit('chunked');
+    const got = await chunked.query('item 017 report');
+    assert.equal(got.results.length, 1);
+    const loaded = {};
+    for (const file of got.files) {
+      const match = /^s(\d+)\.(\d+)\.js$/.exec(file);
+      if (match) (loaded[match[1]] ||= new Set()).add(match[2]);
     }
+    const chunks = (bucket) => chunked.context.lookupBucketChunks[bucket].firsts.length;
+    const buckets = Object.keys(loaded).sort((a, b) => chunks(b) - chunks(a));
+    assert.ok(chunks(buckets[0]) >= 8, `the densest bucket has ${chunks(buckets[0])} chunks`);
+    assert.ok(loaded[buckets[0]].size <= 2, `its chunks loaded: ${[...loaded[buckets[0]]]}`);
   });
 
   it('loads only the buckets of the query\'s trigrams, and the parts of its candidates', async () => {
-    const fresh = splitPage(path.join(work, 'split'), fs.readFileSync(path.join(work, 'split', 'page.html')));
+    const fresh = openSplit('split');
     const got = await fresh.query('\u5e74\u5ea6\u5831\u544a');
-    const buckets = got.files.filter((file) => /^s\d+\.js$/.test(file));
+    const buckets = got.files.filter((file) => /^s\d+\.\d+\.js$/.test(file));
     assert.ok(buckets.length >= 1 && buckets.length <= 2, `two trigrams, buckets ${buckets}`);
     // Those of the candidates only: hash collisions make a few in a tree this small.
     const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);

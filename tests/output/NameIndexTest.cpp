@@ -43,15 +43,16 @@ std::vector<std::uint64_t> Numbers(std::string_view text)
     return numbers;
 }
 
-std::vector<std::uint32_t> BucketNodes(int riceBits, std::string_view bits, std::size_t count)
+// A chunk's nodes: its first, then one Rice code a node after it.
+std::vector<std::uint32_t> ChunkNodes(std::uint32_t first, int riceBits, std::string_view bits, std::size_t count)
 {
     std::vector<bool> stream;
     for (const char c : bits)
         for (int b = 5; b >= 0; --b)
             stream.push_back((Digits.find(c) >> b) & 1);
-    std::vector<std::uint32_t> nodes;
+    std::vector<std::uint32_t> nodes{first};
     std::size_t at = 0;
-    std::uint32_t node = 0;
+    std::uint32_t node = first;
     while (nodes.size() < count) {
         std::uint32_t value = 0;
         while (stream.at(at++))
@@ -61,8 +62,15 @@ std::vector<std::uint32_t> BucketNodes(int riceBits, std::string_view bits, std:
         node += value + 1;
         nodes.push_back(node);
     }
+    EXPECT_LT(stream.size() - at, 6U) << "no more than the last character's padding is left";
     return nodes;
 }
+
+struct Chunk {
+    std::uint32_t first = 0;
+    std::size_t count = 0;
+    std::size_t characters = 0;
+};
 
 struct Location {
     std::int64_t folder;
@@ -75,32 +83,66 @@ struct ReadIndex {
     std::map<std::string, std::string> description;
     std::map<std::uint32_t, Location> nodes;
     std::map<std::int64_t, Location> folders;
-    std::map<std::uint32_t, std::vector<std::uint32_t>> buckets;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> buckets; // every chunk's nodes, in order
+    std::map<std::uint32_t, std::vector<Chunk>> chunks;
 };
+
+// Each chunk's file by the chunks' table, which says how many each bucket has,
+// how many nodes they hold and where each begins.
+std::map<std::uint32_t, std::vector<Chunk>> ChunkTable(std::string_view table, std::uint32_t buckets, std::map<std::uint32_t, std::uint64_t>& counts)
+{
+    const std::vector<std::uint64_t> numbers = Numbers(table);
+    std::map<std::uint32_t, std::vector<Chunk>> chunks;
+    std::size_t at = 0;
+    for (std::uint32_t bucket = 0; bucket < buckets; ++bucket) {
+        const std::uint64_t count = numbers.at(at++);
+        counts[bucket] = numbers.at(at++);
+        std::uint32_t first = 0;
+        for (std::uint64_t c = 0; c < count; ++c) {
+            first += static_cast<std::uint32_t>(numbers.at(at++));
+            chunks[bucket].push_back({first, 0, 0});
+        }
+    }
+    EXPECT_EQ(at, numbers.size()) << "nothing after the last bucket";
+    return chunks;
+}
 
 class NameIndexTest : public testing::Test {
 protected:
-    std::string file(const std::string& name) const { return ReadFile(m_tree.path(m_parts.name() + "/" + name)); }
+    ReadIndex read(const NameIndexLimits& limits) const { return read(limits, m_tree, m_parts); }
 
-    ReadIndex read(const NameIndexLimits& limits) const
+    static ReadIndex read(const NameIndexLimits& limits, const TempTree& tree, const PartFolder& parts)
     {
+        const auto file = [&](const std::string& name) { return ReadFile(tree.path(parts.name() + "/" + name)); };
         ReadIndex index;
         const std::string text = file("index.js");
         const std::regex member("(\\w+): (\\d+)");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), member); it != std::sregex_iterator(); ++it)
             index.description[(*it)[1]] = (*it)[2];
-        const std::regex call("^search(\\w+)\\((\\d+), (?:(\\d+), )?\"([^\"]*)\"(?:, (\\d+))?\\)\r\n$");
-        for (const std::string& name : FolderEntries(m_tree.path(m_parts.name()))) {
+        std::smatch table;
+        EXPECT_TRUE(std::regex_search(text, table, std::regex("chunks: \"([^\"]*)\"")));
+        std::map<std::uint32_t, std::uint64_t> counts;
+        const auto listed = ChunkTable(table[1].str(), static_cast<std::uint32_t>(std::stoul(index.description["buckets"])), counts);
+        std::map<std::uint32_t, std::map<std::size_t, std::vector<std::uint32_t>>> chunkNodes;
+        const std::regex call("^search(\\w+)\\((\\d+), (?:(\\d+), (\\d+), (\\d+), )?\"([^\"]*)\"(?:, (\\d+))?\\)\r\n$");
+        for (const std::string& name : FolderEntries(tree.path(parts.name()))) {
             const std::string content = file(name);
             std::smatch match;
             if (!std::regex_match(content, match, call))
                 continue;
             const auto part = static_cast<std::uint32_t>(std::stoul(match[2]));
             if (match[1] == "Bucket") {
-                EXPECT_EQ(name, "s" + std::to_string(part) + ".js");
-                index.buckets[part] = BucketNodes(std::stoi(match[3]), match[4].str(), std::stoul(match[5]));
+                EXPECT_EQ(name, "s" + std::to_string(part) + "." + match[3].str() + ".js");
+                const auto first = static_cast<std::uint32_t>(std::stoul(match[4]));
+                const std::size_t count = std::stoul(match[7]);
+                const std::vector<std::uint32_t> nodes = ChunkNodes(first, std::stoi(match[5]), match[6].str(), count);
+                std::vector<Chunk>& chunks = index.chunks[part];
+                const std::size_t chunk = std::stoul(match[3]);
+                chunks.resize(std::max(chunks.size(), chunk + 1));
+                chunks[chunk] = {first, count, static_cast<std::size_t>(match[6].length())};
+                chunkNodes[part][chunk] = nodes;
             } else if (match[1] == "Nodes") {
-                const std::vector<std::uint64_t> runs = Numbers(match[4].str());
+                const std::vector<std::uint64_t> runs = Numbers(match[6].str());
                 std::uint32_t node = std::max<std::uint32_t>(1, part * static_cast<std::uint32_t>(limits.nodesPerPart));
                 std::int64_t folder = 0;
                 for (std::size_t i = 0; i + 2 < runs.size(); i += 3) {
@@ -109,12 +151,29 @@ protected:
                         index.nodes[node++] = {folder, runs[i + 1] + k};
                 }
             } else if (match[1] == "Folders") {
-                const std::vector<std::uint64_t> pairs = Numbers(match[4].str());
+                const std::vector<std::uint64_t> pairs = Numbers(match[6].str());
                 std::int64_t id = std::max<std::int64_t>(1, part * static_cast<std::int64_t>(limits.foldersPerPart));
                 for (std::size_t i = 0; i + 1 < pairs.size(); i += 2, ++id)
                     index.folders[id] = {id - static_cast<std::int64_t>(pairs[i]), pairs[i + 1]};
             }
         }
+        for (const auto& [bucket, chunks] : chunkNodes) {
+            EXPECT_EQ(chunks.size(), index.chunks[bucket].size()) << "bucket " << bucket << "'s chunks follow one another";
+            std::vector<std::uint32_t>& nodes = index.buckets[bucket];
+            for (const auto& [chunk, inChunk] : chunks)
+                nodes.insert(nodes.end(), inChunk.begin(), inChunk.end());
+            EXPECT_TRUE(std::is_sorted(nodes.begin(), nodes.end())) << "bucket " << bucket;
+            EXPECT_EQ(nodes.size(), counts[bucket]) << "bucket " << bucket;
+        }
+        for (const auto& [bucket, chunks] : listed) {
+            const auto found = index.chunks.find(bucket);
+            const std::vector<Chunk> read = found == index.chunks.end() ? std::vector<Chunk>{} : found->second;
+            EXPECT_EQ(read.size(), chunks.size()) << "bucket " << bucket;
+            for (std::size_t c = 0; c < std::min(read.size(), chunks.size()); ++c)
+                EXPECT_EQ(read[c].first, chunks[c].first) << "bucket " << bucket << " chunk " << c;
+        }
+        for (const auto& [bucket, count] : counts)
+            EXPECT_EQ(count == 0, !index.chunks.contains(bucket)) << "a bucket has files where it has nodes, " << bucket;
         return index;
     }
 
@@ -173,7 +232,6 @@ TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
     NameIndex index(m_parts, AsciiFold, 2, limits);
     WriteTree(m_parts, index);
     const ReadIndex read = this->read(limits);
-    ASSERT_EQ(read.buckets.size(), index.bucketCount()) << "every bucket has its file";
 
     // Captions as the search compares them: folded, a folder's in braces;
     // "z" is too short for a trigram.
@@ -183,34 +241,60 @@ TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
     for (const auto& [node, caption] : captions)
         for (std::size_t i = 0; i + 2 < caption.size(); ++i)
             expected[NameIndex::TrigramHash(caption[i], caption[i + 1], caption[i + 2]) & (index.bucketCount() - 1)].insert(node);
-    for (const auto& [bucket, nodes] : read.buckets) {
-        const std::set<std::uint32_t>& want = expected[bucket];
-        EXPECT_EQ(nodes, std::vector<std::uint32_t>(want.begin(), want.end())) << "bucket " << bucket;
-    }
+    std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
+    for (const auto& [bucket, nodes] : expected)
+        lists[bucket].assign(nodes.begin(), nodes.end());
+    EXPECT_EQ(read.buckets, lists);
 }
 
-TEST_F(NameIndexTest, BucketsAppendedAsTheWalkGoesHoldWhatOneWriteHolds)
+// Many (1) holds files whose names share most of their trigrams.
+void WriteMany(const PartFolder& folder, NameIndex& index)
 {
-    const NameIndexLimits limits{16384, 4096, 24576, 1 << 20};
-    NameIndex once(m_parts, AsciiFold, 2, limits);
-    WriteTree(m_parts, once);
-    const ReadIndex whole = read(limits);
+    PageParts parts(folder, false, PartLimits{4, 0});
+    parts.indexNames(&index);
+    const LinkPrefix link("");
+    parts.beginFolder(1, "Many");
+    for (int i = 0; i < 60; ++i)
+        parts.addFile("item " + std::to_string(1000 + i * 37) + " report.txt", link);
+    parts.endFolder();
+    index.finish();
+}
 
-    TempTree other;
-    OutputFolder folder{other.root() + "/", {}};
-    PartFolder parts{folder, "page"};
-    NameIndex often(parts, AsciiFold, 2, {16384, 4096, 24576, 3});
-    WriteTree(parts, often);
+TEST_F(NameIndexTest, BucketsWrittenInPiecesOrCutIntoChunksListWhatOneWriteLists)
+{
+    const NameIndexLimits whole{16384, 4096, 24576, 1 << 20};
+    NameIndex once(m_parts, AsciiFold, 4, whole);
+    WriteMany(m_parts, once);
+    const ReadIndex expected = read(whole);
+    for (const auto& [bucket, chunks] : expected.chunks)
+        EXPECT_EQ(chunks.size(), 1U) << "bucket " << bucket;
 
-    std::map<std::uint32_t, std::vector<std::uint32_t>> appended;
-    const std::regex call("^searchBucket\\((\\d+), (\\d+), \"([^\"]*)\", (\\d+)\\)\r\n$");
-    for (const std::string& name : FolderEntries(other.path(parts.name()))) {
-        const std::string content = ReadFile(other.path(parts.name() + "/" + name));
-        std::smatch match;
-        if (std::regex_match(content, match, call))
-            appended[std::stoul(match[1])] = BucketNodes(std::stoi(match[2]), match[3].str(), std::stoul(match[4]));
+    struct Case {
+        std::size_t pending;
+        std::size_t chunkCharacters;
+    };
+    for (const Case c : {Case{3, 8192}, Case{1 << 20, 2}, Case{3, 2}, Case{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "pending " << c.pending << ", chunks of " << c.chunkCharacters);
+        TempTree other;
+        OutputFolder folder{other.root() + "/", {}};
+        PartFolder parts{folder, "page"};
+        const NameIndexLimits limits{16384, 4096, 24576, c.pending, c.chunkCharacters};
+        NameIndex index(parts, AsciiFold, 4, limits);
+        WriteMany(parts, index);
+        const ReadIndex got = read(limits, other, parts);
+        EXPECT_EQ(got.buckets, expected.buckets);
+        std::size_t most = 0;
+        for (const auto& [bucket, chunks] : got.chunks) {
+            most = std::max(most, chunks.size());
+            // Every chunk but the last ends once it is full, and not later
+            // than the node that filled it.
+            for (std::size_t i = 0; i + 1 < chunks.size(); ++i)
+                EXPECT_GE(chunks[i].characters, c.chunkCharacters) << "bucket " << bucket << " chunk " << i;
+        }
+        if (c.chunkCharacters < 8192) {
+            EXPECT_GE(most, 5U) << "the buckets of the shared trigrams are cut";
+        }
     }
-    EXPECT_EQ(appended, whole.buckets);
 }
 
 std::u32string ShownCaption(std::string_view raw)
