@@ -124,16 +124,21 @@ PartLimits SplitLimits()
 }
 
 // How the search's index is cut; CORVASEL_INDEX_CHUNK sets the characters a
-// bucket's chunk holds lower, so that a test's small index is cut as a large
+// bucket's chunk holds lower, and CORVASEL_INDEX_BLOCK the nodes a block of
+// the pairs' buckets holds, so that a test's small index is cut as a large
 // one would be.
 NameIndexLimits IndexLimits()
 {
     NameIndexLimits limits;
-    if (const char* const characters = std::getenv("CORVASEL_INDEX_CHUNK")) {
-        const long value = std::strtol(characters, nullptr, 10);
-        if (value > 0)
-            limits.chunkCharacters = static_cast<std::size_t>(value);
-    }
+    const auto setFrom = [](const char* name, std::size_t& limit) {
+        if (const char* const text = std::getenv(name)) {
+            const long value = std::strtol(text, nullptr, 10);
+            if (value > 0)
+                limit = static_cast<std::size_t>(value);
+        }
+    };
+    setFrom("CORVASEL_INDEX_CHUNK", limits.chunkCharacters);
+    setFrom("CORVASEL_INDEX_BLOCK", limits.pairBlockNodes);
     return limits;
 }
 

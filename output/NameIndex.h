@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BucketFiles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +24,8 @@ struct NameIndexLimits {
     // many characters of nodes: a query loads the few files of each bucket
     // that cover the nodes it checks, not the whole list.
     std::size_t chunkCharacters = 8192;
+    // The nodes a block holds, which the pairs' buckets list.
+    std::size_t pairBlockNodes = 256;
 };
 
 // The search's index of a split page's names, written beside its parts as
@@ -31,28 +35,26 @@ struct NameIndexLimits {
 // its files), the order in which the search lists what it finds.
 //
 // Each trigram (three characters) of an entry's caption, folded, hashes to
-// one of BUCKETS buckets. A bucket lists, in tree order, the nodes with a
-// trigram of that hash, in chunks of files that follow one another; the
-// query takes the nodes that every one of its trigrams' buckets lists, then
-// checks them against the captions themselves. All files are plain scripts
-// of ASCII:
+// one of BUCKETS buckets, which list in tree order the nodes with a trigram
+// of that hash; each character and each pair of characters that follow one
+// another hashes to one of the pairs' buckets, which list the blocks
+// (node / block) with such a pair. A query takes the nodes that every one of
+// its trigrams' buckets lists, or where it has none those of the blocks
+// that every one of its pairs' buckets lists, then checks them against the
+// captions themselves. All files are plain scripts of ASCII:
 //
 //   searchIndex({buckets: 512, nodes: 1000001, folders: 50000,
 //                nodesPerPart: 16384, foldersPerPart: 4096, entriesPerPart: 5000,
-//                chunks: "NUMBERS"})
-//   searchBucket(B, C, FIRST, K, "BITS", COUNT)    in "sB.C.js"
-//   searchNodes(P, "NUMBERS")                      in "nP.js"
-//   searchFolders(P, "NUMBERS")                    in "fP.js"
+//                chunks: "NUMBERS"})                in "index.js"
+//   searchBucket(B, C, FIRST, K, "BITS", COUNT)     in "sB.C.js"
+//   searchPairs({buckets: 4096, block: 256, chunks: "NUMBERS"})   in "pairs.js"
+//   searchPair(B, C, FIRST, K, "BITS", COUNT)       in "pB.C.js"
+//   searchNodes(P, "NUMBERS")                       in "nP.js"
+//   searchFolders(P, "NUMBERS")                     in "fP.js"
 //
-// The chunks' NUMBERS give, bucket by bucket, how many chunks it has, how
-// many nodes they list together and each chunk's first node as the
-// difference from the chunk's before (the first from 0); a bucket without
-// nodes has no file. Chunk C of bucket B lists COUNT nodes from FIRST on:
-// BITS is the nodes after the first as the differences from one to the
-// next less one, each a Rice code with K low bits, six bits to a character
-// of "A-Za-z0-9-_", first bit highest. NUMBERS are numbers in base 32, the
-// low digits first, a digit "A".."Z" "a".."f" ending a number and "g".."z"
-// "0".."9" "-" "_" going on to the next digit.
+// The buckets and their chunks are as BucketFiles writes them. NUMBERS are
+// numbers in base 32, the low digits first, a digit "A".."Z" "a".."f"
+// ending a number and "g".."z" "0".."9" "-" "_" going on to the next digit.
 //
 // The nodes' file P says where the nodes from P * nodesPerPart on stand, in
 // runs of nodes that follow one another in one folder: the folder's number
@@ -84,8 +86,10 @@ public:
 
     std::uint32_t bucketCount() const { return m_bucketCount; }
 
-    // The bucket of a trigram of folded characters.
+    // The bucket of a trigram of folded characters, and of a pair (b 0 for
+    // a character alone).
     static std::uint32_t TrigramHash(char32_t a, char32_t b, char32_t c);
+    static std::uint32_t PairHash(char32_t a, char32_t b);
     // A caption's characters as the index compares them, folded in place.
     static void FoldForIndex(std::u32string& shown, CaseFold fold);
 
@@ -99,22 +103,6 @@ private:
         std::uint32_t position = 0;
         std::uint32_t length = 0;
     };
-    struct Bucket {
-        std::vector<std::uint32_t> pending;
-        std::vector<std::uint32_t> firsts; // each chunk's first node
-        std::uint64_t count = 0;
-        std::uint32_t last = 0;
-        // The chunk under way: its nodes so far, whether its file is made,
-        // its Rice parameter (chosen from the nodes that open it), the
-        // characters it holds and the bits not yet a character.
-        std::uint32_t chunkCount = 0;
-        bool chunkWritten = false;
-        int riceBits = 0;
-        std::size_t characters = 0;
-        std::uint32_t bits = 0;
-        int bitCount = 0;
-    };
-
     void addEntry(std::int64_t folder, std::uint32_t position);
     void addNode(std::int64_t folder, std::uint32_t position);
     void addPostings();
@@ -122,14 +110,6 @@ private:
     void writeNodesPart();
     void addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position);
     void writeFoldersPart();
-    void flushBuckets();
-    void flushBucket(std::uint32_t index);
-    void openChunk(std::uint32_t index, std::size_t from);
-    void addToChunk(Bucket& bucket, std::uint32_t node);
-    void endChunk(std::uint32_t index);
-    void putBit(Bucket& bucket, std::uint32_t bit);
-    void writeChunkText(std::uint32_t index);
-    std::string chunkTable() const;
     void chooseBuckets(std::uint64_t entries);
 
     const PartFolder& m_folder;
@@ -151,11 +131,9 @@ private:
     std::uint32_t m_foldersPart = 0;
 
     std::uint32_t m_bucketCount = 0;
-    std::vector<Bucket> m_buckets;
-    std::size_t m_pending = 0;
+    BucketFiles m_trigrams;
+    BucketFiles m_pairs;
     std::u32string m_text; // the entry's caption under way
-    std::vector<std::uint32_t> m_nameBuckets;
-    std::string m_bytes;
 };
 
 } // namespace corvasel

@@ -9,7 +9,9 @@
 // nodes that the other buckets list too, loading only the chunks of theirs
 // that cover those nodes; then checks each against its caption, which it
 // reads from the folder's part. A query without a trigram (its pieces
-// shorter than three) checks every node.
+// shorter than three) does the same with the buckets of its characters and
+// pairs of characters, which list blocks of nodes, and checks every node of
+// the blocks it keeps; one without a character checks every node.
 
 var LOOKUP_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 // Files asked for at once while candidates are checked.
@@ -25,11 +27,12 @@ var LOOKUP_FAILED = '\u90e8\u5206\u8cc7\u6599\u7121\u6cd5\u8f09\u5165';
 
 var lookupDigit = null;
 var lookupInfo = null;
-// Per bucket: {count, firsts} (each chunk's first node), from the index's
-// description; per chunk ("B.C"), its statement's arguments, decoded when a
-// query needs it and kept decoded while few others are.
-var lookupBucketChunks = [];
-var lookupChunkText = {};
+// The trigrams' buckets and the pairs': per bucket, {count, firsts} (each
+// chunk's first number), from the description; per chunk ("B.C"), its
+// statement's arguments, decoded when a query needs it and kept decoded
+// while few others are.
+var lookupTrigrams = {file: 's', buckets: [], text: {}};
+var lookupPairs = {file: 'p', buckets: [], text: {}, block: 1};
 var lookupDecoded = new Map();
 var lookupDecodedNodes = 0;
 var LOOKUP_DECODED = 1 << 21;
@@ -79,8 +82,10 @@ function lookupNumbers(text) {
   return numbers;
 }
 
+var LOOKUP_LONG_QUOTIENT = 16;
 // A chunk's nodes: its first, then Rice codes of the differences less one,
-// six bits a character.
+// six bits a character; a quotient of LOOKUP_LONG_QUOTIENT ones goes on in
+// an Elias gamma code.
 function lookupChunkNodes(first, riceBits, bits, count) {
   var digit = lookupDigits();
   var nodes = new Int32Array(count);
@@ -102,8 +107,20 @@ function lookupChunkNodes(first, riceBits, bits, count) {
   }
   for (var i = 1; i < count; i++) {
     var high = 0;
-    while (next()) {
+    while (high < LOOKUP_LONG_QUOTIENT && next()) {
       high++;
+    }
+    if (high === LOOKUP_LONG_QUOTIENT) {
+      // The rest of a long quotient, as an Elias gamma code.
+      var zeros = 0;
+      while (!next()) {
+        zeros++;
+      }
+      var rest = 1;
+      for (var z = 0; z < zeros; z++) {
+        rest = rest * 2 + next();
+      }
+      high += rest - 1;
     }
     var low = 0;
     for (var b = 0; b < riceBits; b++) {
@@ -125,68 +142,111 @@ function lookupHash(a, b, c) {
   return (h ^ (h >>> 16)) >>> 0;
 }
 
-// The buckets of the query's trigrams, or null when it has none.
-function lookupQueryBuckets(query, bucketCount) {
-  var buckets = [];
-  var pieces = searchFold(query).split(/[*?]/);
+// The query's pieces as characters' code points, folded by the one table
+// the index folds its names by: the same characters on both sides.
+function lookupQueryPieces(query) {
+  return searchFold(query).split(/[*?]/).map(function (piece) {
+    return Array.from(piece, function (character) { return character.codePointAt(0); });
+  });
+}
+
+// The hashes of the query's trigrams, or of its characters and pairs of
+// characters (a character alone is the pair of it and 0).
+function lookupQueryHashes(query, pairs) {
+  var hashes = [];
+  var pieces = lookupQueryPieces(query);
   for (var p = 0; p < pieces.length; p++) {
-    var keys = [];
-    var characters = Array.from(pieces[p]);
-    // Folded by the one table the index folds its names by: the same
-    // characters on both sides.
-    for (var i = 0; i < characters.length; i++) {
-      keys.push(characters[i].codePointAt(0));
-    }
-    for (var k = 0; k + 2 < keys.length; k++) {
-      var bucket = lookupHash(keys[k], keys[k + 1], keys[k + 2]) & (bucketCount - 1);
-      if (buckets.indexOf(bucket) < 0) {
-        buckets.push(bucket);
+    var keys = pieces[p];
+    if (!pairs) {
+      for (var k = 0; k + 2 < keys.length; k++) {
+        hashes.push(lookupHash(keys[k], keys[k + 1], keys[k + 2]));
+      }
+    } else if (keys.length === 1) {
+      hashes.push(lookupHash(keys[0], 0, 0));
+    } else {
+      for (var j = 0; j + 1 < keys.length; j++) {
+        hashes.push(lookupHash(keys[j], keys[j + 1], 0));
       }
     }
   }
-  return buckets.length ? buckets : null;
+  return hashes;
+}
+
+// The buckets of hashes, each once.
+function lookupBucketsOf(hashes, bucketCount) {
+  var buckets = [];
+  for (var i = 0; i < hashes.length; i++) {
+    var bucket = hashes[i] & (bucketCount - 1);
+    if (buckets.indexOf(bucket) < 0) {
+      buckets.push(bucket);
+    }
+  }
+  return buckets;
 }
 
 // The files' statements call these.
 
+// The buckets' chunks from a description's table.
+function lookupSetChunks(set, count, table) {
+  var numbers = lookupNumbers(table);
+  var at = 0;
+  set.buckets = [];
+  for (var b = 0; b < count; b++) {
+    var firsts = new Int32Array(numbers[at++]);
+    var listed = numbers[at++];
+    var first = 0;
+    for (var c = 0; c < firsts.length; c++) {
+      first += numbers[at++];
+      firsts[c] = first;
+    }
+    set.buckets.push({count: listed, firsts: firsts});
+  }
+}
+
 function lookupSetInfo(info) {
   lookupInfo = info;
-  var numbers = lookupNumbers(info.chunks);
-  var at = 0;
-  lookupBucketChunks = [];
-  for (var b = 0; b < info.buckets; b++) {
-    var firsts = new Int32Array(numbers[at++]);
-    var count = numbers[at++];
-    var node = 0;
-    for (var c = 0; c < firsts.length; c++) {
-      node += numbers[at++];
-      firsts[c] = node;
-    }
-    lookupBucketChunks.push({count: count, firsts: firsts});
-  }
+  lookupSetChunks(lookupTrigrams, info.buckets, info.chunks);
   lookupLoaded('index.js');
 }
 
+function lookupSetPairs(info) {
+  lookupPairs.block = info.block;
+  lookupSetChunks(lookupPairs, info.buckets, info.chunks);
+  lookupLoaded('pairs.js');
+}
+
+function lookupSetChunk(set, bucket, chunk, first, riceBits, bits, count) {
+  set.text[bucket + '.' + chunk] = [first, riceBits, bits, count];
+  lookupLoaded(lookupChunkFile(set, bucket, chunk));
+}
+
 function lookupSetBucket(bucket, chunk, first, riceBits, bits, count) {
-  lookupChunkText[bucket + '.' + chunk] = [first, riceBits, bits, count];
-  lookupLoaded(lookupChunkFile(bucket, chunk));
+  lookupSetChunk(lookupTrigrams, bucket, chunk, first, riceBits, bits, count);
 }
 
-function lookupChunkFile(bucket, chunk) {
-  return 's' + bucket + '.' + chunk + '.js';
+function lookupSetPair(bucket, chunk, first, riceBits, bits, count) {
+  lookupSetChunk(lookupPairs, bucket, chunk, first, riceBits, bits, count);
 }
 
-// The chunk of bucket that would list node, or -1 if none would.
-function lookupChunkOf(bucket, node) {
-  var firsts = lookupBucketChunks[bucket].firsts;
+function lookupChunkFile(set, bucket, chunk) {
+  return set.file + bucket + '.' + chunk + '.js';
+}
+
+function lookupChunkHere(set, bucket, chunk) {
+  return set.text[bucket + '.' + chunk] !== undefined;
+}
+
+// The chunk of bucket that would list value, or -1 if none would.
+function lookupChunkOf(set, bucket, value) {
+  var firsts = set.buckets[bucket].firsts;
   var low = 0;
   var high = firsts.length - 1;
-  if (high < 0 || node < firsts[0]) {
+  if (high < 0 || value < firsts[0]) {
     return -1;
   }
   while (low < high) {
     var middle = (low + high + 1) >> 1;
-    if (firsts[middle] <= node) {
+    if (firsts[middle] <= value) {
       low = middle;
     } else {
       high = middle - 1;
@@ -195,16 +255,16 @@ function lookupChunkOf(bucket, node) {
   return low;
 }
 
-// A loaded chunk's nodes; the decoded chunks used longest ago go first.
-function lookupChunk(bucket, chunk) {
-  var key = bucket + '.' + chunk;
-  var nodes = lookupDecoded.get(key);
-  if (nodes) {
+// A loaded chunk's numbers; the decoded chunks used longest ago go first.
+function lookupChunk(set, bucket, chunk) {
+  var key = set.file + bucket + '.' + chunk;
+  var numbers = lookupDecoded.get(key);
+  if (numbers) {
     lookupDecoded.delete(key);
   } else {
-    var text = lookupChunkText[key];
-    nodes = lookupChunkNodes(text[0], text[1], text[2], text[3]);
-    lookupDecodedNodes += nodes.length;
+    var text = set.text[bucket + '.' + chunk];
+    numbers = lookupChunkNodes(text[0], text[1], text[2], text[3]);
+    lookupDecodedNodes += numbers.length;
     for (var oldest of lookupDecoded.keys()) {
       if (lookupDecodedNodes <= LOOKUP_DECODED) {
         break;
@@ -213,13 +273,13 @@ function lookupChunk(bucket, chunk) {
       lookupDecoded.delete(oldest);
     }
   }
-  lookupDecoded.set(key, nodes);
-  return nodes;
+  lookupDecoded.set(key, numbers);
+  return numbers;
 }
 
 // Whether bucket lists node; its chunk is here.
-function lookupLists(bucket, chunk, node) {
-  var nodes = lookupChunk(bucket, chunk);
+function lookupLists(set, bucket, chunk, node) {
+  var nodes = lookupChunk(set, bucket, chunk);
   var low = 0;
   var high = nodes.length - 1;
   while (low <= high) {
@@ -466,7 +526,7 @@ var lookupQueries = 0;
 function lookupQuery(query, pieces, found, finished) {
   var run = {
     id: ++lookupQueries, pieces: pieces, found: found, finished: finished,
-    buckets: null, candidates: null, chunk: 0, taken: 0, taking: false, all: false,
+    set: null, buckets: null, candidates: null, base: 0, chunk: 0, taken: 0, taking: false, all: false,
     next: 0, matched: 0, asked: {}, failed: false, pumping: false
   };
   lookupLoad('index.js', function (loaded) {
@@ -477,17 +537,35 @@ function lookupQuery(query, pieces, found, finished) {
       lookupFail(run);
       return;
     }
-    var buckets = lookupQueryBuckets(query, lookupInfo.buckets);
-    if (buckets) {
-      // The rarest bucket gives the candidates, the others sift them.
-      run.buckets = buckets.sort(function (a, b) { return lookupBucketChunks[a].count - lookupBucketChunks[b].count; });
-      run.candidates = [];
-    } else {
+    var trigrams = lookupQueryHashes(query, false);
+    var pairs = lookupQueryHashes(query, true);
+    if (trigrams.length) {
+      lookupStart(run, lookupTrigrams, lookupBucketsOf(trigrams, lookupInfo.buckets));
+    } else if (!pairs.length) {
       run.all = true;
+      lookupPump(run);
+    } else {
+      lookupLoad('pairs.js', function (here) {
+        if (!lookupCurrent(run)) {
+          return;
+        }
+        if (!here) {
+          lookupFail(run);
+          return;
+        }
+        lookupStart(run, lookupPairs, lookupBucketsOf(pairs, lookupPairs.buckets.length));
+      });
     }
-    lookupPump(run);
   });
   return run;
+}
+
+// The rarest bucket gives the candidates, the others sift them.
+function lookupStart(run, set, buckets) {
+  run.set = set;
+  run.buckets = buckets.sort(function (a, b) { return set.buckets[a].count - set.buckets[b].count; });
+  run.candidates = [];
+  lookupPump(run);
 }
 
 function lookupCurrent(run) {
@@ -501,13 +579,21 @@ function lookupFail(run) {
   }
 }
 
-// How many candidates are known so far, and the one at index.
+// How many candidates are known so far, and the one at index; those
+// checked are let go now and then.
 function lookupKnown(run) {
-  return run.candidates ? run.candidates.length : lookupInfo.nodes;
+  return run.candidates ? run.base + run.candidates.length : lookupInfo.nodes;
 }
 
 function lookupCandidate(run, index) {
-  return run.candidates ? run.candidates[index] : index + 1;
+  return run.candidates ? run.candidates[index - run.base] : index + 1;
+}
+
+function lookupForgetChecked(run) {
+  if (run.next - run.base > 65536) {
+    run.candidates = run.candidates.slice(run.next - run.base);
+    run.base = run.next;
+  }
 }
 
 function lookupLoadAll(files, done) {
@@ -526,33 +612,34 @@ function lookupLoadAll(files, done) {
 // The next candidates from the rarest bucket's chunks, as many as the
 // other buckets' chunks here can sift, or LOOKUP_LOADS more of them can; a
 // call that has to wait for files goes on once they are here, and returns
-// false until then.
+// false until then. A block of the pairs' buckets gives all its nodes.
 function lookupTake(run) {
   if (run.taking || run.all) {
     return !run.taking;
   }
+  var set = run.set;
   var rarest = run.buckets[0];
-  if (run.chunk >= lookupBucketChunks[rarest].firsts.length) {
+  if (run.chunk >= set.buckets[rarest].firsts.length) {
     run.all = true;
     return true;
   }
-  var file = lookupChunkFile(rarest, run.chunk);
+  lookupForgetChecked(run);
   var missing = [];
-  if (!lookupChunkText[rarest + '.' + run.chunk]) {
-    missing.push(file);
+  if (!lookupChunkHere(set, rarest, run.chunk)) {
+    missing.push(lookupChunkFile(set, rarest, run.chunk));
   } else {
-    var nodes = lookupChunk(rarest, run.chunk);
+    var values = lookupChunk(set, rarest, run.chunk);
     var end = run.taken;
-    var stop = Math.min(nodes.length, run.taken + LOOKUP_BATCH);
+    var stop = Math.min(values.length, run.taken + (set === lookupPairs ? LOOKUP_BATCH / set.block : LOOKUP_BATCH));
     for (; end < stop; end++) {
-      var more = lookupMissingChunks(run, nodes[end], missing);
+      var more = lookupMissingChunks(run, values[end], missing);
       if (missing.length + more.length > LOOKUP_LOADS && end > run.taken) {
         break;
       }
       missing = missing.concat(more);
     }
     if (!missing.length) {
-      lookupSift(run, nodes, end);
+      lookupSift(run, values, end);
       return true;
     }
   }
@@ -571,36 +658,44 @@ function lookupTake(run) {
   return false;
 }
 
-// The chunks of the other buckets that would list node and are not here,
+// The chunks of the other buckets that would list value and are not here,
 // and not among missing.
-function lookupMissingChunks(run, node, missing) {
+function lookupMissingChunks(run, value, missing) {
   var more = [];
   for (var b = 1; b < run.buckets.length; b++) {
-    var chunk = lookupChunkOf(run.buckets[b], node);
-    var file = chunk < 0 ? null : lookupChunkFile(run.buckets[b], chunk);
-    if (file && !lookupChunkText[run.buckets[b] + '.' + chunk] && missing.indexOf(file) < 0 && more.indexOf(file) < 0) {
+    var chunk = lookupChunkOf(run.set, run.buckets[b], value);
+    var file = chunk < 0 ? null : lookupChunkFile(run.set, run.buckets[b], chunk);
+    if (file && !lookupChunkHere(run.set, run.buckets[b], chunk) && missing.indexOf(file) < 0 && more.indexOf(file) < 0) {
       more.push(file);
     }
   }
   return more;
 }
 
-// The rarest bucket's nodes up to end that every other bucket lists too
-// become candidates.
-function lookupSift(run, nodes, end) {
+// The rarest bucket's values up to end that every other bucket lists too
+// give candidates.
+function lookupSift(run, values, end) {
   for (var i = run.taken; i < end; i++) {
-    var node = nodes[i];
+    var value = values[i];
     var kept = true;
     for (var b = 1; b < run.buckets.length && kept; b++) {
-      var chunk = lookupChunkOf(run.buckets[b], node);
-      kept = chunk >= 0 && lookupLists(run.buckets[b], chunk, node);
+      var chunk = lookupChunkOf(run.set, run.buckets[b], value);
+      kept = chunk >= 0 && lookupLists(run.set, run.buckets[b], chunk, value);
     }
-    if (kept) {
-      run.candidates.push(node);
+    if (!kept) {
+      continue;
+    }
+    if (run.set === lookupPairs) {
+      var last = Math.min(lookupInfo.nodes, (value + 1) * lookupPairs.block - 1);
+      for (var node = Math.max(1, value * lookupPairs.block); node <= last; node++) {
+        run.candidates.push(node);
+      }
+    } else {
+      run.candidates.push(value);
     }
   }
   run.taken = end;
-  if (end === nodes.length) {
+  if (end === values.length) {
     run.chunk++;
     run.taken = 0;
   }
@@ -874,6 +969,8 @@ treeAddOns.push({
 
 window.searchIndex = lookupSetInfo;
 window.searchBucket = lookupSetBucket;
+window.searchPairs = lookupSetPairs;
+window.searchPair = lookupSetPair;
 window.searchNodes = lookupSetNodes;
 window.searchFolders = lookupSetFolders;
 lookupWrapTreePart();

@@ -48,19 +48,20 @@ const queries = [
   'stra*.t?t', '*ss*', '\u0130ST', 'stanbul', '\u039f\u0394\u039f\u03a3', '\u03bf\u03b4\u03bf\u03c3', '\u017fom', 'SOME',
   '\u00b5-m', '\u03bc-M', '\u039c-METER', 'kelvin k', 'n \u212a.', 'two  sp', 'two sp', '\u2423\u2423two', 'es\u2423', 'tab\u2409',
   '\u00df.t', 'ss and', 'report', 'item 01', 'item 017 report', 'item*7*rep', 'em 0?? rep', '*', '{', 'many}', '{many}', 'x<y',
-  '\ufffd', 'zzz', 'a', 'e*o',
+  '\ufffd', 'zzz', 'a', 'e*o', 'zq', 'e', '?', '**', '\u212a', '\u00b5', 'y>', '\u5831',
 ];
 
 // The tree in work/src, and its pages: work/one/page.html (--search),
 // work/split/page.html (--split --search) and work/chunked/page.html, whose
-// index's buckets are cut into chunks of a node or two.
+// index's buckets are cut into chunks of a node or two and its pairs'
+// buckets list blocks of four nodes.
 function writeTrees(work, program) {
   makeTree(path.join(work, 'src'), tree);
   fs.writeFileSync(Buffer.concat([Buffer.from(path.join(work, 'src', 'Work') + '/'), Buffer.from([0x73, 0xff, 0x2e, 0x74])]), '');
   const run = (args, extra = {}) => execFileSync(program, ['convert', '-q', ...args], { cwd: work, env: { ...process.env, ...extra } });
   run(['--search', 'src/Small', 'src/Work', 'one/page']);
   run(['--split', '--search', 'src/Small', 'src/Work', 'split/page'], { CORVASEL_PART_ENTRIES: String(PART_ENTRIES) });
-  run(['--split', '--search', 'src/Small', 'src/Work', 'chunked/page'], { CORVASEL_PART_ENTRIES: String(PART_ENTRIES), CORVASEL_INDEX_CHUNK: '1' });
+  run(['--split', '--search', 'src/Small', 'src/Work', 'chunked/page'], { CORVASEL_PART_ENTRIES: String(PART_ENTRIES), CORVASEL_INDEX_CHUNK: '1', CORVASEL_INDEX_BLOCK: '4' });
 }
 
 module.exports = { PART_ENTRIES, queries, writeTrees };

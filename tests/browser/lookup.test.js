@@ -12,6 +12,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const vm = require('node:vm');
+const { execFileSync } = require('node:child_process');
 
 const program = process.env.CORVASEL_PROGRAM || path.join(__dirname, '..', '..', 'build', 'corvasel');
 const scriptFolder = path.join(__dirname, '..', '..', 'resources', 'script');
@@ -155,10 +156,40 @@ describe('the search through a split page\'s index', () => {
       const match = /^s(\d+)\.(\d+)\.js$/.exec(file);
       if (match) (loaded[match[1]] ||= new Set()).add(match[2]);
     }
-    const chunks = (bucket) => chunked.context.lookupBucketChunks[bucket].firsts.length;
+    const chunks = (bucket) => chunked.context.lookupTrigrams.buckets[bucket].firsts.length;
     const buckets = Object.keys(loaded).sort((a, b) => chunks(b) - chunks(a));
     assert.ok(chunks(buckets[0]) >= 8, `the densest bucket has ${chunks(buckets[0])} chunks`);
     assert.ok(loaded[buckets[0]].size <= 2, `its chunks loaded: ${[...loaded[buckets[0]]]}`);
+  });
+
+  it('checks, for a query without a trigram, only the blocks its pairs\' buckets list', async () => {
+    const chunked = openSplit('chunked');
+    const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
+    const allParts = fs.readdirSync(path.join(work, 'chunked', chunked.context.PARTSFOLDER)).filter(isPart);
+    for (const query of ['y>', 'z*q', '\u5831']) {
+      const got = await chunked.query(query);
+      if (query === 'y>') assert.ok(got.files.includes('pairs.js') && got.files.some((file) => /^p\d+\.\d+\.js$/.test(file)), `${query}: ${got.files}`);
+      assert.ok(!got.files.some((file) => /^s\d/.test(file)), `${query}: no trigram's bucket`);
+      const parts = got.files.filter(isPart);
+      assert.ok(parts.length < allParts.length / 2, `${query}: parts loaded: ${parts} of ${allParts}`);
+    }
+  });
+
+  it('reads a gap far above its chunk\'s mean', async () => {
+    // "abc" in 200 names that follow one another, then in one 3,000 names
+    // on; names of two characters have no trigram.
+    const gap = path.join(work, 'gap');
+    fs.mkdirSync(path.join(gap, 'src'), { recursive: true });
+    const letters = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789';
+    const names = [...Array.from({ length: 200 }, (_, i) => `abc${String(i).padStart(3, '0')}`),
+      ...Array.from({ length: 3000 }, (_, i) => letters[i % 62] + letters[Math.floor(i / 62)]), 'zabc'];
+    for (const name of names) fs.writeFileSync(path.join(gap, 'src', name), '');
+    execFileSync(program, ['convert', '-q', '--split', '--search', 'src', 'out/page'], { cwd: gap });
+    const page = splitPage(path.join(gap, 'out'), fs.readFileSync(path.join(gap, 'out', 'page.html')));
+    const got = await page.query('abc');
+    const shown = vm.runInContext('searchShownText', page.context);
+    assert.equal(got.complete, true);
+    assert.deepEqual(got.results.map(([caption]) => shown(caption)), [...names.slice(0, 200), 'zabc']);
   });
 
   it('loads only the buckets of the query\'s trigrams, and the parts of its candidates', async () => {

@@ -54,9 +54,19 @@ std::vector<std::uint32_t> ChunkNodes(std::uint32_t first, int riceBits, std::st
     std::size_t at = 0;
     std::uint32_t node = first;
     while (nodes.size() < count) {
-        std::uint32_t value = 0;
-        while (stream.at(at++))
-            value += 1u << riceBits;
+        std::uint32_t quotient = 0;
+        while (quotient < 16 && stream.at(at++))
+            ++quotient;
+        if (quotient == 16) {
+            int zeros = 0;
+            while (!stream.at(at++))
+                ++zeros;
+            std::uint32_t rest = 1;
+            for (int z = 0; z < zeros; ++z)
+                rest = rest * 2 + stream.at(at++);
+            quotient += rest - 1;
+        }
+        std::uint32_t value = quotient << riceBits;
         for (int b = riceBits - 1; b >= 0; --b)
             value |= static_cast<std::uint32_t>(stream.at(at++)) << b;
         node += value + 1;
@@ -295,6 +305,36 @@ TEST_F(NameIndexTest, BucketsWrittenInPiecesOrCutIntoChunksListWhatOneWriteLists
             EXPECT_GE(most, 5U) << "the buckets of the shared trigrams are cut";
         }
     }
+}
+
+TEST_F(NameIndexTest, AGapFarAboveTheChunksMeanTakesFewBits)
+{
+    // Names of two characters have no trigram: the bucket of "abc" lists
+    // 200 nodes that follow one another, then one 3,000 nodes on.
+    const NameIndexLimits limits;
+    NameIndex index(m_parts, AsciiFold, 5000, limits);
+    PageParts parts(m_parts, false, PartLimits{5000, 0});
+    parts.indexNames(&index);
+    const LinkPrefix link("");
+    parts.beginFolder(1, "ab");
+    for (int i = 0; i < 200; ++i)
+        parts.addFile("abc" + std::to_string(i), link);
+    for (int i = 0; i < 3000; ++i)
+        parts.addFile(std::string{static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26)}, link);
+    parts.addFile("abc", link);
+    parts.endFolder();
+    index.finish();
+
+    const std::uint32_t bucket = NameIndex::TrigramHash('a', 'b', 'c') & (index.bucketCount() - 1);
+    const ReadIndex read = this->read(limits);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t node = 2; node < 202; ++node)
+        expected.push_back(node);
+    expected.push_back(3202);
+    EXPECT_EQ(read.buckets.at(bucket), expected);
+    // 199 codes of four bits and one of 36, where the gap's 375 in unary
+    // would take 376 bits.
+    EXPECT_LT(read.chunks.at(bucket).at(0).characters, 150U);
 }
 
 std::u32string ShownCaption(std::string_view raw)

@@ -1,0 +1,194 @@
+#include "BucketFiles.h"
+
+#include "PartFolder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <utility>
+
+namespace corvasel {
+
+namespace {
+
+constexpr std::string_view Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr std::uint32_t LongQuotient = 16;
+
+// The Rice parameter that suits differences of this mean.
+int RiceBitsFor(double mean)
+{
+    const double scaled = mean * std::log(2.0);
+    return scaled < 2 ? 0 : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(scaled))) - 1;
+}
+
+} // namespace
+
+BucketFiles::BucketFiles(const PartFolder& folder, std::string prefix, std::string statement, Limits limits)
+    : m_folder(folder)
+    , m_prefix(std::move(prefix))
+    , m_statement(std::move(statement))
+    , m_limits(limits)
+{
+    m_limits.pending = std::max<std::size_t>(m_limits.pending, 1);
+}
+
+void BucketFiles::AppendNumber(std::string& out, std::uint64_t value)
+{
+    while (value >= 32) {
+        out += Digits[32 + (value & 31)];
+        value >>= 5;
+    }
+    out += Digits[value];
+}
+
+void BucketFiles::resize(std::uint32_t count) { m_buckets.resize(count); }
+
+void BucketFiles::add(std::uint32_t index, std::uint32_t value)
+{
+    Bucket& bucket = m_buckets[index];
+    if (bucket.added == value)
+        return;
+    bucket.added = value;
+    bucket.pending.push_back(value);
+    if (++m_pending >= m_limits.pending)
+        flushAll();
+}
+
+void BucketFiles::flushAll()
+{
+    for (std::uint32_t i = 0; i < count(); ++i)
+        if (!m_buckets[i].pending.empty())
+            flush(i);
+    m_pending = 0;
+}
+
+void BucketFiles::finish()
+{
+    for (std::uint32_t i = 0; i < count(); ++i) {
+        flush(i);
+        if (m_buckets[i].chunkCount > 0)
+            endChunk(i);
+    }
+    m_pending = 0;
+}
+
+// Adds the bucket's waiting numbers to its chunks, ending each that is full;
+// the chunk under way goes on in its file at the next call.
+void BucketFiles::flush(std::uint32_t index)
+{
+    Bucket& bucket = m_buckets[index];
+    m_bytes.clear();
+    for (std::size_t i = 0; i < bucket.pending.size(); ++i) {
+        if (bucket.chunkCount == 0)
+            openChunk(index, i);
+        else
+            addToChunk(bucket, bucket.pending[i]);
+        bucket.last = bucket.pending[i];
+        if (bucket.characters >= m_limits.chunkCharacters)
+            endChunk(index);
+    }
+    bucket.count += bucket.pending.size();
+    bucket.pending.clear();
+    if (bucket.chunkCount > 0)
+        writeChunkText(index);
+}
+
+// A chunk opens with its first number, and a Rice parameter for the gaps of
+// the nodes that follow it here, or of the bucket so far where few do.
+void BucketFiles::openChunk(std::uint32_t index, std::size_t from)
+{
+    Bucket& bucket = m_buckets[index];
+    const std::uint32_t first = bucket.pending[from];
+    const std::size_t following = bucket.pending.size() - from - 1;
+    double mean = 0.0;
+    if (following >= 8 || bucket.count + from == 0)
+        mean = following == 0 ? static_cast<double>(first) : static_cast<double>(bucket.pending.back() - first) / static_cast<double>(following);
+    else
+        mean = static_cast<double>(bucket.last) / static_cast<double>(bucket.count + from);
+    bucket.riceBits = RiceBitsFor(mean);
+    bucket.firsts.push_back(first);
+    bucket.chunkCount = 1;
+    bucket.characters = 0;
+    m_bytes = m_statement + "(" + std::to_string(index) + ", " + std::to_string(bucket.firsts.size() - 1) + ", " + std::to_string(first) + ", "
+        + std::to_string(bucket.riceBits) + ", \"";
+}
+
+void BucketFiles::putBit(Bucket& bucket, std::uint32_t bit)
+{
+    bucket.bits = bucket.bits << 1 | bit;
+    if (++bucket.bitCount == 6) {
+        m_bytes += Digits[bucket.bits];
+        ++bucket.characters;
+        bucket.bits = 0;
+        bucket.bitCount = 0;
+    }
+}
+
+// A gap far above the chunk's mean (a folder of such names, then none for
+// long) would take as many bits as it is long in unary: past LongQuotient
+// ones, the rest of the quotient follows as an Elias gamma code.
+void BucketFiles::addToChunk(Bucket& bucket, std::uint32_t value)
+{
+    const int k = bucket.riceBits;
+    const std::uint32_t gap = value - bucket.last - 1;
+    const std::uint32_t quotient = gap >> k;
+    for (std::uint32_t q = std::min(quotient, LongQuotient); q > 0; --q)
+        putBit(bucket, 1);
+    if (quotient < LongQuotient) {
+        putBit(bucket, 0);
+    } else {
+        const std::uint32_t rest = quotient - LongQuotient + 1;
+        const int width = static_cast<int>(std::bit_width(rest));
+        for (int b = 1; b < width; ++b)
+            putBit(bucket, 0);
+        for (int b = width - 1; b >= 0; --b)
+            putBit(bucket, (rest >> b) & 1);
+    }
+    for (int b = k - 1; b >= 0; --b)
+        putBit(bucket, (gap >> b) & 1);
+    ++bucket.chunkCount;
+}
+
+void BucketFiles::endChunk(std::uint32_t index)
+{
+    Bucket& bucket = m_buckets[index];
+    if (bucket.bitCount > 0) {
+        m_bytes += Digits[bucket.bits << (6 - bucket.bitCount)];
+        bucket.bits = 0;
+        bucket.bitCount = 0;
+    }
+    m_bytes += "\", " + std::to_string(bucket.chunkCount) + ")\r\n";
+    writeChunkText(index);
+    bucket.chunkCount = 0;
+    bucket.chunkWritten = false;
+}
+
+// The chunk's text so far goes to its file, made by its first piece.
+void BucketFiles::writeChunkText(std::uint32_t index)
+{
+    Bucket& bucket = m_buckets[index];
+    const std::string name = m_prefix + std::to_string(index) + "." + std::to_string(bucket.firsts.size() - 1) + ".js";
+    if (bucket.chunkWritten)
+        m_folder.append(name, m_bytes);
+    else
+        m_folder.write(name, m_bytes);
+    bucket.chunkWritten = true;
+    m_bytes.clear();
+}
+
+std::string BucketFiles::table() const
+{
+    std::string table;
+    for (const Bucket& bucket : m_buckets) {
+        AppendNumber(table, bucket.firsts.size());
+        AppendNumber(table, bucket.count);
+        std::uint32_t before = 0;
+        for (const std::uint32_t first : bucket.firsts) {
+            AppendNumber(table, first - before);
+            before = first;
+        }
+    }
+    return table;
+}
+
+} // namespace corvasel
