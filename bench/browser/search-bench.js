@@ -177,13 +177,23 @@ async function measureColumn({ browser, transport, address, server }) {
   return { memory, perQuery, nginx: transport === 'nginx' };
 }
 
+// The nodes the page's index holds, from its description: the target for
+// the bytes is 1 MB at a million names, 2 MB at ten million.
+function indexedNodes() {
+  const page = fs.readFileSync(pageFile, 'latin1');
+  const parts = /PARTSFOLDER = "([^"]*)"/.exec(page) || /PARTSFOLDER\s*=\s*'([^']*)'/.exec(page);
+  const description = parts ? fs.readFileSync(path.join(folder, decodeURI(parts[1]), 'index.js'), 'latin1') : '';
+  const nodes = /nodes: (\d+)/.exec(description);
+  return nodes ? Number(nodes[1]) : 0;
+}
+
 (async () => {
   const { columns, versions } = await measureColumns(folder, measureColumn);
   const rows = [];
   for (const [index, [query]] of queries.entries()) {
     const name = JSON.stringify(query);
     const at = (column) => column.perQuery[index];
-    const bytesTarget = index < longPieces ? '<= 1 MB' : '';
+    const bytesTarget = index < longPieces ? (indexedNodes() > 5e6 ? '<= 2 MB' : '<= 1 MB') : '';
     rows.push(
       [`${name}: first results`, '<= 500 ms', (c) => ms(at(c).first)],
       [`${name}: first screen of results`, '', (c) => ms(at(c).screen)],

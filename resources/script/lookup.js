@@ -526,7 +526,7 @@ var lookupQueries = 0;
 function lookupQuery(query, pieces, found, finished) {
   var run = {
     id: ++lookupQueries, pieces: pieces, found: found, finished: finished,
-    set: null, buckets: null, candidates: null, base: 0, chunk: 0, taken: 0, taking: false, all: false,
+    set: null, buckets: null, candidates: null, base: 0, chunk: 0, taken: 0, batch: null, taking: false, all: false,
     next: 0, matched: 0, asked: {}, failed: false, pumping: false
   };
   lookupLoad('index.js', function (loaded) {
@@ -609,42 +609,79 @@ function lookupLoadAll(files, done) {
   }
 }
 
-// The next candidates from the rarest bucket's chunks, as many as the
-// other buckets' chunks here can sift, or LOOKUP_LOADS more of them can; a
-// call that has to wait for files goes on once they are here, and returns
-// false until then. A block of the pairs' buckets gives all its nodes.
+// The next candidates: a batch of the rarest bucket's values, sifted by
+// each other bucket in turn, rarest first, so that the chunks of a common
+// trigram are loaded only for the few values the rarer ones kept. A call
+// that has to wait for files goes on once they are here, and returns false
+// until then. A block of the pairs' buckets gives all its nodes.
 function lookupTake(run) {
   if (run.taking || run.all) {
     return !run.taking;
   }
+  lookupForgetChecked(run);
+  if (!run.batch && !lookupNextBatch(run)) {
+    return run.all || lookupWaitFor(run, [lookupChunkFile(run.set, run.buckets[0], run.chunk)]);
+  }
+  var batch = run.batch;
+  for (; batch.stage < run.buckets.length && batch.values.length; batch.stage++) {
+    var missing = lookupMissingChunks(run.set, run.buckets[batch.stage], batch.values);
+    if (missing.length) {
+      return lookupWaitFor(run, missing);
+    }
+    batch.values = lookupSift(run.set, run.buckets[batch.stage], batch.values);
+  }
+  run.batch = null;
+  for (var i = 0; i < batch.values.length; i++) {
+    lookupAddCandidates(run, batch.values[i]);
+  }
+  return true;
+}
+
+// Takes the next batch of the rarest bucket's values, so many that the
+// next bucket needs at most LOOKUP_LOADS chunks it does not have for them;
+// false where the rarest bucket's chunk is not here, or it has no more.
+function lookupNextBatch(run) {
   var set = run.set;
   var rarest = run.buckets[0];
   if (run.chunk >= set.buckets[rarest].firsts.length) {
     run.all = true;
-    return true;
+    return false;
   }
-  lookupForgetChecked(run);
-  var missing = [];
   if (!lookupChunkHere(set, rarest, run.chunk)) {
-    missing.push(lookupChunkFile(set, rarest, run.chunk));
-  } else {
-    var values = lookupChunk(set, rarest, run.chunk);
-    var end = run.taken;
-    var stop = Math.min(values.length, run.taken + (set === lookupPairs ? LOOKUP_BATCH / set.block : LOOKUP_BATCH));
-    for (; end < stop; end++) {
-      var more = lookupMissingChunks(run, values[end], missing);
-      if (missing.length + more.length > LOOKUP_LOADS && end > run.taken) {
-        break;
-      }
-      missing = missing.concat(more);
-    }
-    if (!missing.length) {
-      lookupSift(run, values, end);
-      return true;
-    }
+    return false;
   }
+  var values = lookupChunk(set, rarest, run.chunk);
+  var stop = Math.min(values.length, run.taken + (set === lookupPairs ? LOOKUP_BATCH / set.block : LOOKUP_BATCH));
+  var end = run.taken;
+  if (run.buckets.length > 1) {
+    var next = run.buckets[1];
+    var needed = 0;
+    var lastChunk = -1;
+    for (; end < stop; end++) {
+      var chunk = lookupChunkOf(set, next, values[end]);
+      if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(set, next, chunk)) {
+        if (++needed > LOOKUP_LOADS && end > run.taken) {
+          break;
+        }
+        lastChunk = chunk;
+      }
+    }
+  } else {
+    end = stop;
+  }
+  run.batch = {values: Array.prototype.slice.call(values, run.taken, end), stage: 1};
+  run.taken = end;
+  if (end === values.length) {
+    run.chunk++;
+    run.taken = 0;
+  }
+  return true;
+}
+
+// Loads files; the query goes on once they are here.
+function lookupWaitFor(run, files) {
   run.taking = true;
-  lookupLoadAll(missing, function (loaded) {
+  lookupLoadAll(files, function (loaded) {
     run.taking = false;
     if (!lookupCurrent(run)) {
       return;
@@ -658,46 +695,41 @@ function lookupTake(run) {
   return false;
 }
 
-// The chunks of the other buckets that would list value and are not here,
-// and not among missing.
-function lookupMissingChunks(run, value, missing) {
-  var more = [];
-  for (var b = 1; b < run.buckets.length; b++) {
-    var chunk = lookupChunkOf(run.set, run.buckets[b], value);
-    var file = chunk < 0 ? null : lookupChunkFile(run.set, run.buckets[b], chunk);
-    if (file && !lookupChunkHere(run.set, run.buckets[b], chunk) && missing.indexOf(file) < 0 && more.indexOf(file) < 0) {
-      more.push(file);
+// The chunks of bucket that would list values (in order) and are not here.
+function lookupMissingChunks(set, bucket, values) {
+  var missing = [];
+  var lastChunk = -1;
+  for (var i = 0; i < values.length; i++) {
+    var chunk = lookupChunkOf(set, bucket, values[i]);
+    if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(set, bucket, chunk)) {
+      missing.push(lookupChunkFile(set, bucket, chunk));
     }
+    lastChunk = chunk;
   }
-  return more;
+  return missing;
 }
 
-// The rarest bucket's values up to end that every other bucket lists too
-// give candidates.
-function lookupSift(run, values, end) {
-  for (var i = run.taken; i < end; i++) {
-    var value = values[i];
-    var kept = true;
-    for (var b = 1; b < run.buckets.length && kept; b++) {
-      var chunk = lookupChunkOf(run.set, run.buckets[b], value);
-      kept = chunk >= 0 && lookupLists(run.set, run.buckets[b], chunk, value);
-    }
-    if (!kept) {
-      continue;
-    }
-    if (run.set === lookupPairs) {
-      var last = Math.min(lookupInfo.nodes, (value + 1) * lookupPairs.block - 1);
-      for (var node = Math.max(1, value * lookupPairs.block); node <= last; node++) {
-        run.candidates.push(node);
-      }
-    } else {
-      run.candidates.push(value);
+// The values that bucket lists too; its chunks for them are here.
+function lookupSift(set, bucket, values) {
+  var kept = [];
+  for (var i = 0; i < values.length; i++) {
+    var chunk = lookupChunkOf(set, bucket, values[i]);
+    if (chunk >= 0 && lookupLists(set, bucket, chunk, values[i])) {
+      kept.push(values[i]);
     }
   }
-  run.taken = end;
-  if (end === values.length) {
-    run.chunk++;
-    run.taken = 0;
+  return kept;
+}
+
+// A kept value's candidates: the node, or every node of the block.
+function lookupAddCandidates(run, value) {
+  if (run.set !== lookupPairs) {
+    run.candidates.push(value);
+    return;
+  }
+  var last = Math.min(lookupInfo.nodes, (value + 1) * lookupPairs.block - 1);
+  for (var node = Math.max(1, value * lookupPairs.block); node <= last; node++) {
+    run.candidates.push(node);
   }
 }
 

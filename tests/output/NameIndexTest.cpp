@@ -95,6 +95,8 @@ struct ReadIndex {
     std::map<std::int64_t, Location> folders;
     std::map<std::uint32_t, std::vector<std::uint32_t>> buckets; // every chunk's nodes, in order
     std::map<std::uint32_t, std::vector<Chunk>> chunks;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> pairs; // the pairs' buckets' blocks
+    std::map<std::string, std::string> pairsDescription;
 };
 
 // Each chunk's file by the chunks' table, which says how many each bucket has,
@@ -125,34 +127,21 @@ protected:
     {
         const auto file = [&](const std::string& name) { return ReadFile(tree.path(parts.name() + "/" + name)); };
         ReadIndex index;
-        const std::string text = file("index.js");
-        const std::regex member("(\\w+): (\\d+)");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), member); it != std::sregex_iterator(); ++it)
-            index.description[(*it)[1]] = (*it)[2];
-        std::smatch table;
-        EXPECT_TRUE(std::regex_search(text, table, std::regex("chunks: \"([^\"]*)\"")));
-        std::map<std::uint32_t, std::uint64_t> counts;
-        const auto listed = ChunkTable(table[1].str(), static_cast<std::uint32_t>(std::stoul(index.description["buckets"])), counts);
-        std::map<std::uint32_t, std::map<std::size_t, std::vector<std::uint32_t>>> chunkNodes;
-        const std::regex call("^search(\\w+)\\((\\d+), (?:(\\d+), (\\d+), (\\d+), )?\"([^\"]*)\"(?:, (\\d+))?\\)\r\n$");
-        for (const std::string& name : FolderEntries(tree.path(parts.name()))) {
+        index.description = Description(file("index.js"));
+        index.pairsDescription = Description(file("pairs.js"));
+        const std::vector<std::string> names = FolderEntries(tree.path(parts.name()));
+        ReadBuckets(file, names, "s", "Bucket", index.description, index.buckets, index.chunks);
+        std::map<std::uint32_t, std::vector<Chunk>> pairChunks;
+        ReadBuckets(file, names, "p", "Pair", index.pairsDescription, index.pairs, pairChunks);
+        const std::regex call("^search(Nodes|Folders)\\((\\d+), \"([^\"]*)\"\\)\r\n$");
+        for (const std::string& name : names) {
             const std::string content = file(name);
             std::smatch match;
             if (!std::regex_match(content, match, call))
                 continue;
             const auto part = static_cast<std::uint32_t>(std::stoul(match[2]));
-            if (match[1] == "Bucket") {
-                EXPECT_EQ(name, "s" + std::to_string(part) + "." + match[3].str() + ".js");
-                const auto first = static_cast<std::uint32_t>(std::stoul(match[4]));
-                const std::size_t count = std::stoul(match[7]);
-                const std::vector<std::uint32_t> nodes = ChunkNodes(first, std::stoi(match[5]), match[6].str(), count);
-                std::vector<Chunk>& chunks = index.chunks[part];
-                const std::size_t chunk = std::stoul(match[3]);
-                chunks.resize(std::max(chunks.size(), chunk + 1));
-                chunks[chunk] = {first, count, static_cast<std::size_t>(match[6].length())};
-                chunkNodes[part][chunk] = nodes;
-            } else if (match[1] == "Nodes") {
-                const std::vector<std::uint64_t> runs = Numbers(match[6].str());
+            if (match[1] == "Nodes") {
+                const std::vector<std::uint64_t> runs = Numbers(match[3].str());
                 std::uint32_t node = std::max<std::uint32_t>(1, part * static_cast<std::uint32_t>(limits.nodesPerPart));
                 std::int64_t folder = 0;
                 for (std::size_t i = 0; i + 2 < runs.size(); i += 3) {
@@ -160,31 +149,67 @@ protected:
                     for (std::uint64_t k = 0; k < runs[i + 2]; ++k)
                         index.nodes[node++] = {folder, runs[i + 1] + k};
                 }
-            } else if (match[1] == "Folders") {
-                const std::vector<std::uint64_t> pairs = Numbers(match[6].str());
+            } else {
+                const std::vector<std::uint64_t> pairs = Numbers(match[3].str());
                 std::int64_t id = std::max<std::int64_t>(1, part * static_cast<std::int64_t>(limits.foldersPerPart));
                 for (std::size_t i = 0; i + 1 < pairs.size(); i += 2, ++id)
                     index.folders[id] = {id - static_cast<std::int64_t>(pairs[i]), pairs[i + 1]};
             }
         }
+        return index;
+    }
+
+    static std::map<std::string, std::string> Description(const std::string& text)
+    {
+        std::map<std::string, std::string> description;
+        const std::regex member("(\\w+): (\\d+|\"[^\"]*\")");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), member); it != std::sregex_iterator(); ++it)
+            description[(*it)[1]] = (*it)[2].str()[0] == '"' ? (*it)[2].str().substr(1, (*it)[2].length() - 2) : (*it)[2].str();
+        return description;
+    }
+
+    // The chunks of one kind of bucket, each checked against the table.
+    template<typename File>
+    static void ReadBuckets(const File& file, const std::vector<std::string>& names, const std::string& prefix, const std::string& statement,
+                            const std::map<std::string, std::string>& description, std::map<std::uint32_t, std::vector<std::uint32_t>>& lists,
+                            std::map<std::uint32_t, std::vector<Chunk>>& read)
+    {
+        std::map<std::uint32_t, std::uint64_t> counts;
+        const auto listed = ChunkTable(description.at("chunks"), static_cast<std::uint32_t>(std::stoul(description.at("buckets"))), counts);
+        std::map<std::uint32_t, std::map<std::size_t, std::vector<std::uint32_t>>> chunkNodes;
+        const std::regex call("^search" + statement + "\\((\\d+), (\\d+), (\\d+), (\\d+), \"([^\"]*)\", (\\d+)\\)\r\n$");
+        for (const std::string& name : names) {
+            const std::string content = file(name);
+            std::smatch match;
+            if (!std::regex_match(content, match, call))
+                continue;
+            const auto bucket = static_cast<std::uint32_t>(std::stoul(match[1]));
+            EXPECT_EQ(name, prefix + match[1].str() + "." + match[2].str() + ".js");
+            const auto first = static_cast<std::uint32_t>(std::stoul(match[3]));
+            const std::size_t count = std::stoul(match[6]);
+            std::vector<Chunk>& chunks = read[bucket];
+            const std::size_t chunk = std::stoul(match[2]);
+            chunks.resize(std::max(chunks.size(), chunk + 1));
+            chunks[chunk] = {first, count, static_cast<std::size_t>(match[5].length())};
+            chunkNodes[bucket][chunk] = ChunkNodes(first, std::stoi(match[4]), match[5].str(), count);
+        }
         for (const auto& [bucket, chunks] : chunkNodes) {
-            EXPECT_EQ(chunks.size(), index.chunks[bucket].size()) << "bucket " << bucket << "'s chunks follow one another";
-            std::vector<std::uint32_t>& nodes = index.buckets[bucket];
+            EXPECT_EQ(chunks.size(), read[bucket].size()) << prefix << bucket << "'s chunks follow one another";
+            std::vector<std::uint32_t>& values = lists[bucket];
             for (const auto& [chunk, inChunk] : chunks)
-                nodes.insert(nodes.end(), inChunk.begin(), inChunk.end());
-            EXPECT_TRUE(std::is_sorted(nodes.begin(), nodes.end())) << "bucket " << bucket;
-            EXPECT_EQ(nodes.size(), counts[bucket]) << "bucket " << bucket;
+                values.insert(values.end(), inChunk.begin(), inChunk.end());
+            EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << prefix << bucket;
+            EXPECT_EQ(values.size(), counts[bucket]) << prefix << bucket;
         }
         for (const auto& [bucket, chunks] : listed) {
-            const auto found = index.chunks.find(bucket);
-            const std::vector<Chunk> read = found == index.chunks.end() ? std::vector<Chunk>{} : found->second;
-            EXPECT_EQ(read.size(), chunks.size()) << "bucket " << bucket;
-            for (std::size_t c = 0; c < std::min(read.size(), chunks.size()); ++c)
-                EXPECT_EQ(read[c].first, chunks[c].first) << "bucket " << bucket << " chunk " << c;
+            const auto found = read.find(bucket);
+            const std::vector<Chunk> got = found == read.end() ? std::vector<Chunk>{} : found->second;
+            EXPECT_EQ(got.size(), chunks.size()) << prefix << bucket;
+            for (std::size_t c = 0; c < std::min(got.size(), chunks.size()); ++c)
+                EXPECT_EQ(got[c].first, chunks[c].first) << prefix << bucket << " chunk " << c;
         }
         for (const auto& [bucket, count] : counts)
-            EXPECT_EQ(count == 0, !index.chunks.contains(bucket)) << "a bucket has files where it has nodes, " << bucket;
-        return index;
+            EXPECT_EQ(count == 0, !read.contains(bucket)) << "a bucket has files where it has numbers, " << prefix << bucket;
     }
 
     // Work (1) holds Img (2, which holds b.png and Old, 3) and a.txt, and
@@ -255,6 +280,32 @@ TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
     for (const auto& [bucket, nodes] : expected)
         lists[bucket].assign(nodes.begin(), nodes.end());
     EXPECT_EQ(read.buckets, lists);
+}
+
+TEST_F(NameIndexTest, PairsBucketsListTheBlocksOfTheirCharactersAndPairs)
+{
+    NameIndexLimits limits;
+    limits.pairBlockNodes = 3;
+    NameIndex index(m_parts, AsciiFold, 2, limits);
+    WriteTree(m_parts, index);
+    const ReadIndex read = this->read(limits);
+    EXPECT_EQ(read.pairsDescription.at("block"), "3");
+
+    const std::uint32_t mask = static_cast<std::uint32_t>(std::stoul(read.pairsDescription.at("buckets"))) - 1;
+    const std::map<std::uint32_t, std::u32string> captions{{1, U"{work}"}, {2, U"{img}"},      {3, U"{old}"}, {4, U"b.png"},
+                                                           {5, U"a.txt"},  {6, U"report.txt"}, {7, U"{top}"}, {8, U"z"}};
+    std::map<std::uint32_t, std::set<std::uint32_t>> expected;
+    for (const auto& [node, caption] : captions)
+        for (std::size_t i = 0; i < caption.size(); ++i) {
+            expected[NameIndex::PairHash(caption[i], 0) & mask].insert(node / 3);
+            if (i + 1 < caption.size())
+                expected[NameIndex::PairHash(caption[i], caption[i + 1]) & mask].insert(node / 3);
+        }
+    std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
+    for (const auto& [bucket, blocks] : expected)
+        lists[bucket].assign(blocks.begin(), blocks.end());
+    EXPECT_EQ(read.pairs, lists);
+    EXPECT_TRUE(lists.contains(NameIndex::PairHash('z', 0) & mask)) << "a name of one character has its pair";
 }
 
 // Many (1) holds files whose names share most of their trigrams.
