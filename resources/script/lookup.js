@@ -40,8 +40,14 @@ var LOOKUP_DECODED = 1 << 21;
 var LOOKUP_BATCH = 4096;
 var lookupNodeParts = {};
 var lookupFolderParts = {};
-// Per folder part file ("ID.js", "ID.K.js"): the captions of its entries.
+// Per folder part file ("ID.js", "ID.K.js"): the captions of its entries;
+// past LOOKUP_KEPT_CAPTIONS in all, those of the parts loaded longest ago
+// are let go (and loaded again where a query needs them), so that a long
+// count does not hold the whole listing.
 var lookupCaptions = {};
+var lookupCaptionOrder = new Map();
+var lookupKeptCaptions = 0;
+var LOOKUP_KEPT_CAPTIONS = 200000;
 // The captions of the folders whose entries the page carries, by folder.
 var lookupCarried = {0: []};
 var lookupCarriedBySlot = {};
@@ -400,6 +406,17 @@ function lookupKeepCaptions(file, level, fill) {
     }
   }
   lookupCaptions[file] = captions;
+  lookupCaptionOrder.set(file, captions.length);
+  lookupKeptCaptions += captions.length;
+  for (var oldest of lookupCaptionOrder.keys()) {
+    if (lookupKeptCaptions <= LOOKUP_KEPT_CAPTIONS || oldest === file) {
+      break;
+    }
+    lookupKeptCaptions -= lookupCaptionOrder.get(oldest);
+    lookupCaptionOrder.delete(oldest);
+    delete lookupCaptions[oldest];
+    delete lookupWaiting[oldest];
+  }
   lookupLoaded(file);
 }
 
@@ -797,7 +814,8 @@ function lookupAskAhead(run) {
     var node = lookupCandidate(run, i);
     var where = lookupLocation(node);
     var file = where ? lookupCaptionFile(where.folder, where.position) : 'n' + Math.floor(node / lookupInfo.nodesPerPart) + '.js';
-    if (run.asked[file] || (where && lookupCaption(where.folder, where.position) !== undefined)) {
+    // A part let go since it was asked for is asked for again.
+    if ((run.asked[file] && lookupWaiting[file]) || (where && lookupCaption(where.folder, where.position) !== undefined)) {
       continue;
     }
     run.asked[file] = true;

@@ -131,9 +131,11 @@ describe('the search through a split page\'s index', () => {
 
   after(() => fs.rmSync(work, { recursive: true, force: true }));
 
-  for (const name of ['split', 'chunked']) {
-    it(`finds what the one page finds, in its order, with the same folders above (${name})`, async () => {
+  // The last keeps the captions of few parts: the query loads again those it let go.
+  for (const [name, keptCaptions] of [['split'], ['chunked'], ['chunked', 5]]) {
+    it(`finds what the one page finds, in its order, with the same folders above (${name}${keptCaptions ? ', few captions kept' : ''})`, async () => {
       const split = openSplit(name);
+      if (keptCaptions) split.context.LOOKUP_KEPT_CAPTIONS = keptCaptions;
       for (const query of queries) {
         const expected = onePage(query);
         const got = await split.query(query);
