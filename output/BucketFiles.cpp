@@ -41,15 +41,18 @@ void BucketFiles::AppendNumber(std::string& out, std::uint64_t value)
     out += Digits[value];
 }
 
-void BucketFiles::resize(std::uint32_t count) { m_buckets.resize(count); }
+void BucketFiles::resize(std::uint32_t count)
+{
+    m_buckets.resize(count);
+    m_added.resize(count, -1);
+}
 
 void BucketFiles::add(std::uint32_t index, std::uint32_t value)
 {
-    Bucket& bucket = m_buckets[index];
-    if (bucket.added == value)
+    if (m_added[index] == value)
         return;
-    bucket.added = value;
-    bucket.pending.push_back(value);
+    m_added[index] = value;
+    m_buckets[index].pending.push_back(value);
     if (++m_pending >= m_limits.pending)
         flushAll();
 }

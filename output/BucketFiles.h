@@ -57,7 +57,6 @@ private:
     struct Bucket {
         std::vector<std::uint32_t> pending;
         std::vector<std::uint32_t> firsts; // each chunk's first number
-        std::int64_t added = -1;           // the number it ends with
         std::uint64_t count = 0;           // numbers written
         std::uint32_t last = 0;            // the last written
         // The chunk under way: its numbers so far, whether its file is
@@ -84,6 +83,8 @@ private:
     std::string m_statement;
     Limits m_limits;
     std::vector<Bucket> m_buckets;
+    // Each bucket's last number added, apart: most adds look only here.
+    std::vector<std::int64_t> m_added;
     std::size_t m_pending = 0;
     std::string m_bytes; // the chunk's text under way
 };
