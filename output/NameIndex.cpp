@@ -5,8 +5,6 @@
 #include "PartFolder.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 
 namespace corvasel {
 

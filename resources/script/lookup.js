@@ -546,14 +546,7 @@ function lookupQuery(query, pieces, found, finished) {
     set: null, buckets: null, candidates: null, base: 0, chunk: 0, taken: 0, batch: null, taking: false, all: false,
     next: 0, matched: 0, asked: {}, failed: false, pumping: false
   };
-  lookupLoad('index.js', function (loaded) {
-    if (!lookupCurrent(run)) {
-      return;
-    }
-    if (!loaded) {
-      lookupFail(run);
-      return;
-    }
+  lookupLoad('index.js', lookupGoOn(run, function () {
     var trigrams = lookupQueryHashes(query, false);
     var pairs = lookupQueryHashes(query, true);
     if (trigrams.length) {
@@ -562,19 +555,27 @@ function lookupQuery(query, pieces, found, finished) {
       run.all = true;
       lookupPump(run);
     } else {
-      lookupLoad('pairs.js', function (here) {
-        if (!lookupCurrent(run)) {
-          return;
-        }
-        if (!here) {
-          lookupFail(run);
-          return;
-        }
+      lookupLoad('pairs.js', lookupGoOn(run, function () {
         lookupStart(run, lookupPairs, lookupBucketsOf(pairs, lookupPairs.buckets.length));
-      });
+      }));
     }
-  });
+  }));
   return run;
+}
+
+// A load's callback that goes on with next while the query is the current
+// one and the file was loaded, and ends the query where it was not.
+function lookupGoOn(run, next) {
+  return function (loaded) {
+    if (!lookupCurrent(run)) {
+      return;
+    }
+    if (!loaded) {
+      lookupFail(run);
+      return;
+    }
+    next();
+  };
 }
 
 // The rarest bucket gives the candidates, the others sift them.
@@ -698,16 +699,12 @@ function lookupNextBatch(run) {
 // Loads files; the query goes on once they are here.
 function lookupWaitFor(run, files) {
   run.taking = true;
+  var goOn = lookupGoOn(run, function () {
+    lookupPump(run);
+  });
   lookupLoadAll(files, function (loaded) {
     run.taking = false;
-    if (!lookupCurrent(run)) {
-      return;
-    }
-    if (!loaded) {
-      lookupFail(run);
-      return;
-    }
-    lookupPump(run);
+    goOn(loaded);
   });
   return false;
 }
