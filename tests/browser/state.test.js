@@ -132,6 +132,8 @@ describe('remembered state', () => {
     const { page, context } = await rig.open(0, 'all-open/tree.html');
     assert.equal((await captions(page)).length, sampleRows.length);
     await clickConnector(page, '{Work}');
+    // The click is handled, and the state kept, before the page goes.
+    assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
     await page.reload();
     assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
     await context.close();
