@@ -17,7 +17,7 @@
 #include "output/Escaping.h"
 #include "output/Glyphs.h"
 #include "output/ListingFile.h"
-#include "output/NameIndex.h"
+#include "output/IndexWriter.h"
 #include "output/OutputFolder.h"
 #include "output/PageFile.h"
 #include "output/PageParts.h"
@@ -312,13 +312,13 @@ void Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
     chooseLeftOutNames(location, listing.get());
     std::unique_ptr<PartFolder> partFolder;
     std::unique_ptr<PageParts> parts;
-    std::unique_ptr<NameIndex> names;
+    std::unique_ptr<IndexWriter> names;
     if (m_options.split) {
         const PartLimits limits = SplitLimits();
         partFolder = std::make_unique<PartFolder>(folder, m_pageBase);
         parts = std::make_unique<PageParts>(*partFolder, m_options.details, limits);
         if (m_options.search) {
-            names = std::make_unique<NameIndex>(*partFolder, FoldCase, limits.entriesPerPart, IndexLimits());
+            names = std::make_unique<IndexWriter>(*partFolder, FoldCase, limits.entriesPerPart, IndexLimits());
             parts->indexNames(names.get());
         }
     }

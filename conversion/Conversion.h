@@ -23,7 +23,7 @@ namespace corvasel {
 class JsonListing;
 class ListingFile;
 class OutputFolder;
-class NameIndex;
+class IndexWriter;
 class PageParts;
 struct FileFigures;
 struct OutputLocation;
@@ -116,7 +116,7 @@ private:
     std::unordered_set<std::string> m_unopenedFolders;             // of the present run, for the count
     LeftOut m_leftOut;                                             // of the present run
     PageParts* m_parts = nullptr;                                  // for --split, while the walk runs
-    NameIndex* m_names = nullptr;                                  // for --split --search, while the walk runs
+    IndexWriter* m_names = nullptr;                                // for --split --search, while the walk runs
     std::string m_pageBase;                                        // the page's file name without ".html"
     OwnOutputs m_partOutputs;                                      // the parts' lock, which no page lists
     bool m_forgetListed = true;                                    // a listed folder's listing is let go

@@ -23,8 +23,9 @@ int RiceBitsFor(double mean)
 
 } // namespace
 
-BucketFiles::BucketFiles(const PartFolder& folder, std::string prefix, std::string statement, Limits limits)
+BucketFiles::BucketFiles(const PartFolder& folder, std::string prefix, std::string statement, Limits limits, StopCheck stop)
     : m_folder(folder)
+    , m_stop(std::move(stop))
     , m_prefix(std::move(prefix))
     , m_statement(std::move(statement))
     , m_limits(limits)
@@ -172,9 +173,9 @@ void BucketFiles::writeChunkText(std::uint32_t index)
     Bucket& bucket = m_buckets[index];
     const std::string name = m_prefix + std::to_string(index) + "." + std::to_string(bucket.firsts.size() - 1) + ".js";
     if (bucket.chunkWritten)
-        m_folder.append(name, m_bytes);
+        m_folder.append(name, m_bytes, m_stop);
     else
-        m_folder.write(name, m_bytes);
+        m_folder.write(name, m_bytes, m_stop);
     bucket.chunkWritten = true;
     m_bytes.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,7 +37,9 @@ public:
         std::size_t chunkCharacters = 8192;
     };
 
-    BucketFiles(const PartFolder& folder, std::string prefix, std::string statement, Limits limits);
+    // stop is what the writes ask when a signal interrupts a call: the
+    // folder's own check on the run's thread, another on any other.
+    BucketFiles(const PartFolder& folder, std::string prefix, std::string statement, Limits limits, StopCheck stop);
 
     // The bucket count, before the first number.
     void resize(std::uint32_t count);
@@ -79,6 +83,7 @@ private:
     void writeChunkText(std::uint32_t index);
 
     const PartFolder& m_folder;
+    StopCheck m_stop;
     std::string m_prefix;
     std::string m_statement;
     Limits m_limits;

@@ -5,6 +5,7 @@
 #include "PartFolder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvasel {
 
@@ -28,13 +29,14 @@ std::uint64_t ZigZag(std::int64_t value)
 
 } // namespace
 
-NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entriesPerPart, NameIndexLimits limits)
+NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entriesPerPart, NameIndexLimits limits, StopCheck stop)
     : m_folder(folder)
+    , m_stop(stop ? std::move(stop) : folder.stopCheck())
     , m_fold(fold)
     , m_entriesPerPart(std::max<std::size_t>(entriesPerPart, 1))
     , m_limits(limits)
-    , m_trigrams(folder, "s", "searchBucket", {limits.pendingPostings, limits.chunkCharacters})
-    , m_pairs(folder, "p", "searchPair", {std::max<std::size_t>(limits.pendingPostings / 4, 1), limits.chunkCharacters})
+    , m_trigrams(folder, "s", "searchBucket", {limits.pendingPostings, limits.chunkCharacters}, m_stop)
+    , m_pairs(folder, "p", "searchPair", {std::max<std::size_t>(limits.pendingPostings / 4, 1), limits.chunkCharacters}, m_stop)
 {
     m_limits.nodesPerPart = std::max<std::size_t>(m_limits.nodesPerPart, 1);
     m_limits.foldersPerPart = std::max<std::size_t>(m_limits.foldersPerPart, 1);
@@ -153,7 +155,7 @@ void NameIndex::writeNodesPart()
 {
     if (!m_nodes.empty()) {
         const std::string part = std::to_string(m_nodesPart);
-        m_folder.write("n" + part + ".js", "searchNodes(" + part + ", \"" + m_nodes + "\")\r\n");
+        m_folder.write("n" + part + ".js", "searchNodes(" + part + ", \"" + m_nodes + "\")\r\n", m_stop);
     }
     m_nodes.clear();
     m_lastRunFolder = 0;
@@ -175,7 +177,7 @@ void NameIndex::writeFoldersPart()
     if (m_folders.empty())
         return;
     const std::string part = std::to_string(m_foldersPart);
-    m_folder.write("f" + part + ".js", "searchFolders(" + part + ", \"" + m_folders + "\")\r\n");
+    m_folder.write("f" + part + ".js", "searchFolders(" + part + ", \"" + m_folders + "\")\r\n", m_stop);
     m_folders.clear();
 }
 
@@ -206,12 +208,14 @@ void NameIndex::finish()
     m_pairs.finish();
     m_folder.write("pairs.js",
                    "searchPairs({buckets: " + std::to_string(m_pairs.count()) + ", block: " + std::to_string(m_limits.pairBlockNodes) + ", chunks: \""
-                       + m_pairs.table() + "\"})\r\n");
+                       + m_pairs.table() + "\"})\r\n",
+                   m_stop);
     m_folder.write("index.js",
                    "searchIndex({buckets: " + std::to_string(m_bucketCount) + ", nodes: " + std::to_string(m_lastNode)
                        + ", folders: " + std::to_string(m_lastFolder) + ", nodesPerPart: " + std::to_string(m_limits.nodesPerPart)
                        + ", foldersPerPart: " + std::to_string(m_limits.foldersPerPart) + ", entriesPerPart: " + std::to_string(m_entriesPerPart)
-                       + ", chunks: \"" + m_trigrams.table() + "\"})\r\n");
+                       + ", chunks: \"" + m_trigrams.table() + "\"})\r\n",
+                   m_stop);
 }
 
 } // namespace corvasel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BucketFiles.h"
+#include "FileHandle.h"
+#include "NameSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,20 +67,22 @@ struct NameIndexLimits {
 // folder's parent as the difference of their numbers and the folder's
 // position among its parent's entries. A position's part of a folder is the
 // position divided by entriesPerPart.
-class NameIndex {
+class NameIndex final : public NameSink {
 public:
     // The rule that folds a character's letter case.
     using CaseFold = char32_t (*)(char32_t);
 
-    NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entriesPerPart, NameIndexLimits limits = {});
+    // stop is what the index's writes ask when a signal interrupts a call;
+    // none means the folder's own, for an index on the run's thread.
+    NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entriesPerPart, NameIndexLimits limits = {}, StopCheck stop = {});
 
     // Sets the bucket count for about so many entries; before the first.
     void expectEntries(std::uint64_t entries);
 
     // The entries in the order PageParts meets them; id is the folder's number.
-    void beginFolder(std::int64_t id, std::string_view leafName);
-    void addFile(std::string_view name);
-    void endFolder();
+    void beginFolder(std::int64_t id, std::string_view leafName) override;
+    void addFile(std::string_view name) override;
+    void endFolder() override;
 
     // Writes every file's end and the index's description. Throws
     // std::system_error, or OutputStopped, as PartFolder does.
@@ -113,6 +117,7 @@ private:
     void chooseBuckets(std::uint64_t entries);
 
     const PartFolder& m_folder;
+    StopCheck m_stop;
     CaseFold m_fold;
     std::size_t m_entriesPerPart;
     NameIndexLimits m_limits;

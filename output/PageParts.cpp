@@ -1,6 +1,6 @@
 #include "PageParts.h"
 
-#include "NameIndex.h"
+#include "NameSink.h"
 
 namespace corvasel {
 

@@ -12,7 +12,7 @@
 namespace corvasel {
 
 class LinkPrefix;
-class NameIndex;
+class NameSink;
 class PartFolder;
 
 // How a split page is cut into parts.
@@ -61,7 +61,7 @@ public:
     void endFolder();
 
     // Tells index of every entry, as it is added.
-    void indexNames(NameIndex* index) { m_names = index; }
+    void indexNames(NameSink* index) { m_names = index; }
 
     // The statements the page carries, once every top folder is done.
     const std::string& pageStatements() const { return m_page; }
@@ -87,7 +87,7 @@ private:
     PartLimits m_limits;
     std::int64_t m_lastId = 0;
     std::size_t m_pageEntries = 0;
-    NameIndex* m_names = nullptr;
+    NameSink* m_names = nullptr;
     std::vector<OpenFolder> m_open;
     std::string m_statement;
     std::string m_page;

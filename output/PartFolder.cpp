@@ -217,14 +217,16 @@ void PartFolder::write(const std::string& fileName, std::string_view bytes, cons
     file.close(path);
 }
 
-void PartFolder::append(const std::string& fileName, std::string_view bytes) const
+void PartFolder::append(const std::string& fileName, std::string_view bytes) const { append(fileName, bytes, m_folder.stopCheck()); }
+
+void PartFolder::append(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const
 {
     const std::string path = m_folder.pathOf(m_name + "/" + fileName);
-    FileHandle file(RetryInterrupted(
-        m_folder.stopCheck(), [&] { return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); }));
+    FileHandle file(
+        RetryInterrupted(stop, [&] { return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); }));
     if (!file.isOpen())
         FailWith(errno, "cannot open " + path);
-    file.writeAll(bytes, path, m_folder.stopCheck());
+    file.writeAll(bytes, path, stop);
     file.close(path);
 }
 

@@ -69,6 +69,8 @@ public:
     // Adds bytes at the end of a part file that write made: a file that grows
     // as the walk goes. Throws std::system_error, or OutputStopped.
     void append(const std::string& fileName, std::string_view bytes) const;
+    // The same from another thread, as write with stop above.
+    void append(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const;
 
     // Puts every part on the disk, then calls putPageInPlace (which renames
     // the page over its name) under the lock, then removes the folders of
