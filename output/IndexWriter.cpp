@@ -13,12 +13,10 @@ namespace corvasel {
 namespace {
 
 // A batch is a run of records, each a tag and what the call was given.
-enum Tag : char {
-    ExpectEntries = 'X', // 8 bytes of the count
-    BeginFolder = 'F',   // 8 bytes of the id, then a text
-    AddFile = 'f',       // a text
-    EndFolder = 'E',
-};
+constexpr char ExpectEntries = 'X'; // 8 bytes of the count
+constexpr char BeginFolder = 'F';   // 8 bytes of the id, then a text
+constexpr char AddFile = 'f';       // a text
+constexpr char EndFolder = 'E';
 
 template<class Number> void AppendRaw(std::string& out, Number value)
 {

@@ -31,7 +31,7 @@ std::uint64_t ZigZag(std::int64_t value)
 
 NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entriesPerPart, NameIndexLimits limits, StopCheck stop)
     : m_folder(folder)
-    , m_stop(stop ? std::move(stop) : folder.stopCheck())
+    , m_stop(stop ? std::move(stop) : StopCheck(folder.stopCheck()))
     , m_fold(fold)
     , m_entriesPerPart(std::max<std::size_t>(entriesPerPart, 1))
     , m_limits(limits)
