@@ -167,7 +167,7 @@ void IndexWriter::run()
     std::unique_lock lock(m_mutex);
     while (true) {
         m_work.wait(lock, [this] { return m_stopping || !m_queue.empty() || m_finishing; });
-        if (m_stopping || m_error)
+        if (m_stopping)
             return;
         const bool last = m_queue.empty();
         std::string batch;
@@ -205,12 +205,13 @@ void IndexWriter::run()
     }
 }
 
-// Replays the batch's calls on the index; a stop ends it between two.
+// Replays the batch's calls on the index; a stop (there is one only with a
+// thread) ends it between two.
 void IndexWriter::take(const std::string& batch)
 {
     const char* at = batch.data();
     const char* const end = at + batch.size();
-    while (at < end && !(m_threaded && m_stopping.load(std::memory_order_relaxed))) {
+    while (at < end && !m_stopping.load(std::memory_order_relaxed)) {
         switch (*at++) {
         case ExpectEntries: m_index.expectEntries(ReadRaw<std::uint64_t>(at)); break;
         case BeginFolder: {

@@ -217,8 +217,6 @@ void PartFolder::write(const std::string& fileName, std::string_view bytes, cons
     file.close(path);
 }
 
-void PartFolder::append(const std::string& fileName, std::string_view bytes) const { append(fileName, bytes, m_folder.stopCheck()); }
-
 void PartFolder::append(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const
 {
     const std::string path = m_folder.pathOf(m_name + "/" + fileName);

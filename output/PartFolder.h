@@ -67,9 +67,8 @@ public:
     // stop: stop says it instead. Safe beside the calls above on other files.
     void write(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const;
     // Adds bytes at the end of a part file that write made: a file that grows
-    // as the walk goes. Throws std::system_error, or OutputStopped.
-    void append(const std::string& fileName, std::string_view bytes) const;
-    // The same from another thread, as write with stop above.
+    // as the walk goes. stop is asked as by write above. Throws
+    // std::system_error, or OutputStopped.
     void append(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const;
 
     // Puts every part on the disk, then calls putPageInPlace (which renames
