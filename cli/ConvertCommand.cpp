@@ -9,7 +9,7 @@
 #include "StopSignals.h"
 #include "TerminalText.h"
 #include "conversion/Conversion.h"
-#include "output/ListingFile.h"
+#include "output/listing/ListingFile.h"
 
 #include <cerrno>
 #include <csignal>

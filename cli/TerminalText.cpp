@@ -1,6 +1,6 @@
 #include "TerminalText.h"
 
-#include "output/Utf8.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,8 +8,8 @@
 #include "conversion/rules/RelativeLinkBase.h"
 #include "RunOptions.h"
 #include "RunOutcome.h"
-#include "output/DetailText.h"
-#include "output/TextBuffer.h"
+#include "output/page/DetailText.h"
+#include "base/TextBuffer.h"
 
 #include <cstdint>
 #include <optional>

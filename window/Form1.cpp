@@ -11,8 +11,8 @@
 #include "Twips.h"
 #include "WindowFonts.h"
 #include "WindowPictures.h"
-#include "output/Glyphs.h"
-#include "output/PagePieces.h"
+#include "output/page/Glyphs.h"
+#include "output/page/PagePieces.h"
 
 #include <QApplication>
 #include <QCheckBox>

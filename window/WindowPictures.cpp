@@ -1,6 +1,6 @@
 #include "WindowPictures.h"
 
-#include "output/Glyphs.h"
+#include "output/page/Glyphs.h"
 
 // The resources live in a static library: registering them here makes every
 // user of these functions link them in.

@@ -5,7 +5,7 @@
 #include "PooledEntryCount.h"
 #include "TreeReadAhead.h"
 #include "UnreadableFolder.h"
-#include "output/FileHandle.h"
+#include "base/FileHandle.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 #include "FolderChain.h"
 #include "conversion/rules/FilePattern.h"
 #include "conversion/rules/NameExclusions.h"
-#include "output/FileHandle.h"
+#include "base/FileHandle.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "conversion/rules/NaturalOrder.h"
 #include "ReadingWatch.h"
 #include "UnreadableFolder.h"
-#include "output/ReplacementFile.h"
+#include "base/TemporaryName.h"
 
 #include <algorithm>
 #include <cerrno>

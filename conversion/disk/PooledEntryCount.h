@@ -2,7 +2,7 @@
 
 #include "FolderCount.h"
 #include "TaskStack.h"
-#include "output/FileHandle.h"
+#include "base/FileHandle.h"
 
 #include <atomic>
 #include <cstddef>

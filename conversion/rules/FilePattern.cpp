@@ -1,7 +1,7 @@
 #include "FilePattern.h"
 
-#include "output/CaseFold.h"
-#include "output/Utf8.h"
+#include "base/CaseFold.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/Statements.h"
+#include "base/FolderDetails.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // against the tree on disk, the count line and the exit status.
 
 #include "ProgramFixture.h"
-#include "output/Big5.h"
+#include "output/page/Big5.h"
 #include "support/FixedZone.h"
 #include "support/JsonCheck.h"
 

@@ -2,7 +2,7 @@
 // system shim: a slow one where every stat waits, one that cannot keep modes,
 // and FUSE without stable inode numbers.
 #include "ProgramFixture.h"
-#include "output/ReplacementFile.h"
+#include "output/files/ReplacementFile.h"
 
 #include <gtest/gtest.h>
 

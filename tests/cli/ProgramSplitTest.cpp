@@ -4,7 +4,7 @@
 // parts and their lock are never listed.
 
 #include "ProgramFixture.h"
-#include "output/Big5.h"
+#include "output/page/Big5.h"
 
 #include <algorithm>
 #include <csignal>

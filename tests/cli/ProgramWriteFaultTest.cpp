@@ -6,8 +6,8 @@
 
 #include "ProgramFixture.h"
 #include "support/JsonCheck.h"
-#include "output/BmpWriter.h"
-#include "output/Glyphs.h"
+#include "output/page/BmpWriter.h"
+#include "output/page/Glyphs.h"
 
 #include <ostream>
 

@@ -2,7 +2,7 @@
 // the table made at build time is the C library's C.UTF-8 rule, and the
 // page's search finds exactly the names that the same pattern matches.
 #include "conversion/rules/FilePattern.h"
-#include "output/CaseFold.h"
+#include "base/CaseFold.h"
 #include "support/NodeScript.h"
 #include "support/TempTree.h"
 

@@ -1,8 +1,8 @@
 #include "WalkFixture.h"
 
 #include "conversion/FolderView.h"
-#include "output/BmpWriter.h"
-#include "output/Glyphs.h"
+#include "output/page/BmpWriter.h"
+#include "output/page/Glyphs.h"
 #include "support/CurrentFolder.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion/Conversion.h"
-#include "output/PagePieces.h"
+#include "output/page/PagePieces.h"
 #include "support/RecordingHost.h"
 #include "support/TempTree.h"
 

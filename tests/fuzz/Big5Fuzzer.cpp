@@ -2,8 +2,8 @@
 // refuse as well, and what they encode decodes back to the same text.
 #include "FuzzCheck.h"
 
-#include "output/Big5.h"
-#include "output/Utf8.h"
+#include "output/page/Big5.h"
+#include "base/Utf8.h"
 
 #include <stdexcept>
 

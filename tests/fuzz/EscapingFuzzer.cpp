@@ -3,8 +3,8 @@
 // Big5, and the link leads back to exactly the bytes it was made from.
 #include "FuzzCheck.h"
 
-#include "output/Big5.h"
-#include "output/Escaping.h"
+#include "output/page/Big5.h"
+#include "output/page/Escaping.h"
 
 #include <stdexcept>
 

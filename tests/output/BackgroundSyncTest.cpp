@@ -1,6 +1,6 @@
-#include "output/BackgroundSync.h"
-#include "output/OutputFolder.h"
-#include "output/PageFile.h"
+#include "output/files/BackgroundSync.h"
+#include "output/files/OutputFolder.h"
+#include "output/files/PageFile.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "output/Big5.h"
-#include "output/TextBuffer.h"
+#include "output/page/Big5.h"
+#include "base/TextBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output/DetailText.h"
+#include "output/page/DetailText.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

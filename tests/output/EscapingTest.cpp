@@ -1,5 +1,5 @@
-#include "output/Escaping.h"
-#include "output/Statements.h"
+#include "output/page/Escaping.h"
+#include "output/page/Statements.h"
 
 #include <gtest/gtest.h>
 

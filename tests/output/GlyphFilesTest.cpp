@@ -1,6 +1,6 @@
-#include "output/BmpWriter.h"
-#include "output/Glyphs.h"
-#include "output/OutputFolder.h"
+#include "output/page/BmpWriter.h"
+#include "output/page/Glyphs.h"
+#include "output/files/OutputFolder.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // index writes on the walk's own thread, however the entries are cut into
 // batches; a write's error comes back on the caller's thread; a writer
 // dropped unfinished writes no description; without a thread it still works.
-#include "output/IndexWriter.h"
-#include "output/NameIndex.h"
-#include "output/OutputFolder.h"
-#include "output/PartFolder.h"
+#include "output/parts/IndexWriter.h"
+#include "output/parts/NameIndex.h"
+#include "output/files/OutputFolder.h"
+#include "output/parts/PartFolder.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
 

@@ -1,4 +1,4 @@
-#include "output/JsonListing.h"
+#include "output/listing/JsonListing.h"
 #include "support/FixedZone.h"
 #include "support/JsonCheck.h"
 #include "support/TempTree.h"

@@ -1,10 +1,10 @@
 // The index of a split page's names: where each node stands, which buckets
 // list it, and the same index however little of it waits in memory.
-#include "output/Escaping.h"
-#include "output/NameIndex.h"
-#include "output/OutputFolder.h"
-#include "output/PageParts.h"
-#include "output/PartFolder.h"
+#include "output/page/Escaping.h"
+#include "output/parts/NameIndex.h"
+#include "output/files/OutputFolder.h"
+#include "output/parts/PageParts.h"
+#include "output/parts/PartFolder.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // What the command line's options add to the page: nothing at all when they
 // are off, and the smallest additions to the statement format when on.
 
-#include "output/Big5.h"
-#include "output/PagePieces.h"
-#include "output/Statements.h"
+#include "output/page/Big5.h"
+#include "output/page/PagePieces.h"
+#include "output/page/Statements.h"
 
 #include <gtest/gtest.h>
 

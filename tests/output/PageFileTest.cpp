@@ -1,7 +1,7 @@
 // The page file in-process: its placeholder, which a run removes only while
 // it is still its own, the earlier page's mode, and a stop before the rename.
-#include "output/OutputFolder.h"
-#include "output/PageFile.h"
+#include "output/files/OutputFolder.h"
+#include "output/files/PageFile.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

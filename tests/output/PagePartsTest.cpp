@@ -1,10 +1,10 @@
 // A split page's statements: each folder's entries in parts of at most so
 // many, written when the folder is done; the page carries the top folders.
-#include "output/Big5.h"
-#include "output/Escaping.h"
-#include "output/OutputFolder.h"
-#include "output/PageParts.h"
-#include "output/PartFolder.h"
+#include "output/page/Big5.h"
+#include "output/page/Escaping.h"
+#include "output/files/OutputFolder.h"
+#include "output/parts/PageParts.h"
+#include "output/parts/PartFolder.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // A split page's folder of parts: made new for each run, removed again by a
 // run that does not publish, and after publishing the folders no reader
 // needs are removed: never the previous page's, never one a run holds.
-#include "output/OutputFolder.h"
-#include "output/PartFolder.h"
+#include "output/files/OutputFolder.h"
+#include "output/parts/PartFolder.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

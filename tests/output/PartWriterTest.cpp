@@ -2,10 +2,10 @@
 // the order handed over, in Big5, within a bound of bytes that never leaves
 // the walk waiting for ever; a write's error comes back on the walk's thread
 // as it was thrown; a stop drops what waits; the thread never asks the run.
-#include "output/Big5.h"
-#include "output/OutputFolder.h"
-#include "output/PartFolder.h"
-#include "output/PartWriter.h"
+#include "output/page/Big5.h"
+#include "output/files/OutputFolder.h"
+#include "output/parts/PartFolder.h"
+#include "output/parts/PartWriter.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "conversion/disk/DirectoryReader.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
-#include "output/Glyphs.h"
+#include "output/page/Glyphs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DetailText.h"
+#include "output/page/DetailText.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FolderDetails.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,12 +29,6 @@ void AppendDocumentStatement(std::string& out, std::int64_t level, std::string_v
 // bytes, BYTES of a file its size, all in decimal digits; SIZE is BYTES as
 // `ls -lh` shows it ("1.5K"); TIME the modification time, ISO 8601 local time
 // with the zone's offset ("2024-05-01T12:34:56+08:00").
-struct FolderDetails {
-    std::int64_t files = 0;
-    std::uint64_t bytes = 0;
-    bool operator==(const FolderDetails&) const = default;
-};
-
 struct FileDetails {
     std::uint64_t bytes = 0;
     std::string_view time; // as LocalTimestamp gives it

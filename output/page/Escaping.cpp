@@ -1,7 +1,7 @@
 #include "Escaping.h"
 
 #include "Big5.h"
-#include "Utf8.h"
+#include "base/Utf8.h"
 
 #include <cstdint>
 

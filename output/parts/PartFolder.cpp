@@ -1,8 +1,8 @@
 #include "PartFolder.h"
 
-#include "AllSignalsBlocked.h"
+#include "base/AllSignalsBlocked.h"
 
-#include "OutputFolder.h"
+#include "output/files/OutputFolder.h"
 
 #include <algorithm>
 #include <cerrno>

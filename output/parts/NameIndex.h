@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BucketFiles.h"
-#include "FileHandle.h"
+#include "base/FileHandle.h"
 #include "NameSink.h"
 
 #include <cstddef>

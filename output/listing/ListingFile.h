@@ -1,8 +1,8 @@
 #pragma once
 
 #include "JsonListing.h"
-#include "OutputFolder.h"
-#include "PageFile.h"
+#include "output/files/OutputFolder.h"
+#include "output/files/PageFile.h"
 
 #include <memory>
 #include <string>

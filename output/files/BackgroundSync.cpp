@@ -1,6 +1,6 @@
 #include "BackgroundSync.h"
 
-#include "AllSignalsBlocked.h"
+#include "base/AllSignalsBlocked.h"
 
 #include <cerrno>
 #include <pthread.h>

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <cerrno>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -15,33 +14,10 @@ namespace {
 
 constexpr int NameAttempts = 100;
 
-constexpr std::string_view TemporaryPrefix = ".corvasel-";
-constexpr std::string_view TemporarySuffix = ".tmp";
-constexpr std::size_t TemporaryLetters = 10;
-constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
-
 // What a file system says when it keeps no modes or owners at all.
 bool KeepsNoModes(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
 } // namespace
-
-std::string TemporaryName()
-{
-    static std::mt19937_64 generator{std::random_device{}()};
-    std::string name(TemporaryPrefix);
-    for (std::size_t i = 0; i < TemporaryLetters; ++i)
-        name += Letters[generator() % Letters.size()];
-    return name += TemporarySuffix;
-}
-
-bool IsTemporaryName(std::string_view name)
-{
-    if (name.size() != TemporaryPrefix.size() + TemporaryLetters + TemporarySuffix.size() || !name.starts_with(TemporaryPrefix)
-        || !name.ends_with(TemporarySuffix))
-        return false;
-    const std::string_view letters = name.substr(TemporaryPrefix.size(), TemporaryLetters);
-    return letters.find_first_not_of(Letters) == std::string_view::npos;
-}
 
 ReplacementFile::ReplacementFile(const OutputFolder& folder, std::string name, WithoutUnnamedFile withoutUnnamed)
     : m_folder(folder)

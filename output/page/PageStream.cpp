@@ -1,7 +1,7 @@
 #include "PageStream.h"
 
 #include "Big5.h"
-#include "PageFile.h"
+#include "output/files/PageFile.h"
 
 namespace corvasel {
 

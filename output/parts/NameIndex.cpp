@@ -1,7 +1,7 @@
 #include "NameIndex.h"
 
 #include "BucketFiles.h"
-#include "Escaping.h"
+#include "output/page/Escaping.h"
 #include "PartFolder.h"
 
 #include <algorithm>

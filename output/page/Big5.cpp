@@ -1,7 +1,7 @@
 #include "Big5.h"
 
-#include "TextBuffer.h"
-#include "Utf8.h"
+#include "base/TextBuffer.h"
+#include "base/Utf8.h"
 
 #include <atomic>
 #include <cerrno>

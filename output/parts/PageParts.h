@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PartWriter.h"
-#include "Statements.h"
+#include "output/page/Statements.h"
 
 #include <cstddef>
 #include <cstdint>

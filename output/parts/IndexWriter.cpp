@@ -1,6 +1,6 @@
 #include "IndexWriter.h"
 
-#include "AllSignalsBlocked.h"
+#include "base/AllSignalsBlocked.h"
 #include "PartFolder.h"
 
 #include <cstring>

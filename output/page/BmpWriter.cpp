@@ -1,6 +1,6 @@
 #include "BmpWriter.h"
 
-#include "ReplacementFile.h"
+#include "output/files/ReplacementFile.h"
 
 #include <cstdint>
 

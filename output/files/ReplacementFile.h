@@ -1,7 +1,8 @@
 #pragma once
 
 #include "BackgroundSync.h"
-#include "FileHandle.h"
+#include "base/FileHandle.h"
+#include "base/TemporaryName.h"
 
 #include <optional>
 #include <string>
@@ -13,13 +14,6 @@ struct stat;
 namespace corvasel {
 
 class OutputFolder;
-
-// A short hidden name for a file on its way into place or out of it, most
-// likely used by no one else; callers create it exclusively.
-std::string TemporaryName();
-// Whether a name is one TemporaryName makes: such a file is only on its way
-// (of this run or another), and no listing shows it.
-bool IsTemporaryName(std::string_view name);
 
 // A file that takes the place of whatever stands at its name: its content goes
 // to a new temporary file in the same folder, which is then renamed over the

@@ -1,7 +1,7 @@
 #include "PartWriter.h"
 
-#include "AllSignalsBlocked.h"
-#include "Big5.h"
+#include "base/AllSignalsBlocked.h"
+#include "output/page/Big5.h"
 #include "PartFolder.h"
 
 #include <algorithm>
