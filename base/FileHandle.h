@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Stopped.h"
+
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -11,8 +13,6 @@ namespace corvasel {
 // stop, so the call is not made again (it might block again for ever).
 using StopCheck = std::function<bool()>;
 
-// Thrown out of a file operation that a stop request interrupted.
-struct OutputStopped {};
 
 // Throws std::system_error for the errno value error, its text what: the
 // output names the file and the step.
@@ -27,7 +27,7 @@ template<class Call> auto RetryInterrupted(const StopCheck& stop, Call call)
         if (result >= 0 || errno != EINTR)
             return result;
         if (stop && stop())
-            throw OutputStopped{};
+            throw Stopped{};
     }
 }
 
@@ -52,7 +52,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
 
     // Writes every byte, resuming after partial writes; throws std::system_error
-    // naming the path, or OutputStopped.
+    // naming the path, or Stopped.
     void writeAll(std::string_view bytes, const std::string& path, const StopCheck& stop) const;
     // Puts the file's content on the disk before it gets its name.
     void sync(const std::string& path, const StopCheck& stop) const;

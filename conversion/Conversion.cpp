@@ -18,6 +18,7 @@
 #include "output/page/Glyphs.h"
 #include "output/listing/ListingFile.h"
 #include "output/parts/IndexWriter.h"
+#include "base/Stopped.h"
 #include "output/files/OutputFolder.h"
 #include "output/files/PageFile.h"
 #include "output/parts/PageParts.h"
@@ -52,9 +53,6 @@ const char* const CompletionCaption = "恭喜您~轉換和輸出HTML List完成!
 // The entries a split run reads ahead of its walk: a few megabytes, enough
 // to keep a few threads busy on folders of any size.
 constexpr std::size_t SplitReadAheadEntries = 100000;
-
-// Thrown out of the walks when the host asks the run to stop.
-struct RunStopped {};
 
 // Creates the typed folder part when it is missing: one level only. Another
 // run may create it at the same moment.
@@ -242,11 +240,7 @@ RunOutcome Conversion::RunConversion()
         }
         showWaitNoticeAndLockInputs();
         outcome = convertTheTree(typedName);
-    } catch (const RunStopped&) {
-        outcome.kind = RunOutcome::Kind::Stopped;
-    } catch (const ReadingStopped&) {
-        outcome.kind = RunOutcome::Kind::Stopped;
-    } catch (const OutputStopped&) {
+    } catch (const Stopped&) {
         outcome.kind = RunOutcome::Kind::Stopped;
     } catch (const std::exception& error) {
         outcome.kind = RunOutcome::Kind::Failed;
@@ -785,7 +779,7 @@ void Conversion::returnToParent()
 void Conversion::yieldOrStop()
 {
     if (!m_host.yield())
-        throw RunStopped{};
+        throw Stopped{};
 }
 
 } // namespace corvasel

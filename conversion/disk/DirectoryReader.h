@@ -35,7 +35,7 @@ public:
     // readAheadLevels: how many levels of the tree to read ahead, the top
     // folder's included (1: none below it; 0 or below: all). Every folder
     // the snapshot reads is read under the watch: a stop it asks for throws
-    // ReadingStopped out of read.
+    // Stopped out of read.
     void beginSnapshot(std::int64_t readAheadLevels = 1, ReadingWatch watch = {});
     void endSnapshot();
     bool inSnapshot() const { return m_snapshotDepth > 0; }

@@ -161,7 +161,7 @@ void FolderEntries::judgePart(std::size_t index)
 void FolderEntries::stopWhenAsked() const
 {
     if (m_stop && m_stop())
-        throw ReadingStopped{};
+        throw Stopped{};
 }
 
 std::string_view FolderEntries::keyOf(std::uint32_t index) const

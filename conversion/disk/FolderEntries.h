@@ -25,7 +25,7 @@ public:
     // fd must stay open until every entry is judged. withFigures: the listing
     // carries its files' sizes and times. stop is asked between entries,
     // here and while judging (from any thread that judges): true throws
-    // ReadingStopped. Throws UnreadableFolder.
+    // Stopped. Throws UnreadableFolder.
     FolderEntries(int fd, const std::string& path, bool withFigures = false, std::function<bool()> stop = {});
     // Starts to list the folder open as fd and reads its first entry only:
     // throws UnreadableFolder where the constructor would fail at its start.

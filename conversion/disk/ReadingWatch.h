@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/Stopped.h"
+
 #include <chrono>
 #include <functional>
 
 namespace corvasel {
 
-// Thrown out of a reading of the tree when the run is asked to stop.
-struct ReadingStopped {};
 
 // How a run keeps the reading of its tree under control: a tree on a slow
 // disk can take seconds to read, and a stop must not wait for it.

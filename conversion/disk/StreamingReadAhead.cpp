@@ -368,7 +368,7 @@ void StreamingReadAhead::waitWhileReading(std::unique_lock<std::mutex>& lock, co
         const bool goOn = !m_watch.stopping() && (!m_watch.pause || m_watch.pause());
         lock.lock();
         if (!goOn)
-            throw ReadingStopped{};
+            throw Stopped{};
     }
 }
 

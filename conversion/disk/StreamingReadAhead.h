@@ -47,7 +47,7 @@ public:
     // The listing of the folder at path, which the walk has just opened as
     // fd: the one read here when it was read from that very folder, else
     // readHere(), after which the folders below it are read ahead from fd.
-    // Waits for a folder being read here; throws ReadingStopped when the
+    // Waits for a folder being read here; throws Stopped when the
     // watch stops the run while it waits.
     ListingPtr take(const std::string& path, int fd, const FolderIdentity& opened, const std::function<ListingPtr()>& readHere);
 

@@ -81,7 +81,7 @@ public:
             try {
                 if (!stopping())
                     read(task);
-            } catch (const ReadingStopped&) {
+            } catch (const Stopped&) {
                 stop();
             } catch (...) {
                 // Out of memory: what is missing is left to the walk.
@@ -256,7 +256,7 @@ ReadAheadFolders TreeReadAhead::Read(int top, const std::string& path, std::int6
         }
     }
     if (reading.stopped())
-        throw ReadingStopped{};
+        throw Stopped{};
     return reading.take();
 }
 

@@ -44,7 +44,7 @@ public:
     // The threads ask watch's stop between entries. When watch has a pause,
     // the calling thread reads nothing itself (`threads` others do) and
     // calls the pause on a timer until the reading is done. Throws
-    // ReadingStopped, once every thread has finished, when it was stopped.
+    // Stopped, once every thread has finished, when it was stopped.
     static ReadAheadFolders Read(int top, const std::string& path, std::int64_t levels, unsigned threads = DefaultThreads(), bool withFigures = false,
                                  const ReadingWatch& watch = {});
 };

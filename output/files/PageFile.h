@@ -31,7 +31,7 @@ public:
 
     // The page in pieces: each written as it comes (see
     // ReplacementFile::append), then put in place whole. Throws
-    // std::system_error, or OutputStopped when a stop is requested first.
+    // std::system_error, or Stopped when a stop is requested first.
     void append(std::string_view bytes) { m_file.append(bytes); }
     void commit(std::string_view bytes);
     void commit();

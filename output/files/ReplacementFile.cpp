@@ -190,7 +190,7 @@ void ReplacementFile::writeAndRename()
     }
     m_file.close(path());
     if (m_folder.stopRequested())
-        throw OutputStopped{};
+        throw Stopped{};
     renameIntoPlace();
 }
 

@@ -53,11 +53,11 @@ public:
     // written anyway.
     const std::string& attributesNotKept() const { return m_attributesNotKept; }
 
-    // Adds bytes to the content. Throws std::system_error, or OutputStopped.
+    // Adds bytes to the content. Throws std::system_error, or Stopped.
     void append(std::string_view bytes);
 
     // Adds the (last) bytes, puts the file on the disk and renames it over
-    // its name. Throws std::system_error, or OutputStopped when a stop is
+    // its name. Throws std::system_error, or Stopped when a stop is
     // requested before the rename; after it returns the file is in place.
     void commit(std::string_view bytes);
     // Puts the content appended so far in place, as commit(bytes) does.

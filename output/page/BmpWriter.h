@@ -13,7 +13,7 @@ class OutputFolder;
 std::string EncodeBmp(const Picture& picture);
 
 // Writes the BMP file into the folder, replacing whatever stands at the name
-// (see ReplacementFile); throws std::system_error or OutputStopped.
+// (see ReplacementFile); throws std::system_error or Stopped.
 void WriteBmpFile(const OutputFolder& folder, std::string_view name, const Picture& picture);
 
 } // namespace corvasel

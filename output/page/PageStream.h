@@ -19,7 +19,7 @@ public:
     explicit PageStream(PageFile& page);
 
     // Throws std::runtime_error for a character Big5 cannot carry,
-    // std::system_error, or OutputStopped.
+    // std::system_error, or Stopped.
     void append(std::string_view utf8);
     PageStream& operator+=(std::string_view utf8)
     {

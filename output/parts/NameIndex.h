@@ -85,7 +85,7 @@ public:
     void endFolder() override;
 
     // Writes every file's end and the index's description. Throws
-    // std::system_error, or OutputStopped, as PartFolder does.
+    // std::system_error, or Stopped, as PartFolder does.
     void finish();
 
     std::uint32_t bucketCount() const { return m_bucketCount; }

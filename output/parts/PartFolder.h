@@ -22,7 +22,7 @@ class PartsLock {
 public:
     // Takes the lock, waiting for another run that holds it. Throws
     // std::system_error when something other than a plain file stands at the
-    // name, or OutputStopped.
+    // name, or Stopped.
     PartsLock(const OutputFolder& folder, std::string_view pageBase);
     PartsLock(const PartsLock&) = delete;
     PartsLock& operator=(const PartsLock&) = delete;
@@ -50,7 +50,7 @@ bool IsPartFolderName(std::string_view name, std::string_view pageBase);
 class PartFolder {
 public:
     // pageBase: the page's file name without ".html". Throws
-    // std::system_error, or OutputStopped.
+    // std::system_error, or Stopped.
     PartFolder(const OutputFolder& folder, std::string pageBase);
     ~PartFolder();
     PartFolder(const PartFolder&) = delete;
@@ -61,14 +61,14 @@ public:
     // What the run's own thread asks when a signal interrupts a call.
     const StopCheck& stopCheck() const;
 
-    // Writes a new part file. Throws std::system_error, or OutputStopped.
+    // Writes a new part file. Throws std::system_error, or Stopped.
     void write(const std::string& fileName, std::string_view bytes) const;
     // The same from another thread, which must not ask the run whether to
     // stop: stop says it instead. Safe beside the calls above on other files.
     void write(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const;
     // Adds bytes at the end of a part file that write made: a file that grows
     // as the walk goes. stop is asked as by write above. Throws
-    // std::system_error, or OutputStopped.
+    // std::system_error, or Stopped.
     void append(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const;
 
     // Puts every part on the disk, then calls putPageInPlace (which renames

@@ -229,7 +229,7 @@ TEST_F(StreamingReadAheadTest, StopsWhenAsked)
         DirectorySnapshot snapshot(reader, 0, ReadingWatch{[&asked] { return asked.fetch_add(1) + 1 >= 300; }, {}});
         reader.setReadAheadWindow(100000);
         std::vector<std::pair<std::string, std::string>> walked;
-        EXPECT_THROW(Walk(reader, m_tree.path("top"), walked), ReadingStopped);
+        EXPECT_THROW(Walk(reader, m_tree.path("top"), walked), Stopped);
         EXPECT_LT(walked.size(), 90u);
     }
     EXPECT_LT(asked.load(), 3000);
@@ -256,7 +256,7 @@ TEST_F(StreamingReadAheadTest, PausesWhileTheWalkWaits)
             EXPECT_EQ(walked, sequential());
             EXPECT_GE(pauses, 1);
         } else {
-            EXPECT_THROW(Walk(reader, m_tree.path("top"), walked, {}, waitForThePool), ReadingStopped);
+            EXPECT_THROW(Walk(reader, m_tree.path("top"), walked, {}, waitForThePool), Stopped);
             EXPECT_EQ(pauses, 2);
         }
     }

@@ -159,7 +159,7 @@ TEST_F(TreeReadAheadTest, StopsBetweenEntriesWhenAsked)
     const int before = OpenDescriptors();
     std::atomic<int> asked{0};
     const ReadingWatch watch{[&asked] { return asked.fetch_add(1) + 1 >= 100; }, {}};
-    EXPECT_THROW(TreeReadAhead::Read(fd, top, 0, 4, false, watch), ReadingStopped);
+    EXPECT_THROW(TreeReadAhead::Read(fd, top, 0, 4, false, watch), Stopped);
     EXPECT_LT(asked.load(), 1000);
     EXPECT_EQ(OpenDescriptors(), before);
     ::close(fd);
@@ -192,7 +192,7 @@ TEST_F(TreeReadAheadTest, PausesOnTheCallingThreadWhileItReads)
             EXPECT_EQ(read, sequential);
             EXPECT_GE(pauses, 1);
         } else {
-            EXPECT_THROW(TreeReadAhead::Read(fd, top, 0, 2, false, watch), ReadingStopped);
+            EXPECT_THROW(TreeReadAhead::Read(fd, top, 0, 2, false, watch), Stopped);
             EXPECT_EQ(pauses, 2);
         }
         EXPECT_FALSE(elsewhere);

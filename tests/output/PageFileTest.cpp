@@ -112,7 +112,7 @@ TEST(PageFile, StopBeforeTheRenameLeavesTheEarlierPageAndNoTrace)
     const OutputFolder folder(tree.root() + "/", [&stop] { return stop; });
     PageFile page(folder, "page.html");
     stop = true;
-    EXPECT_THROW(page.commit("new page"), OutputStopped);
+    EXPECT_THROW(page.commit("new page"), Stopped);
     EXPECT_EQ(ReadFile(tree.path("page.html")), "earlier");
     EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"});
 }
