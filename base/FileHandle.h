@@ -13,7 +13,6 @@ namespace corvasel {
 // stop, so the call is not made again (it might block again for ever).
 using StopCheck = std::function<bool()>;
 
-
 // Throws std::system_error for the errno value error, its text what: the
 // output names the file and the step.
 [[noreturn]] void FailWith(int error, const std::string& what);

@@ -7,7 +7,6 @@
 
 namespace corvasel {
 
-
 // How a run keeps the reading of its tree under control: a tree on a slow
 // disk can take seconds to read, and a stop must not wait for it.
 struct ReadingWatch {
