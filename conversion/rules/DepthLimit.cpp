@@ -1,5 +1,7 @@
 #include "DepthLimit.h"
 
+#include "Trimmed.h"
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -8,14 +10,6 @@
 namespace corvasel {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // Optional sign, digits, optional fraction: nothing else (no exponent, no
 // "inf"), so that what the box accepts is what a person reads as a number.
@@ -41,10 +35,10 @@ bool IsPlainDecimal(std::string_view text)
 
 std::int64_t DepthLimit(std::string_view text)
 {
-    if (text == "不限")
+    if (text == UnlimitedDepthText)
         return UnlimitedDepth;
 
-    std::string_view number = TrimBlanks(text);
+    std::string_view number = Trimmed(text, " \t");
     if (!IsPlainDecimal(number))
         Refuse(text, "not a number");
     if (number.front() == '+')

@@ -12,6 +12,8 @@ namespace corvasel {
 std::int64_t DepthLimit(std::string_view text);
 
 constexpr std::int64_t UnlimitedDepth = 9999;
+// The depth box's text for no limit.
+inline constexpr std::string_view UnlimitedDepthText = "不限";
 
 // How many levels of a tree the walks read under that depth text, the top
 // folder's included: down to the limit, or all of them (0) where it is never

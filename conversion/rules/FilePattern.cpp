@@ -1,5 +1,7 @@
 #include "FilePattern.h"
 
+#include "Trimmed.h"
+
 #include "base/CaseFold.h"
 #include "base/Utf8.h"
 
@@ -34,15 +36,6 @@ std::u32string FoldedCharacters(std::string_view text, bool wildcards)
             characters += FoldedCase(c);
     }
     return characters;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
 }
 
 // Wildcard match, iterative with one back-tracking point: linear for the

@@ -1,16 +1,10 @@
 #include "NameExclusions.h"
 
+#include "Trimmed.h"
+
 namespace corvasel {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The parts between the slashes; empty parts ("a//b") are none.
 std::vector<std::string_view> PathParts(std::string_view path)
