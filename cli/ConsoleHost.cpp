@@ -4,6 +4,7 @@
 #include "StandardError.h"
 #include "StopSignals.h"
 #include "TerminalText.h"
+#include "conversion/RunTexts.h"
 
 namespace corvasel {
 
@@ -48,45 +49,56 @@ void ConsoleHost::openTopFolder()
     m_folders.setPathUnread(m_request.folder);
 }
 
-void ConsoleHost::setVisible(Control control, bool visible)
+void ConsoleHost::countingFolder()
 {
-    // The wait notice goes away when both walks are over.
-    if (control == Control::Text3 && !visible)
-        finishProgress();
+    m_statusText = CountingText;
+    if (m_progress)
+        m_progress->countFolder(CountingText);
 }
 
-void ConsoleHost::setText(Control control, const std::string& text)
+void ConsoleHost::listingStarted(std::int64_t total)
 {
-    if (control == Control::Text4) {
-        m_statusText = text;
-        if (m_progress) {
-            // Before the bar has its range the walk is counting; after, the
-            // status is the file just listed.
-            if (m_generating)
-                m_progress->setFile(text);
-            else
-                m_progress->countFolder(text);
-        }
-    } else if (control == Control::Label8 && m_progress) {
-        m_progress->setPercent(text);
+    m_total = total;
+    if (m_progress)
+        m_progress->startGenerating(static_cast<double>(total));
+}
+
+void ConsoleHost::fileListed(std::string_view name, double done, std::int64_t total)
+{
+    m_statusText = name;
+    m_progressValue = done;
+    const std::string percent = PercentText(done, total);
+    if (!m_progress)
+        return;
+    m_progress->setFile(name);
+    if (total != m_total) {
+        m_total = total;
+        m_progress->startGenerating(static_cast<double>(total));
     }
+    m_progress->setDone(done);
+    m_progress->setPercent(percent);
 }
 
-void ConsoleHost::setProgressMax(double max)
+void ConsoleHost::listingSettled(std::int64_t total)
 {
-    m_generating = true;
-    if (m_progress)
-        m_progress->startGenerating(max);
+    m_total = total;
+    if (!m_progress)
+        return;
+    m_progress->startGenerating(static_cast<double>(total));
+    if (total > 0)
+        m_progress->setPercent("100");
 }
 
-void ConsoleHost::setProgressValue(double value)
-{
-    m_progressValue = value;
-    if (m_progress)
-        m_progress->setDone(value);
-}
+// The wait notice goes away when both walks are over.
+void ConsoleHost::pageWritten() { finishProgress(); }
 
-void ConsoleHost::showMessage(const Message& message)
+void ConsoleHost::runFinished(const std::string&, double files) { m_statusText = CompletionCountText(files); }
+
+void ConsoleHost::runRefused(const Message& message) { keepMessage(message); }
+
+void ConsoleHost::runFailed(const Message& message) { keepMessage(message); }
+
+void ConsoleHost::keepMessage(const Message& message)
 {
     finishProgress(); // the message must not land in the middle of the line
     m_messages.push_back(message);

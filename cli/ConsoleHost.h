@@ -16,9 +16,9 @@ namespace corvasel {
 class ProgressLine;
 class StopSignals;
 
-// The run's controls for a terminal: the inputs come from the command line,
-// the walks' status, progress and percentage go to the progress line (if
-// any), and the texts the run leaves behind are kept for the report. Each
+// The run for a terminal: the inputs come from the command line, the walks'
+// progress goes to the progress line (if any), and the completion count and
+// messages the run leaves behind are kept for the report. Each
 // folder the run leaves out gets one warning line on standard error.
 class ConsoleHost : public ConversionHost {
 public:
@@ -36,24 +36,24 @@ public:
     void openTopFolder();
 
     std::string typedName() const override { return m_request.name; }
-    std::string depthText() const override { return m_request.depth; }
+    DepthChoice depthChoice() const override { return DepthChoice::BoxText(m_request.depth); }
     bool relativeLinks() const override { return m_request.relative; }
     RunOptions runOptions() const override { return m_request.options; }
     FolderView& folderView() override { return m_folders; }
     FileView& fileView() override { return m_files; }
-
-    void setVisible(Control control, bool visible) override;
-    void setEnabled(Control, bool) override {}
-    void setLocked(Control, bool) override {}
-    void setText(Control control, const std::string& text) override;
-
-    void setProgressMax(double max) override;
-    void setProgressMin(double) override {}
     double progressValue() const override { return m_progressValue; }
-    void setProgressValue(double value) override;
 
-    void loadPreview(const std::string&) override {} // no preview pane here
-    void showMessage(const Message& message) override;
+    void runStarted() override {}
+    void inputsTaken() override {}
+    void outputFolderChosen(const std::string&) override {}
+    void countingFolder() override;
+    void listingStarted(std::int64_t total) override;
+    void fileListed(std::string_view name, double done, std::int64_t total) override;
+    void listingSettled(std::int64_t total) override;
+    void pageWritten() override;
+    void runFinished(const std::string& pagePath, double files) override;
+    void runRefused(const Message& message) override;
+    void runFailed(const Message& message) override;
     void folderSkipped(const std::string& path, const std::string& reason) override;
     void warning(const std::string& text) override;
     bool yield() override;
@@ -72,6 +72,7 @@ private:
     void applyFileSwitches();
     void writeWarning(std::string line);
     void finishProgress();
+    void keepMessage(const Message& message);
 
     ConvertRequest m_request;
     ProgressLine* m_progress;
@@ -79,8 +80,8 @@ private:
     DirectoryReader m_reader;
     FileView m_files;
     FolderView m_folders;
-    bool m_generating = false;
     double m_progressValue = 0;
+    std::int64_t m_total = 0; // the bar's range as the listing walk gave it
     std::string m_statusText;
     std::vector<Message> m_messages;
     Sink m_warnings;

@@ -9,6 +9,7 @@
 #include "StopSignals.h"
 #include "TerminalText.h"
 #include "conversion/Conversion.h"
+#include "conversion/RunTexts.h"
 #include "output/listing/ListingFile.h"
 
 #include <cerrno>
@@ -22,9 +23,6 @@
 namespace corvasel {
 
 namespace {
-
-// The run's own failure text, for a folder that cannot even be opened.
-const char* const FailureMessage = "此路徑無法寫入!!";
 
 int TerminalColumns()
 {
@@ -156,7 +154,7 @@ int ConvertCommand::reportMessages(const ConsoleHost& host, int status) const
 
 int ConvertCommand::reportFailure(const std::string& cause) const
 {
-    PrintError(FailureMessage);
+    PrintError(FailureMessage); // the run's own text, also for a folder that cannot even be opened
     PrintError("corvasel: " + cause);
     return ExitFailure;
 }

@@ -1,31 +1,28 @@
 #include "Conversion.h"
 
-#include "conversion/rules/DepthLimit.h"
-#include "conversion/rules/FilePattern.h"
-#include "conversion/rules/NaturalOrder.h"
+#include "FileView.h"
+#include "FolderView.h"
+#include "LeftOutNames.h"
+#include "ResolvedFolders.h"
+#include "RunTexts.h"
+#include "base/Stopped.h"
 #include "conversion/disk/DirectoryReader.h"
 #include "conversion/disk/EntryCount.h"
-#include "FileView.h"
-#include "conversion/rules/FolderPaths.h"
 #include "conversion/disk/ReadingWatch.h"
-#include "FolderView.h"
-#include "ResolvedFolders.h"
-#include "conversion/rules/OutputLocation.h"
 #include "conversion/disk/UnreadableFolder.h"
+#include "conversion/rules/DepthLimit.h"
+#include "conversion/rules/FilePattern.h"
+#include "conversion/rules/FolderPaths.h"
+#include "conversion/rules/NaturalOrder.h"
+#include "conversion/rules/OutputLocation.h"
+#include "output/files/OutputFolder.h"
 #include "output/page/Big5.h"
 #include "output/page/BmpWriter.h"
 #include "output/page/Escaping.h"
 #include "output/page/Glyphs.h"
 #include "output/listing/ListingFile.h"
 #include "output/parts/IndexWriter.h"
-#include "base/Stopped.h"
-#include "output/files/OutputFolder.h"
-#include "output/files/PageFile.h"
-#include "output/parts/PageParts.h"
-#include "output/page/PagePieces.h"
-#include "output/page/PageStream.h"
 #include "output/parts/PartFolder.h"
-#include "output/page/Statements.h"
 
 #include <algorithm>
 #include <charconv>
@@ -43,12 +40,6 @@
 namespace corvasel {
 
 namespace {
-
-const char* const EmptyNameMessage = "請輸入檔名!!";
-const char* const EmptyNameCaption = "Error";
-const char* const FailureMessage = "此路徑無法寫入!!";
-const char* const CountingText = "檔案計算中......";
-const char* const CompletionCaption = "恭喜您~轉換和輸出HTML List完成!!";
 
 // The entries a split run reads ahead of its walk: a few megabytes, enough
 // to keep a few threads busy on folders of any size.
@@ -106,40 +97,6 @@ std::string PageBaseName(const std::string& pageName)
     return pageName.ends_with(Extension) ? pageName.substr(0, pageName.size() - Extension.size()) : pageName;
 }
 
-// The entries a part holds; CORVASEL_PART_ENTRIES sets it lower, so that a
-// test's small tree is split as a large one would be.
-PartLimits SplitLimits()
-{
-    PartLimits limits;
-    if (const char* const entries = std::getenv("CORVASEL_PART_ENTRIES")) {
-        const long value = std::strtol(entries, nullptr, 10);
-        if (value > 0) {
-            limits.entriesPerPart = static_cast<std::size_t>(value);
-            limits.pageEntries = std::min(limits.pageEntries, limits.entriesPerPart);
-        }
-    }
-    return limits;
-}
-
-// How the search's index is cut; CORVASEL_INDEX_CHUNK sets the characters a
-// bucket's chunk holds lower, and CORVASEL_INDEX_BLOCK the nodes a block of
-// the pairs' buckets holds, so that a test's small index is cut as a large
-// one would be.
-NameIndexLimits IndexLimits()
-{
-    NameIndexLimits limits;
-    const auto setFrom = [](const char* name, std::size_t& limit) {
-        if (const char* const text = std::getenv(name)) {
-            const long value = std::strtol(text, nullptr, 10);
-            if (value > 0)
-                limit = static_cast<std::size_t>(value);
-        }
-    };
-    setFrom("CORVASEL_INDEX_CHUNK", limits.chunkCharacters);
-    setFrom("CORVASEL_INDEX_BLOCK", limits.pairBlockNodes);
-    return limits;
-}
-
 // The last component of a folder's path: the path without its parent entry.
 std::string LeafName(const std::string& path, const std::string& parent)
 {
@@ -170,8 +127,6 @@ ReadingWatch WatchOf(ConversionHost& host)
     return {[&host] { return host.stopRequested(); }, [&host] { return host.yield(); }};
 }
 
-PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title, std::nullopt}; }
-
 bool SameFolder(const std::string& a, const std::string& b)
 {
     std::error_code error;
@@ -188,23 +143,6 @@ void RefuseListingAtAnOutputName(const std::string& listingPath, const OutputLoc
         taken = taken || name == glyph.fileName;
     if (taken && SameFolder(listingPath.substr(0, listingPath.size() - name.size()), location.glyphFolder()))
         throw std::runtime_error("the JSON listing " + listingPath + " would take the place of the page or a glyph file");
-}
-
-// Shortest decimal form without an exponent, so that a count of any size
-// shows as plain digits.
-std::string ShortestDecimal(double value)
-{
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
-}
-
-std::string Percentage(double done, std::int64_t total)
-{
-    if (total == 0)
-        throw std::runtime_error("files appeared after they were counted (percentage of 0 files)");
-    const double quotient = done / static_cast<double>(total);
-    return ShortestDecimal(std::floor(quotient * 100.0));
 }
 
 } // namespace
@@ -231,10 +169,11 @@ TextBuffer Conversion::PageText() const
 RunOutcome Conversion::RunConversion()
 {
     RunOutcome outcome;
+    m_run = std::make_unique<RunContext>();
     try {
         const std::string typedName = m_host.typedName();
         if (typedName.empty()) {
-            m_host.showMessage({EmptyNameMessage, EmptyNameCaption, {}});
+            m_host.runRefused({EmptyNameMessage, EmptyNameCaption, {}});
             outcome.kind = RunOutcome::Kind::Refused;
             return outcome;
         }
@@ -249,26 +188,21 @@ RunOutcome Conversion::RunConversion()
         outcome.kind = RunOutcome::Kind::Failed;
         outcome.cause = "unknown failure";
     }
-    // Both lived in the run's own scope.
-    m_PageText = nullptr;
-    m_listing = nullptr;
-    m_parts = nullptr;
-    m_names = nullptr;
+    m_run.reset();
     if (outcome.kind == RunOutcome::Kind::Failed) {
-        m_host.setEnabled(Control::Command3, true);
-        m_host.showMessage({FailureMessage, {}, outcome.cause});
+        m_host.runFailed({FailureMessage, {}, outcome.cause});
     }
     return outcome;
 }
 
 RunOutcome Conversion::convertTheTree(const std::string& typedName)
 {
-    m_options = m_host.runOptions();
+    m_run->options = m_host.runOptions();
     const std::string topFolder = takeTopFolders();
     const OutputLocation location = ResolveOutputLocation(typedName, topFolder);
     const OutputFolder folder = prepareOutputFolder(location);
-    if (!m_options.jsonPath.empty())
-        RefuseListingAtAnOutputName(m_options.jsonPath, location);
+    if (!m_run->options.jsonPath.empty())
+        RefuseListingAtAnOutputName(m_run->options.jsonPath, location);
     m_finishedPage.clear();
     writePage(folder, location, topFolder);
     m_finishedPage = location.PagePath;
@@ -277,8 +211,8 @@ RunOutcome Conversion::convertTheTree(const std::string& typedName)
     RunOutcome outcome;
     outcome.kind = RunOutcome::Kind::Finished;
     outcome.pagePath = location.PagePath;
-    outcome.files = static_cast<std::int64_t>(m_host.progressValue());
-    outcome.leftOut = m_leftOut;
+    outcome.files = static_cast<std::int64_t>(m_run->listed);
+    outcome.leftOut = m_run->leftOut.leftOut();
     return outcome;
 }
 
@@ -287,94 +221,57 @@ std::string Conversion::takeTopFolders()
 {
     FolderView& folders = m_host.folderView();
     std::string topFolder = folders.list(folders.listIndex());
-    m_topFolders = {topFolder};
-    for (const std::string& more : m_options.moreTopFolders)
-        m_topFolders.push_back(NormalFolderPath(more));
+    m_run->topFolders = {topFolder};
+    for (const std::string& more : m_run->options.moreTopFolders)
+        m_run->topFolders.push_back(NormalFolderPath(more));
     return topFolder;
 }
 
 void Conversion::writePage(const OutputFolder& folder, const OutputLocation& location, const std::string& topFolder)
 {
-    PageFile page(folder, PageName(location));
-    PageStream text(page);
-    m_PageText = &text;
-    // The listing is made where it is asked for, like the page, before the walks.
-    std::unique_ptr<ListingFile> listing;
-    if (!m_options.jsonPath.empty())
-        listing = std::make_unique<ListingFile>(m_options.jsonPath, [this] { return m_host.stopRequested(); });
-    m_listing = listing ? &listing->listing() : nullptr;
-    chooseLeftOutNames(location, listing.get());
-    std::unique_ptr<PartFolder> partFolder;
-    std::unique_ptr<PageParts> parts;
-    std::unique_ptr<IndexWriter> names;
-    if (m_options.split) {
-        const PartLimits limits = SplitLimits();
-        partFolder = std::make_unique<PartFolder>(folder, m_pageBase);
-        parts = std::make_unique<PageParts>(*partFolder, m_options.details, limits);
-        if (m_options.search) {
-            names = std::make_unique<IndexWriter>(*partFolder, FoldCase, limits.entriesPerPart, IndexLimits());
-            parts->indexNames(names.get());
-        }
-    }
-    m_parts = parts.get();
-    m_names = names.get();
-
-    PageFeatures features = FeaturesOf(m_options);
-    if (partFolder)
-        features.partsFolder = partFolder->name();
-    text += PageTemplate(features);
-    text += SettingsBlock(features);
-    text += RootStatement(features);
+    // The run's outputs last as long as this step: whatever is not in place
+    // when it ends, by failure or stop, is taken back here.
+    struct DropOutputs {
+        RunContext& run;
+        ~DropOutputs() { run.outputs.reset(); }
+    } const dropOutputs{*m_run};
+    m_run->outputs = std::make_unique<RunOutputs>(folder, PageName(location), m_run->options, [this] { return m_host.stopRequested(); });
+    RunOutputs& outputs = *m_run->outputs;
+    chooseLeftOutNames(location, outputs.listingFile());
+    if (m_run->options.split)
+        outputs.startParts(folder, m_run->pageBase);
+    outputs.connectSinks(m_run->folderTotals);
+    outputs.writeHead();
     m_RootPathSlash = topFolder + "/";
     m_RootPath = topFolder;
-    m_pageFolder = m_host.relativeLinks() ? location.OutputDirPart : std::string();
+    m_run->pageFolder = m_host.relativeLinks() ? location.OutputDirPart : std::string();
     walkTheTree();
-    m_listing = nullptr;
-    if (m_parts)
-        text += m_parts->pageStatements();
-    if (m_names)
-        m_names->finish();
-    m_parts = nullptr;
-    m_names = nullptr;
-    text += PageTrailer();
-    text += "\r\n";
-    // The listing goes into place just before the page, whose rename ends the run.
-    if (listing)
-        listing->commit();
-    // A split page goes into place only once every part it names is on the disk.
-    if (partFolder)
-        partFolder->publish([&text] { text.finish(); });
-    else
-        text.finish();
-    m_PageText = nullptr;
-    if (!page.attributesNotKept().empty())
-        m_host.warning(page.attributesNotKept());
+    outputs.finish();
+    if (!outputs.attributesNotKept().empty())
+        m_host.warning(outputs.attributesNotKept());
 }
 
 void Conversion::chooseLeftOutNames(const OutputLocation& location, const ListingFile* listing)
 {
-    m_exclusions = NameExclusions(m_options.exclude);
-    m_ownOutputs = OwnOutputs();
+    m_run->exclusions = NameExclusions(m_run->options.exclude);
+    m_run->ownOutputs = OwnOutputs();
     // Folders of parts and their lock are never listed, split run or not.
-    m_pageBase = PageBaseName(PageName(location));
-    m_partOutputs = ResolveOwnOutputs({{location.glyphFolder(), PartsLock::FileName(m_pageBase)}}, m_topFolders);
-    if (m_options.omitOutput)
+    m_run->pageBase = PageBaseName(PageName(location));
+    m_run->partOutputs = ResolveOwnOutputs({{location.glyphFolder(), PartsLock::FileName(m_run->pageBase)}}, m_run->topFolders);
+    if (m_run->options.omitOutput)
         leaveOutOwnOutputs(location, listing ? listing->folder() : std::string(), listing ? listing->name() : std::string());
 }
 
 void Conversion::showWaitNoticeAndLockInputs()
 {
-    m_host.setVisible(Control::Text3, true);
+    m_host.runStarted();
     yieldOrStop();
-    m_host.setLocked(Control::Text5, true);
-    m_host.setLocked(Control::Text2, true);
-    for (const Control control : {Control::Command1, Control::Combo1, Control::Dir1, Control::File1, Control::Frame1})
-        m_host.setEnabled(control, false);
+    m_host.inputsTaken();
 }
 
 OutputFolder Conversion::prepareOutputFolder(const OutputLocation& location)
 {
-    m_host.setText(Control::Text9, location.glyphFolder());
+    m_host.outputFolderChosen(location.glyphFolder());
     if (!location.OutputDirPart.empty())
         EnsureOutputFolder(location.OutputDirPart);
     OutputFolder folder(location.glyphFolder(), [this] { return m_host.stopRequested(); });
@@ -390,33 +287,30 @@ void Conversion::walkTheTree()
     // was counted, and one the counting walk could not read is left out by
     // both, so the count and the progress agree whatever the tree does. Each
     // tree is read ahead by a few threads; the walks stay on this one.
-    if (m_options.split) {
+    if (m_run->options.split) {
         walkIntoParts();
         return;
     }
     DirectoryReader& reader = m_host.folderView().reader();
-    DirectorySnapshot snapshot(reader, LevelsToRead(m_host.depthText()), WatchOf(m_host));
-    reader.setFileFigures(m_options.details || m_listing);
-    m_skippedFolders.clear();
-    m_unopenedFolders.clear();
-    m_leftOut = LeftOut();
-    m_folderTotals.clear();
-    m_depthLimit.reset();
-    for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
+    DirectorySnapshot snapshot(reader, m_host.depthChoice().levelsToRead(), WatchOf(m_host));
+    reader.setFileFigures(m_run->options.details || !m_run->options.jsonPath.empty());
+    m_run->skippedFolders.clear();
+    m_run->folderTotals.clear();
+    m_run->depthLimit.reset();
+    for (std::size_t i = 0; i < m_run->topFolders.size(); ++i) {
         if (i > 0)
             reader.beginTree();
-        m_treeTop = m_topFolders[i];
-        CountFolder(m_topFolders[i], 1);
+        m_run->treeTop = m_run->topFolders[i];
+        CountFolder(m_run->topFolders[i], 1);
     }
-    m_host.setProgressMax(static_cast<double>(m_FileTotal));
-    m_host.setProgressMin(0);
-    for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
+    startListing();
+    for (std::size_t i = 0; i < m_run->topFolders.size(); ++i) {
         startTopFolder(i);
         // Top folders may overlap: a folder is let go once listed only in
         // the last tree, so that every tree lists the state that was counted.
-        m_forgetListed = i + 1 == m_topFolders.size();
-        m_treeTop = m_topFolders[i];
-        ListFolder(m_topFolders[i], 1);
+        m_run->forgetListed = i + 1 == m_run->topFolders.size();
+        m_run->treeTop = m_run->topFolders[i];
+        ListFolder(m_run->topFolders[i], 1);
     }
     reader.setFileFigures(false);
 }
@@ -428,28 +322,25 @@ void Conversion::walkTheTree()
 void Conversion::walkIntoParts()
 {
     DirectoryReader& reader = m_host.folderView().reader();
-    DirectorySnapshot snapshot(reader, LevelsToRead(m_host.depthText()), WatchOf(m_host));
-    reader.setFileFigures(m_options.details || m_listing);
+    DirectorySnapshot snapshot(reader, m_host.depthChoice().levelsToRead(), WatchOf(m_host));
+    reader.setFileFigures(m_run->options.details || !m_run->options.jsonPath.empty());
     reader.setReadAheadWindow(SplitReadAheadEntries);
-    m_skippedFolders.clear();
-    m_depthLimit.reset();
-    for (const std::string& top : m_topFolders)
+    m_run->skippedFolders.clear();
+    m_run->depthLimit.reset();
+    for (const std::string& top : m_run->topFolders)
         m_FileTotal += countFilesCheaply(top);
-    if (m_names)
-        m_names->expectEntries(static_cast<std::uint64_t>(m_FileTotal));
-    m_host.setProgressMax(static_cast<double>(m_FileTotal));
-    m_host.setProgressMin(0);
-    m_forgetListed = true;
-    for (std::size_t i = 0; i < m_topFolders.size(); ++i) {
+    if (IndexWriter* const names = m_run->outputs->names())
+        names->expectEntries(static_cast<std::uint64_t>(m_FileTotal));
+    startListing();
+    m_run->forgetListed = true;
+    for (std::size_t i = 0; i < m_run->topFolders.size(); ++i) {
         if (i > 0)
             reader.beginTree();
         startTopFolder(i);
-        ListFolder(m_topFolders[i], 1);
+        ListFolder(m_run->topFolders[i], 1);
     }
-    m_FileTotal = static_cast<std::int64_t>(m_host.progressValue());
-    m_host.setProgressMax(static_cast<double>(m_FileTotal));
-    if (m_FileTotal > 0)
-        m_host.setText(Control::Label8, "100");
+    m_FileTotal = static_cast<std::int64_t>(m_run->listed);
+    m_host.listingSettled(m_FileTotal);
     reader.setFileFigures(false);
 }
 
@@ -458,42 +349,48 @@ std::int64_t Conversion::countFilesCheaply(const std::string& top)
     const FileView& files = m_host.fileView();
     const FilePattern pattern(files.pattern());
     // The depth is read as the counting walk reads it: after its first yield.
-    m_host.setText(Control::Text4, CountingText);
+    m_host.countingFolder();
     yieldOrStop();
-    const EntryCountRules rules{pattern, files.switches().hidden, m_exclusions, depthLimit()};
+    const EntryCountRules rules{pattern, files.switches().hidden, m_run->exclusions, depthLimit()};
     // The count's threads never touch the host: it yields here as it
     // starts, which is the yield just made, and then on a timer.
     bool starting = true;
     return CountListedEntries(top, rules, [&] {
         if (std::exchange(starting, false))
             return;
-        m_host.setText(Control::Text4, CountingText);
+        m_host.countingFolder();
         yieldOrStop();
     });
+}
+
+// The bar takes its range from the count; the run counts on from where the
+// bar stands.
+void Conversion::startListing()
+{
+    m_host.listingStarted(m_FileTotal);
+    m_run->listed = m_host.progressValue();
 }
 
 // The cheap count may fall short (a folder it could not open that the walk
 // could): the range grows rather than the bar running past its end.
 void Conversion::keepProgressWithinTotal()
 {
-    const double next = m_host.progressValue() + 1;
-    if (next > static_cast<double>(m_FileTotal)) {
+    const double next = m_run->listed + 1;
+    if (next > static_cast<double>(m_FileTotal))
         m_FileTotal = static_cast<std::int64_t>(next);
-        m_host.setProgressMax(next);
-    }
 }
 
 // Relative links of each top folder lead from the page's folder: the typed
 // folder part, or else the first top folder, which then holds the page.
 void Conversion::startTopFolder(std::size_t index)
 {
-    const std::string& top = m_topFolders[index];
+    const std::string& top = m_run->topFolders[index];
     m_RootPathSlash = top + "/";
     m_RootPath = top;
-    if (!m_host.relativeLinks() || (index == 0 && m_pageFolder.empty()))
-        m_linkBase = RelativeLinkBase();
+    if (!m_host.relativeLinks() || (index == 0 && m_run->pageFolder.empty()))
+        m_run->linkBase = RelativeLinkBase();
     else
-        m_linkBase = ResolveLinkBase(m_pageFolder.empty() ? m_topFolders.front() : m_pageFolder, top);
+        m_run->linkBase = ResolveLinkBase(m_run->pageFolder.empty() ? m_run->topFolders.front() : m_run->pageFolder, top);
 }
 
 void Conversion::leaveOutOwnOutputs(const OutputLocation& location, const std::string& listingFolder, const std::string& listingName)
@@ -504,20 +401,16 @@ void Conversion::leaveOutOwnOutputs(const OutputLocation& location, const std::s
     outputs.push_back({location.glyphFolder(), PageName(location)});
     if (!listingName.empty())
         outputs.push_back({listingFolder, listingName});
-    m_ownOutputs = ResolveOwnOutputs(outputs, m_topFolders);
+    m_run->ownOutputs = ResolveOwnOutputs(outputs, m_run->topFolders);
 }
 
 void Conversion::showFinished(const std::string& pagePath)
 {
-    m_host.setVisible(Control::Text3, false);
+    m_host.pageWritten();
     // The page is in place: a stop asked for now changes nothing, the run
     // finishes as any successful run does.
     m_host.yield();
-    m_host.setText(Control::Label4, CompletionCaption);
-    m_host.setText(Control::Text4, "一共有" + ShortestDecimal(m_host.progressValue()) + "個檔案!");
-    m_host.loadPreview(pagePath);
-    m_host.setVisible(Control::WebBrowser1, true);
-    m_host.setEnabled(Control::Command3, true);
+    m_host.runFinished(pagePath, m_run->listed);
 }
 
 // Makes the folder current. A subfolder that cannot be read is reported and
@@ -530,7 +423,7 @@ bool Conversion::enterFolder(const std::string& path, std::int64_t level)
     } catch (const UnreadableFolder& error) {
         if (level == 1)
             throw;
-        if (m_skippedFolders.emplace(error.path(), error.reason()).second) {
+        if (m_run->skippedFolders.emplace(error.path(), error.reason()).second) {
             m_host.folderSkipped(error.path(), error.reason());
             noteUnopenedFolder(error.path(), error.reason());
         }
@@ -578,7 +471,7 @@ template<typename MeetUnopened> void Conversion::meetListedUnopened(std::size_t&
         const LeftOutEntry& entry = leftOut[next];
         if (!subfolderName.empty() && !NaturalLess(entry.name, subfolderName))
             break;
-        if (entry.kind == LeftOutEntry::Kind::UnopenedFolder && !m_exclusions.excludes(entry.name))
+        if (entry.kind == LeftOutEntry::Kind::UnopenedFolder && !m_run->exclusions.excludes(entry.name))
             meetUnopened(ChildPath(folders.path(), entry.name), std::generic_category().message(entry.error));
     }
 }
@@ -588,17 +481,17 @@ template<typename MeetUnopened> void Conversion::meetListedUnopened(std::size_t&
 // locked for the rest of the run.
 std::int64_t Conversion::depthLimit()
 {
-    if (!m_depthLimit)
-        m_depthLimit = DepthLimit(m_host.depthText());
-    return *m_depthLimit;
+    if (!m_run->depthLimit)
+        m_run->depthLimit = m_host.depthChoice().limit();
+    return *m_run->depthLimit;
 }
 
 bool Conversion::CountFolder(const std::string& path, std::int64_t level)
 {
     const auto arrive = [this] {
-        if (m_options.details)
-            m_folderTotals.enter();
-        m_host.setText(Control::Text4, CountingText);
+        if (m_run->options.details)
+            m_run->folderTotals.enter();
+        m_host.countingFolder();
         yieldOrStop();
         countLeftOutFiles();
     };
@@ -611,8 +504,8 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
             bytes += figures.size;
         });
         m_FileTotal += files;
-        if (m_options.details)
-            m_folderTotals.leave(files, bytes);
+        if (m_run->options.details)
+            m_run->folderTotals.leave(files, bytes);
     };
     return descend(path, level, &Conversion::CountFolder, arrive, countUnopened, countFiles);
 }
@@ -620,141 +513,109 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
 bool Conversion::ListFolder(const std::string& path, std::int64_t level)
 {
     FolderView& folders = m_host.folderView();
-    std::string statement;
-    const auto appendFolderStatement = [&] {
+    const auto beginFolder = [&] {
         const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
-        if (m_parts)
-            m_parts->beginFolder(level, leaf);
-        else if (m_options.details)
-            AppendFolderStatement(statement, level, leaf, m_folderTotals.next());
-        else
-            AppendFolderStatement(statement, level, leaf);
-        *m_PageText += statement;
-        if (m_listing)
-            m_listing->beginFolder(leaf, folders.path());
+        const FolderBegun folder{level, leaf, folders.path()};
+        for (WalkSink* const sink : m_run->outputs->sinks())
+            sink->beginFolder(folder);
     };
     const auto listUnopened = [this](const std::string& folder, const std::string& reason) {
-        if (m_listing)
-            m_listing->addUnopenedFolder(LastComponent(folder), reason);
+        for (WalkSink* const sink : m_run->outputs->sinks())
+            sink->addUnopenedFolder(folder, reason);
     };
     const auto listFiles = [&] {
         const bool relative = m_host.relativeLinks();
         const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
         const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
         forEachListedFile([&](std::string_view name, const FileFigures& figures) {
-            statement.clear();
-            if (m_parts && m_options.details)
-                m_parts->addFile(name, linkPrefix, FileDetails{figures.size, m_timestamps.text(figures.modified)});
-            else if (m_parts)
-                m_parts->addFile(name, linkPrefix);
-            else if (m_options.details)
-                AppendDocumentStatement(statement, level, name, linkPrefix, FileDetails{figures.size, m_timestamps.text(figures.modified)});
-            else
-                AppendDocumentStatement(statement, level, name, linkPrefix);
-            *m_PageText += statement;
-            if (m_listing)
-                m_listing->addFile(name, figures.size, figures.modified);
-            m_host.setText(Control::Text4, std::string(name));
-            if (m_parts)
+            const FileListed file{level, name, linkPrefix, figures.size, figures.modified};
+            for (WalkSink* const sink : m_run->outputs->sinks())
+                sink->addFile(file);
+            if (m_run->options.split)
                 keepProgressWithinTotal();
-            m_host.setProgressValue(m_host.progressValue() + 1);
-            m_host.setText(Control::Label8, Percentage(m_host.progressValue(), m_FileTotal));
+            m_run->listed += 1;
+            m_host.fileListed(name, m_run->listed, m_FileTotal);
             yieldOrStop();
         });
-        if (m_listing)
-            m_listing->endFolder();
-        if (m_parts)
-            m_parts->endFolder();
+        for (WalkSink* const sink : m_run->outputs->sinks())
+            sink->endFolder();
         // Both walks are past this folder.
-        if (m_forgetListed)
+        if (m_run->forgetListed)
             folders.reader().forget(folders.path());
     };
-    return descend(path, level, &Conversion::ListFolder, appendFolderStatement, listUnopened, listFiles);
+    return descend(path, level, &Conversion::ListFolder, beginFolder, listUnopened, listFiles);
 }
 
 bool Conversion::isLeftOut(const std::string& subfolderPath) const
 {
-    return (m_exclusions.any() && m_exclusions.excludes(LastComponent(subfolderPath), currentFolderBelowTop())) || isPartFolder(subfolderPath);
+    return (m_run->exclusions.any() && m_run->exclusions.excludes(LastComponent(subfolderPath), currentFolderBelowTop()))
+        || isPartFolder(subfolderPath);
 }
 
 // A folder of parts of this page, beside it.
 bool Conversion::isPartFolder(const std::string& subfolderPath) const
 {
     const std::string name = LastComponent(subfolderPath);
-    if (!m_partOutputs.any() || !IsPartFolderName(name, m_pageBase))
+    if (!m_run->partOutputs.any() || !IsPartFolderName(name, m_run->pageBase))
         return false;
     const std::size_t parentLength = subfolderPath.size() - name.size();
     const std::string parent = parentLength <= 1 ? subfolderPath.substr(0, parentLength) : subfolderPath.substr(0, parentLength - 1);
-    return !m_partOutputs.namesIn(parent).empty();
+    return !m_run->partOutputs.namesIn(parent).empty();
 }
 
 // Asked only where a pattern is a path, as it costs a copy per folder.
 std::string Conversion::currentFolderBelowTop() const
 {
-    return m_exclusions.hasPaths() ? PathBelow(m_host.folderView().path(), m_treeTop) : std::string();
+    return m_run->exclusions.hasPaths() ? PathBelow(m_host.folderView().path(), m_run->treeTop) : std::string();
 }
 
-bool Conversion::isLeftOutFile(std::string_view name) const
+LeftOutNames Conversion::leftOutNamesHere() const
 {
-    if (m_exclusions.any() && m_exclusions.excludes(name, currentFolderBelowTop()))
-        return true;
-    const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(m_host.folderView().path());
-    const std::vector<std::string>& partsLock = m_partOutputs.namesIn(m_host.folderView().path());
-    return std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end()
-        || std::find(partsLock.begin(), partsLock.end(), name) != partsLock.end();
+    const std::string& folder = m_host.folderView().path();
+    return LeftOutNames(m_run->exclusions, currentFolderBelowTop(), m_run->ownOutputs.namesIn(folder), m_run->partOutputs.namesIn(folder));
 }
 
 void Conversion::countLeftOutFiles()
 {
     const FolderView& folders = m_host.folderView();
     const FileView& files = m_host.fileView();
+    const LeftOutNames leftOutNames = leftOutNamesHere();
     for (const LeftOutEntry& entry : folders.listing().leftOut) {
-        if (entry.kind == LeftOutEntry::Kind::DanglingLink && files.matchesPattern(entry.name) && !isLeftOutFile(entry.name))
-            ++m_leftOut.danglingLinks;
-        if (entry.kind == LeftOutEntry::Kind::Vanished && !m_exclusions.excludes(entry.name, currentFolderBelowTop()))
-            ++m_leftOut.vanished;
+        if (entry.kind == LeftOutEntry::Kind::DanglingLink && files.matchesPattern(entry.name) && !leftOutNames.contains(entry.name))
+            m_run->leftOut.addFile(LeftOutCounter::File::DanglingLink);
+        if (entry.kind == LeftOutEntry::Kind::Vanished && !leftOutNames.excluded(entry.name))
+            m_run->leftOut.addFile(LeftOutCounter::File::Vanished);
     }
     const std::int64_t heldBack = files.heldBackCount();
     for (std::int64_t i = 0; i < heldBack; ++i) {
         const FileView::HeldBack file = files.heldBack(i);
-        if (isLeftOutFile(file.name))
+        if (leftOutNames.contains(file.name))
             continue;
-        m_leftOut.readOnlyFiles += file.readOnly ? 1 : 0;
-        m_leftOut.protectedFiles += file.protectedFile ? 1 : 0;
+        if (file.readOnly)
+            m_run->leftOut.addFile(LeftOutCounter::File::ReadOnly);
+        if (file.protectedFile)
+            m_run->leftOut.addFile(LeftOutCounter::File::Protected);
     }
 }
 
 const std::string& Conversion::skipReason(const std::string& path) const
 {
     static const std::string unknown = "cannot be read";
-    const auto found = m_skippedFolders.find(path);
-    return found == m_skippedFolders.end() ? unknown : found->second;
+    const auto found = m_run->skippedFolders.find(path);
+    return found == m_run->skippedFolders.end() ? unknown : found->second;
 }
 
-// Top folders may overlap: each folder is counted once.
-void Conversion::noteUnopenedFolder(const std::string& path, const std::string& reason)
-{
-    if (m_unopenedFolders.insert(path).second)
-        m_leftOut.addUnopenedFolder(path, reason);
-}
+void Conversion::noteUnopenedFolder(const std::string& path, const std::string& reason) { m_run->leftOut.addUnopenedFolder(path, reason); }
 
 template<typename Visit> void Conversion::forEachListedFile(Visit visit) const
 {
-    const FolderView& folders = m_host.folderView();
     const FileView& files = m_host.fileView();
-    const std::vector<std::string>& ownOutputs = m_ownOutputs.namesIn(folders.path());
-    const std::vector<std::string>& partsLock = m_partOutputs.namesIn(folders.path());
-    const std::string folderBelowTop = currentFolderBelowTop();
+    const LeftOutNames leftOutNames = leftOutNamesHere();
     const std::int64_t m = files.listCount();
     for (std::int64_t i = 0; i < m; ++i) {
         const std::string_view name = files.name(i);
-        if (m_exclusions.any() && m_exclusions.excludes(name, folderBelowTop))
-            continue;
-        if (!ownOutputs.empty() && std::find(ownOutputs.begin(), ownOutputs.end(), name) != ownOutputs.end())
-            continue;
-        if (!partsLock.empty() && std::find(partsLock.begin(), partsLock.end(), name) != partsLock.end())
-            continue;
-        visit(name, files.figures(i));
+        if (!leftOutNames.contains(name))
+            visit(name, files.figures(i));
     }
 }
 
@@ -764,10 +625,10 @@ template<typename Visit> void Conversion::forEachListedFile(Visit visit) const
 std::string Conversion::RelativeFolderPart(const std::string& path) const
 {
     if (path.starts_with(m_RootPathSlash))
-        return m_linkBase.folderPart(path.substr(m_RootPathSlash.size()));
+        return m_run->linkBase.folderPart(path.substr(m_RootPathSlash.size()));
     if (path.starts_with(m_RootPath))
-        return m_linkBase.folderPart(path.substr(m_RootPath.size()));
-    return m_linkBase.folderPart(path);
+        return m_run->linkBase.folderPart(path.substr(m_RootPath.size()));
+    return m_run->linkBase.folderPart(path);
 }
 
 void Conversion::returnToParent()

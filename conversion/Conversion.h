@@ -1,33 +1,22 @@
 #pragma once
 
 #include "ConversionHost.h"
-#include "LeftOut.h"
-#include "conversion/rules/FolderTotals.h"
-#include "conversion/rules/NameExclusions.h"
-#include "conversion/rules/OwnOutputs.h"
-#include "conversion/rules/RelativeLinkBase.h"
-#include "RunOptions.h"
+#include "RunContext.h"
 #include "RunOutcome.h"
-#include "output/page/DetailText.h"
 #include "base/TextBuffer.h"
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
+#include <string_view>
 
 namespace corvasel {
 
-class JsonListing;
 class ListingFile;
 class OutputFolder;
-class IndexWriter;
-class PageParts;
 struct FileFigures;
 struct OutputLocation;
-class PageStream;
+class LeftOutNames;
 
 // The conversion run behind the Convert button, and the window-level
 // variables it keeps between runs.
@@ -60,6 +49,7 @@ private:
     void walkTheTree();
     void walkIntoParts();
     std::int64_t countFilesCheaply(const std::string& top);
+    void startListing();
     void keepProgressWithinTotal();
     void startTopFolder(std::size_t index);
     void leaveOutOwnOutputs(const OutputLocation& location, const std::string& listingFolder, const std::string& listingName);
@@ -80,7 +70,9 @@ private:
     std::string RelativeFolderPart(const std::string& path) const;
     bool isLeftOut(const std::string& subfolderPath) const;
     std::string currentFolderBelowTop() const;
-    bool isLeftOutFile(std::string_view name) const;
+    // The names of the current folder's files that the page leaves out
+    // though the file view shows them: excluded, or the run's own outputs.
+    LeftOutNames leftOutNamesHere() const;
     // Counts the files of the current folder that the run leaves out and must report.
     void countLeftOutFiles();
     void noteUnopenedFolder(const std::string& path, const std::string& reason);
@@ -94,32 +86,11 @@ private:
     void yieldOrStop();
 
     ConversionHost& m_host;
-    PageStream* m_PageText = nullptr; // the page of the run under way
-    std::string m_finishedPage;       // the path of the last finished page
+    std::string m_finishedPage; // the path of the last finished page
     std::string m_RootPath;
     std::string m_RootPathSlash;
-    RelativeLinkBase m_linkBase;
     std::int64_t m_FileTotal = 0;
-    std::optional<std::int64_t> m_depthLimit; // of the present run
-
-    // What the command line asked of the present run.
-    RunOptions m_options;
-    std::vector<std::string> m_topFolders;
-    std::string m_pageFolder; // the typed folder part, empty when the page is in the first top folder
-    NameExclusions m_exclusions;
-    std::string m_treeTop;                                         // the top folder the walks are in, whose paths exclusions see
-    OwnOutputs m_ownOutputs;                                       // left out with --omit-output
-    FolderTotals m_folderTotals;                                   // for --details
-    LocalTimestamps m_timestamps;                                  // for --details
-    JsonListing* m_listing = nullptr;                              // for --json, while the walks run
-    std::unordered_map<std::string, std::string> m_skippedFolders; // of the present run, with the reason
-    std::unordered_set<std::string> m_unopenedFolders;             // of the present run, for the count
-    LeftOut m_leftOut;                                             // of the present run
-    PageParts* m_parts = nullptr;                                  // for --split, while the walk runs
-    IndexWriter* m_names = nullptr;                                // for --split --search, while the walk runs
-    std::string m_pageBase;                                        // the page's file name without ".html"
-    OwnOutputs m_partOutputs;                                      // the parts' lock, which no page lists
-    bool m_forgetListed = true;                                    // a listed folder's listing is let go
+    std::unique_ptr<RunContext> m_run; // of the run under way
 };
 
 } // namespace corvasel

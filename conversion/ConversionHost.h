@@ -1,8 +1,11 @@
 #pragma once
 
 #include "RunOptions.h"
+#include "conversion/rules/DepthChoice.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace corvasel {
 
@@ -36,28 +39,42 @@ struct Message {
     std::string detail;  // the real cause, for a detail text or the command line
 };
 
+// Whoever drives a run: the window, the command line, a test. The run reads
+// its inputs here and reports its phases and figures as they come, in
+// order; each host shows them its own way.
 class ConversionHost {
 public:
     virtual ~ConversionHost() = default;
 
-    virtual std::string typedName() const = 0; // Text2
-    virtual std::string depthText() const = 0; // Combo1
-    virtual bool relativeLinks() const = 0;    // Check5
-    virtual FolderView& folderView() = 0;      // Dir1
-    virtual FileView& fileView() = 0;          // File1
-
-    virtual void setVisible(Control control, bool visible) = 0;
-    virtual void setEnabled(Control control, bool enabled) = 0;
-    virtual void setLocked(Control control, bool locked) = 0;
-    virtual void setText(Control control, const std::string& text) = 0;
-
-    virtual void setProgressMax(double max) = 0;
-    virtual void setProgressMin(double min) = 0;
+    virtual std::string typedName() const = 0;   // Text2
+    virtual DepthChoice depthChoice() const = 0; // Combo1, or a number given at the start
+    virtual bool relativeLinks() const = 0;      // Check5
+    virtual FolderView& folderView() = 0;        // Dir1
+    virtual FileView& fileView() = 0;            // File1
+    // Where the progress bar stands as the run begins to list: the run counts on from there.
     virtual double progressValue() const = 0;
-    virtual void setProgressValue(double value) = 0;
 
-    virtual void loadPreview(const std::string& pagePath) = 0;
-    virtual void showMessage(const Message& message) = 0;
+    // The run has begun: it yields next, then takes the inputs.
+    virtual void runStarted() = 0;
+    // The inputs are taken: nothing the user does changes the run from now on.
+    virtual void inputsTaken() = 0;
+    // The pictures and the page go into this folder.
+    virtual void outputFolderChosen(const std::string& folder) = 0;
+    // The counting walk is at another folder (or the count of a split run at another step).
+    virtual void countingFolder() = 0;
+    // The listing walk begins; total is the files counted.
+    virtual void listingStarted(std::int64_t total) = 0;
+    // A file is listed: done files of total (which may have grown since the
+    // listing began, where a cheap count fell short).
+    virtual void fileListed(std::string_view name, double done, std::int64_t total) = 0;
+    // A split run's listing is over: total is the files it listed.
+    virtual void listingSettled(std::int64_t total) = 0;
+    // The page is in place; the run yields once more, then reports it finished.
+    virtual void pageWritten() = 0;
+    virtual void runFinished(const std::string& pagePath, double files) = 0;
+    // The run refused to start (no name) or failed; the message says so.
+    virtual void runRefused(const Message& message) = 0;
+    virtual void runFailed(const Message& message) = 0;
 
     // A folder below the top folder could not be opened or read (gone,
     // refused, or no longer the folder that was listed): it is left out of

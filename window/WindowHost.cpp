@@ -64,7 +64,7 @@ WindowHost::WindowHost(const WindowControls& controls, corvasel::FolderView& fol
 
 std::string WindowHost::typedName() const { return m_controls.Text2->text().toStdString(); }
 
-std::string WindowHost::depthText() const { return m_controls.Combo1->currentText().toStdString(); }
+corvasel::DepthChoice WindowHost::depthChoice() const { return corvasel::DepthChoice::BoxText(m_controls.Combo1->currentText().toStdString()); }
 
 bool WindowHost::relativeLinks() const { return m_controls.Check5->isChecked(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WindowControls.h"
-#include "conversion/ConversionHost.h"
+#include "conversion/ControlsHost.h"
 #include "conversion/LeftOut.h"
 
 #include <QElapsedTimer>
@@ -20,14 +20,14 @@ class FolderView;
 // with every file (status line, percentage, bar) and the two lists reach the
 // screen at most once per repaint interval, at a yield: a run of many files
 // then costs hardly more than one without a window, and still visibly moves.
-class WindowHost final : public corvasel::ConversionHost {
+class WindowHost final : public corvasel::ControlsHost {
 public:
     static constexpr int DefaultRepaintInterval = 30; // milliseconds
 
     WindowHost(const WindowControls& controls, corvasel::FolderView& folders, corvasel::FileView& files);
 
     std::string typedName() const override;
-    std::string depthText() const override;
+    corvasel::DepthChoice depthChoice() const override;
     bool relativeLinks() const override;
     corvasel::FolderView& folderView() override { return m_folders; }
     corvasel::FileView& fileView() override { return m_files; }

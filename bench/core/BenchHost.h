@@ -1,21 +1,23 @@
 #pragma once
 
-#include "conversion/ConversionHost.h"
+#include "conversion/ControlsHost.h"
 #include "conversion/disk/DirectoryReader.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
+
+#include "conversion/rules/DepthLimit.h"
 
 #include <string>
 
 namespace corvasel::bench {
 
 // A host without a window: it only keeps what the run reads back.
-class BenchHost : public ConversionHost {
+class BenchHost : public ControlsHost {
 public:
     BenchHost(const std::string& topFolder, std::string pageName);
 
     std::string typedName() const override { return m_name; }
-    std::string depthText() const override { return "不限"; }
+    DepthChoice depthChoice() const override { return DepthChoice::Limit(UnlimitedDepth); }
     bool relativeLinks() const override { return false; }
     FolderView& folderView() override { return m_folders; }
     FileView& fileView() override { return m_files; }

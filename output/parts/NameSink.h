@@ -5,7 +5,7 @@
 
 namespace corvasel {
 
-// What PageParts tells the search's index of each entry it meets, in tree
+// What the walk tells the search's index of each entry it meets, in tree
 // order: the index itself takes it, or a writer that builds the index on a
 // thread of its own.
 class NameSink {

@@ -1,7 +1,5 @@
 #include "PageParts.h"
 
-#include "NameSink.h"
-
 namespace corvasel {
 
 PageParts::PageParts(const PartFolder& folder, bool details, PartLimits limits)
@@ -27,8 +25,6 @@ void PageParts::beginFolder(std::int64_t level, std::string_view leafName)
     folder.id = ++m_lastId;
     folder.level = level;
     folder.leafName = leafName;
-    if (m_names)
-        m_names->beginFolder(folder.id, leafName);
     m_open.push_back(std::move(folder));
 }
 
@@ -37,8 +33,6 @@ void PageParts::addFile(std::string_view name, const LinkPrefix& link)
     OpenFolder& folder = m_open.back();
     m_statement.clear();
     AppendDocumentStatement(m_statement, folder.level, name, link);
-    if (m_names)
-        m_names->addFile(name);
     ++folder.totals.files;
     addEntry(folder, m_statement);
 }
@@ -48,8 +42,6 @@ void PageParts::addFile(std::string_view name, const LinkPrefix& link, const Fil
     OpenFolder& folder = m_open.back();
     m_statement.clear();
     AppendDocumentStatement(m_statement, folder.level, name, link, details);
-    if (m_names)
-        m_names->addFile(name);
     ++folder.totals.files;
     folder.totals.bytes += details.bytes;
     addEntry(folder, m_statement);
@@ -59,8 +51,6 @@ void PageParts::endFolder()
 {
     OpenFolder done = std::move(m_open.back());
     m_open.pop_back();
-    if (m_names)
-        m_names->endFolder();
     // A top folder whose entries fit what is left of the page's budget comes
     // with the page: its first rows need no part.
     const bool carried = done.level == 1 && done.parts == 0 && done.entries > 0 && done.entries <= m_limits.pageEntries - m_pageEntries;

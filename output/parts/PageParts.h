@@ -12,7 +12,6 @@
 namespace corvasel {
 
 class LinkPrefix;
-class NameSink;
 class PartFolder;
 
 // How a split page is cut into parts.
@@ -60,9 +59,6 @@ public:
     // until every part is written. Throws the first error of a part's write.
     void endFolder();
 
-    // Tells index of every entry, as it is added.
-    void indexNames(NameSink* index) { m_names = index; }
-
     // The statements the page carries, once every top folder is done.
     const std::string& pageStatements() const { return m_page; }
 
@@ -87,7 +83,6 @@ private:
     PartLimits m_limits;
     std::int64_t m_lastId = 0;
     std::size_t m_pageEntries = 0;
-    NameSink* m_names = nullptr;
     std::vector<OpenFolder> m_open;
     std::string m_statement;
     std::string m_page;

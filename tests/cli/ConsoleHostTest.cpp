@@ -129,14 +129,14 @@ TEST_F(ConsoleHostTest, WarningWaitsUntilTheProgressLineIsGone)
     const StopSignals stop;
     ConsoleHost host(m_request, &line, stop, [&](std::string_view bytes) { writes.push_back("warning: " + std::string(bytes)); });
     host.openTopFolder();
-    host.setText(Control::Text4, "檔案計算中......");
+    host.countingFolder();
     ASSERT_TRUE(host.yield());
     ASSERT_EQ(writes.size(), 1u);
     host.folderSkipped("/srv/b", "Permission denied");
-    host.setText(Control::Text4, "檔案計算中......");
+    host.countingFolder();
     ASSERT_TRUE(host.yield());
     EXPECT_EQ(writes.size(), 1u);
-    host.setVisible(Control::Text3, false);
+    host.pageWritten();
     EXPECT_EQ(writes, (std::vector<std::string>{writes[0], "\r\x1b[K", "warning: corvasel: warning: skipped folder /srv/b: Permission denied\n"}));
 }
 

@@ -17,6 +17,37 @@
 namespace corvasel {
 namespace {
 
+// The parts and the index fed alike, as the run's walk feeds them: the
+// index numbers the folders as the parts do, in the order they begin.
+class PartsAndIndex {
+public:
+    PartsAndIndex(const PartFolder& folder, PartLimits limits, NameSink& index)
+        : m_parts(folder, false, limits)
+        , m_index(index)
+    {
+    }
+    void beginFolder(std::int64_t level, std::string_view leafName)
+    {
+        m_parts.beginFolder(level, leafName);
+        m_index.beginFolder(++m_lastFolder, leafName);
+    }
+    void addFile(std::string_view name, const LinkPrefix& link)
+    {
+        m_parts.addFile(name, link);
+        m_index.addFile(name);
+    }
+    void endFolder()
+    {
+        m_parts.endFolder();
+        m_index.endFolder();
+    }
+
+private:
+    PageParts m_parts;
+    NameSink& m_index;
+    std::int64_t m_lastFolder = 0;
+};
+
 using test::FolderEntries;
 using test::ReadFile;
 using test::TempTree;
@@ -216,8 +247,7 @@ protected:
     // Report.TXT; Top (4) holds z.
     static void WriteTree(const PartFolder& folder, NameIndex& index)
     {
-        PageParts parts(folder, false, PartLimits{2, 0});
-        parts.indexNames(&index);
+        PartsAndIndex parts(folder, PartLimits{2, 0}, index);
         const LinkPrefix link("");
         parts.beginFolder(1, "Work");
         parts.beginFolder(2, "Img");
@@ -311,8 +341,7 @@ TEST_F(NameIndexTest, PairsBucketsListTheBlocksOfTheirCharactersAndPairs)
 // Many (1) holds files whose names share most of their trigrams.
 void WriteMany(const PartFolder& folder, NameIndex& index)
 {
-    PageParts parts(folder, false, PartLimits{4, 0});
-    parts.indexNames(&index);
+    PartsAndIndex parts(folder, PartLimits{4, 0}, index);
     const LinkPrefix link("");
     parts.beginFolder(1, "Many");
     for (int i = 0; i < 60; ++i)
@@ -364,8 +393,7 @@ TEST_F(NameIndexTest, AGapFarAboveTheChunksMeanTakesFewBits)
     // 200 nodes that follow one another, then one 3,000 nodes on.
     const NameIndexLimits limits;
     NameIndex index(m_parts, AsciiFold, 5000, limits);
-    PageParts parts(m_parts, false, PartLimits{5000, 0});
-    parts.indexNames(&index);
+    PartsAndIndex parts(m_parts, PartLimits{5000, 0}, index);
     const LinkPrefix link("");
     parts.beginFolder(1, "ab");
     for (int i = 0; i < 200; ++i)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionHost.h"
+#include "conversion/ControlsHost.h"
 #include "conversion/disk/DirectoryReader.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
@@ -13,12 +13,12 @@ namespace corvasel::test {
 
 // A host that keeps the controls' state and records every call in order, over
 // real folder and file views.
-class RecordingHost : public ConversionHost {
+class RecordingHost : public ControlsHost {
 public:
     explicit RecordingHost(const std::string& startFolder);
 
     std::string typedName() const override { return name; }
-    std::string depthText() const override { return depth; }
+    DepthChoice depthChoice() const override { return DepthChoice::BoxText(depth); }
     bool relativeLinks() const override { return relative; }
     FolderView& folderView() override { return m_folders; }
     FileView& fileView() override { return m_files; }

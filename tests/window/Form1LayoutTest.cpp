@@ -160,14 +160,14 @@ void Form1LayoutTest::depthChoices()
         items << combo->itemText(i);
     QCOMPARE(items, QStringList({"不限", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     QCOMPARE(combo->currentText(), QStringLiteral("不限"));
-    QCOMPARE(m_window->host().depthText(), std::string("不限"));
+    QCOMPARE(m_window->host().depthChoice().limit(), std::int64_t(9999));
 
     // A typed depth is read as typed and does not join the list.
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("3"), Qt::NoModifier);
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("2.9"));
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-    QCOMPARE(m_window->host().depthText(), std::string("2.9"));
+    QCOMPARE(m_window->host().depthChoice().limit(), std::int64_t(2));
     QCOMPARE(combo->count(), 11);
 }
 

@@ -1,0 +1,121 @@
+#include "RunOutputs.h"
+
+#include "conversion/rules/FilePattern.h"
+#include "output/listing/ListingFile.h"
+#include "output/page/PagePieces.h"
+#include "output/parts/IndexWriter.h"
+#include "output/parts/PageParts.h"
+#include "output/parts/PartFolder.h"
+#include "sinks/JsonListingSink.h"
+#include "sinks/NameIndexSink.h"
+#include "sinks/PagePartsSink.h"
+#include "sinks/PageStatementsSink.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace corvasel {
+
+namespace {
+
+// The entries a part holds; CORVASEL_PART_ENTRIES sets it lower, so that a
+// test's small tree is split as a large one would be.
+PartLimits SplitLimits()
+{
+    PartLimits limits;
+    if (const char* const entries = std::getenv("CORVASEL_PART_ENTRIES")) {
+        const long value = std::strtol(entries, nullptr, 10);
+        if (value > 0) {
+            limits.entriesPerPart = static_cast<std::size_t>(value);
+            limits.pageEntries = std::min(limits.pageEntries, limits.entriesPerPart);
+        }
+    }
+    return limits;
+}
+
+// How the search's index is cut; CORVASEL_INDEX_CHUNK sets the characters a
+// bucket's chunk holds lower, and CORVASEL_INDEX_BLOCK the nodes a block of
+// the pairs' buckets holds, so that a test's small index is cut as a large
+// one would be.
+NameIndexLimits IndexLimits()
+{
+    NameIndexLimits limits;
+    const auto setFrom = [](const char* name, std::size_t& limit) {
+        if (const char* const text = std::getenv(name)) {
+            const long value = std::strtol(text, nullptr, 10);
+            if (value > 0)
+                limit = static_cast<std::size_t>(value);
+        }
+    };
+    setFrom("CORVASEL_INDEX_CHUNK", limits.chunkCharacters);
+    setFrom("CORVASEL_INDEX_BLOCK", limits.pairBlockNodes);
+    return limits;
+}
+
+PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title, std::nullopt}; }
+
+} // namespace
+
+RunOutputs::RunOutputs(const OutputFolder& folder, const std::string& pageName, const RunOptions& options, const StopCheck& stop)
+    : m_options(options)
+    , m_page(folder, pageName)
+    , m_text(m_page)
+{
+    // The listing is made where it is asked for, like the page, before the walks.
+    if (!m_options.jsonPath.empty())
+        m_listingFile = std::make_unique<ListingFile>(m_options.jsonPath, stop);
+}
+
+RunOutputs::~RunOutputs() = default;
+
+void RunOutputs::startParts(const OutputFolder& folder, const std::string& pageBase)
+{
+    const PartLimits limits = SplitLimits();
+    m_partFolder = std::make_unique<PartFolder>(folder, pageBase);
+    m_parts = std::make_unique<PageParts>(*m_partFolder, m_options.details, limits);
+    if (m_options.search)
+        m_names = std::make_unique<IndexWriter>(*m_partFolder, FoldCase, limits.entriesPerPart, IndexLimits());
+}
+
+void RunOutputs::connectSinks(FolderTotals& totals)
+{
+    if (m_parts)
+        m_ownedSinks.push_back(std::make_unique<PagePartsSink>(*m_parts, m_options.details));
+    else
+        m_ownedSinks.push_back(std::make_unique<PageStatementsSink>(m_text, m_options.details ? &totals : nullptr));
+    if (m_names)
+        m_ownedSinks.push_back(std::make_unique<NameIndexSink>(*m_names));
+    if (m_listingFile)
+        m_ownedSinks.push_back(std::make_unique<JsonListingSink>(m_listingFile->listing()));
+    for (const std::unique_ptr<WalkSink>& sink : m_ownedSinks)
+        m_sinks.push_back(sink.get());
+}
+
+void RunOutputs::writeHead()
+{
+    PageFeatures features = FeaturesOf(m_options);
+    if (m_partFolder)
+        features.partsFolder = m_partFolder->name();
+    m_text += PageTemplate(features);
+    m_text += SettingsBlock(features);
+    m_text += RootStatement(features);
+}
+
+void RunOutputs::finish()
+{
+    if (m_parts)
+        m_text += m_parts->pageStatements();
+    if (m_names)
+        m_names->finish();
+    m_text += PageTrailer();
+    m_text += "\r\n";
+    // The listing goes into place just before the page, whose rename ends the run.
+    if (m_listingFile)
+        m_listingFile->commit();
+    if (m_partFolder)
+        m_partFolder->publish([this] { m_text.finish(); });
+    else
+        m_text.finish();
+}
+
+} // namespace corvasel
