@@ -255,7 +255,7 @@ bool CommandLine::parseLongOption(const std::vector<std::string>& arguments, std
     if (equals != std::string_view::npos) {
         if (!option->takesValue())
             return fail("option '--" + std::string(name) + "' takes no value");
-        return apply(*option, std::string(argument.substr(equals + 1)));
+        return apply(*option, argument.substr(equals + 1));
     }
     if (option->takesValue()) {
         if (next >= arguments.size())
@@ -283,7 +283,7 @@ bool CommandLine::parseShortOptions(const std::vector<std::string>& arguments, s
             continue;
         }
         if (i + 1 < letters.size())
-            return apply(*option, std::string(letters.substr(i + 1)));
+            return apply(*option, letters.substr(i + 1));
         if (next >= arguments.size())
             return fail("option '-" + std::string(1, letters[i]) + "' needs a value");
         return apply(*option, arguments[next++]);
@@ -292,9 +292,9 @@ bool CommandLine::parseShortOptions(const std::vector<std::string>& arguments, s
 }
 
 // False when the option may be given only once and was given before.
-bool CommandLine::apply(const ConvertOptions::Option& option, std::string value)
+bool CommandLine::apply(const ConvertOptions::Option& option, std::string_view value)
 {
-    if (!option.set(m_parsed, std::move(value)))
+    if (!option.set(m_parsed, value))
         return fail("option '--" + std::string(option.longName) + "' given more than once");
     if (m_parsed.version)
         m_action = Action::Version;

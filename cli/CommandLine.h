@@ -40,7 +40,7 @@ private:
     bool readOptions(const std::vector<std::string>& arguments, std::vector<std::string>& operands);
     bool parseLongOption(const std::vector<std::string>& arguments, std::size_t& next);
     bool parseShortOptions(const std::vector<std::string>& arguments, std::size_t& next);
-    bool apply(const ConvertOptions::Option& option, std::string value);
+    bool apply(const ConvertOptions::Option& option, std::string_view value);
     void takeOperands(const std::vector<std::string>& operands);
     bool checkDepth();
     bool checkListingFile();

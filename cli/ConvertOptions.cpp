@@ -1,7 +1,6 @@
 #include "ConvertOptions.h"
 
 #include <array>
-#include <utility>
 
 namespace corvasel {
 
@@ -12,22 +11,22 @@ using Scope = ConvertOptions::Scope;
 
 // Two patterns given apart list what either lists; one with no piece lists
 // every file, so the two together do too.
-std::string JoinedPatterns(const std::string& earlier, const std::string& more)
+std::string JoinedPatterns(std::string_view earlier, std::string_view more)
 {
-    const auto hasPiece = [](const std::string& pattern) { return pattern.find_first_not_of(" ;") != std::string::npos; };
+    const auto hasPiece = [](std::string_view pattern) { return pattern.find_first_not_of(" ;") != std::string_view::npos; };
     if (!hasPiece(earlier) || !hasPiece(more))
         return "*.*";
-    return earlier + ";" + more;
+    return std::string(earlier) + ";" + std::string(more);
 }
 
 // A switch's setter: sets the flag the member names.
-template<bool ConvertRequest::*Flag> bool Switch(ParsedOptions& parsed, std::string /*value*/)
+template<bool ConvertRequest::*Flag> bool Switch(ParsedOptions& parsed, std::string_view /*value*/)
 {
     parsed.request.*Flag = true;
     return true;
 }
 
-template<bool RunOptions::*Flag> bool PageSwitch(ParsedOptions& parsed, std::string /*value*/)
+template<bool RunOptions::*Flag> bool PageSwitch(ParsedOptions& parsed, std::string_view /*value*/)
 {
     parsed.request.options.*Flag = true;
     return true;
@@ -41,16 +40,19 @@ constexpr std::array<Option, 18> Options{{
      "depth limit as in the window's depth box: 不限 (the\n"
      "default, no limit) or a number from -32768 to 32767;\n"
      "0 or less lists every level",
-     [](ParsedOptions& parsed, std::string value) {
-         parsed.request.depth = std::move(value);
+     [](ParsedOptions& parsed, std::string_view value) {
+         parsed.request.depth = value;
          return true;
      }},
     {"relative", 'r', "", Scope::Convert, "links relative to FOLDER (the window's 轉相對路徑 box)", Switch<&ConvertRequest::relative>},
     {"pattern", 'p', "TEXT", Scope::Convert,
      "file-name pattern, several separated by \";\" or given\n"
      "in more --pattern options (default *.*)",
-     [](ParsedOptions& parsed, std::string value) {
-         parsed.request.pattern = parsed.patternGiven ? JoinedPatterns(parsed.request.pattern, value) : std::move(value);
+     [](ParsedOptions& parsed, std::string_view value) {
+         if (parsed.patternGiven)
+             parsed.request.pattern = JoinedPatterns(parsed.request.pattern, value);
+         else
+             parsed.request.pattern = value;
          parsed.patternGiven = true;
          return true;
      }},
@@ -77,10 +79,10 @@ constexpr std::array<Option, 18> Options{{
      "total of the files and bytes listed below it",
      PageSwitch<&RunOptions::details>},
     {"title", '\0', "TEXT", Scope::Convert, "the page's title and the root's caption",
-     [](ParsedOptions& parsed, std::string value) {
+     [](ParsedOptions& parsed, std::string_view value) {
          if (parsed.request.options.title)
              return false;
-         parsed.request.options.title = std::move(value);
+         parsed.request.options.title = std::string(value);
          return true;
      }},
     {"exclude", '\0', "PATTERN", Scope::Convert,
@@ -89,9 +91,9 @@ constexpr std::array<Option, 18> Options{{
      "in more --exclude options; a folder left out is not read;\n"
      "one with a \"/\" matches the path below FOLDER, its * and\n"
      "? never a \"/\" (build/tmp, */cache)",
-     [](ParsedOptions& parsed, std::string value) {
+     [](ParsedOptions& parsed, std::string_view value) {
          std::string& exclude = parsed.request.options.exclude;
-         exclude += (exclude.empty() ? "" : ";") + value;
+         exclude += (exclude.empty() ? "" : ";") + std::string(value);
          return true;
      }},
     {"omit-output", '\0', "", Scope::Convert,
@@ -101,10 +103,10 @@ constexpr std::array<Option, 18> Options{{
     {"json", '\0', "FILE", Scope::Convert,
      "also write the listing as JSON (UTF-8) to FILE; FILE -\n"
      "is standard output, and the count goes to standard error",
-     [](ParsedOptions& parsed, std::string value) {
+     [](ParsedOptions& parsed, std::string_view value) {
          if (parsed.jsonGiven)
              return false;
-         parsed.request.options.jsonPath = std::move(value);
+         parsed.request.options.jsonPath = value;
          parsed.jsonGiven = true;
          return true;
      }},
@@ -113,12 +115,12 @@ constexpr std::array<Option, 18> Options{{
      "opened, from a folder of parts beside it",
      PageSwitch<&RunOptions::split>},
     {"help", 'h', "", Scope::ConvertAndAlone, "print this help and exit",
-     [](ParsedOptions& parsed, std::string /*value*/) {
+     [](ParsedOptions& parsed, std::string_view /*value*/) {
          parsed.help = true;
          return true;
      }},
     {"version", '\0', "", Scope::Alone, "print the version and exit",
-     [](ParsedOptions& parsed, std::string /*value*/) {
+     [](ParsedOptions& parsed, std::string_view /*value*/) {
          parsed.version = true;
          return true;
      }},

@@ -28,7 +28,7 @@ public:
         std::string_view help; // the help's lines for it, without their indent
         // Applies the option with its value (empty for a switch); false when
         // it may be given only once and was given before.
-        bool (*set)(ParsedOptions& parsed, std::string value);
+        bool (*set)(ParsedOptions& parsed, std::string_view value);
 
         bool takesValue() const { return !value.empty(); }
         bool ofConvert() const { return scope != Scope::Alone; }
