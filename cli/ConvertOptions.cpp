@@ -1,6 +1,7 @@
 #include "ConvertOptions.h"
 
 #include <array>
+#include <string>
 
 namespace corvasel {
 
@@ -26,6 +27,7 @@ template<bool ConvertRequest::*Flag> bool Switch(ParsedOptions& parsed, std::str
     return true;
 }
 
+// The same for a switch of what the window has no control for.
 template<bool RunOptions::*Flag> bool PageSwitch(ParsedOptions& parsed, std::string_view /*value*/)
 {
     parsed.request.options.*Flag = true;
@@ -126,8 +128,8 @@ constexpr std::array<Option, 18> Options{{
      }},
 }};
 
-// Where the help's text of each option begins; names longer than leave two
-// blanks before it put the text on the lines below.
+// Where the help's text of each option begins; names too long to leave two
+// blanks before it put the text on the next line.
 constexpr std::size_t HelpColumn = 22;
 
 } // namespace
