@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConvertOptions.h"
 #include "ConvertRequest.h"
 
 #include <string>
@@ -25,7 +26,7 @@ public:
     static CommandLine Parse(const std::vector<std::string>& arguments);
 
     Action action() const { return m_action; }
-    const ConvertRequest& request() const { return m_request; }
+    const ConvertRequest& request() const { return m_parsed.request; }
     // The folder the window opens at; empty for the working folder.
     const std::string& windowFolder() const { return m_windowFolder; }
     // NAME as it was given, ".html" and all.
@@ -39,19 +40,17 @@ private:
     bool readOptions(const std::vector<std::string>& arguments, std::vector<std::string>& operands);
     bool parseLongOption(const std::vector<std::string>& arguments, std::size_t& next);
     bool parseShortOptions(const std::vector<std::string>& arguments, std::size_t& next);
-    bool apply(std::string_view option, std::string value);
+    bool apply(const ConvertOptions::Option& option, std::string_view value);
     void takeOperands(const std::vector<std::string>& operands);
     bool checkDepth();
     bool checkListingFile();
     bool fail(std::string problem);
 
     Action m_action = Action::Wrong;
-    ConvertRequest m_request;
+    ParsedOptions m_parsed;
     std::string m_windowFolder;
     std::string m_nameOperand;
     std::string m_problem;
-    bool m_jsonGiven = false;
-    bool m_patternGiven = false;
 };
 
 // What --help prints: the usage, the options and the exit statuses.

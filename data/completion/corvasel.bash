@@ -1,5 +1,7 @@
 # bash completion for corvasel: the command word and the options (also
 # before the word), folders for FOLDER, and the depth box's texts for --depth.
+# The options are the table's in cli/ConvertOptions.cpp; the test
+# cli.Shells/CompletionOptionsTest.AreTheTablesOptions/Bash compares them.
 
 # Whether word is an option whose value is the next word: -d, --pattern, or
 # a bundle of short options that ends in one, such as -rd.

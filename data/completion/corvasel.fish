@@ -1,5 +1,7 @@
 # fish completion for corvasel: the command word and the options (also
 # before the word), folders for FOLDER, and the depth box's texts for --depth.
+# The options are the table's in cli/ConvertOptions.cpp; the test
+# cli.Shells/CompletionOptionsTest.AreTheTablesOptions/Fish compares them.
 
 function __corvasel_at_first_word
     test (count (commandline -opc)) -eq 1

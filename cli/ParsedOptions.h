@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ConvertRequest.h"
+
+namespace corvasel {
+
+// What the options read so far have set: the request, and what the request
+// cannot tell by itself.
+struct ParsedOptions {
+    ConvertRequest request;
+    bool help = false;         // -h, --help: print the help instead
+    bool version = false;      // --version: print the version instead
+    bool patternGiven = false; // a further --pattern adds to the ones before
+    bool jsonGiven = false;    // also --json= with an empty FILE, refused later
+};
+
+} // namespace corvasel
