@@ -342,9 +342,9 @@ bool CommandLine::checkListingFile()
 bool CommandLine::checkDepth()
 {
     try {
-        DepthLimit(m_parsed.request.depth);
+        m_parsed.request.depthLimit = DepthLimit(m_parsed.request.depth);
     } catch (const std::runtime_error& error) {
-        return fail(std::string(error.what()) + " (give 不限, or a number from -32768 to 32767)");
+        return fail(std::string(error.what()) + " (give " + std::string(UnlimitedDepthText) + ", or a number from -32768 to 32767)");
     }
     return true;
 }

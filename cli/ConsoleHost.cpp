@@ -49,6 +49,11 @@ void ConsoleHost::openTopFolder()
     m_folders.setPathUnread(m_request.folder);
 }
 
+DepthChoice ConsoleHost::depthChoice() const
+{
+    return m_request.depthLimit ? DepthChoice::Limit(*m_request.depthLimit) : DepthChoice::BoxText(m_request.depth);
+}
+
 void ConsoleHost::countingFolder()
 {
     m_statusText = CountingText;

@@ -36,7 +36,7 @@ public:
     void openTopFolder();
 
     std::string typedName() const override { return m_request.name; }
-    DepthChoice depthChoice() const override { return DepthChoice::BoxText(m_request.depth); }
+    DepthChoice depthChoice() const override;
     bool relativeLinks() const override { return m_request.relative; }
     RunOptions runOptions() const override { return m_request.options; }
     FolderView& folderView() override { return m_folders; }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "conversion/RunOptions.h"
+#include "conversion/rules/DepthLimit.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace corvasel {
@@ -9,9 +12,12 @@ namespace corvasel {
 // What `corvasel convert` was asked to do: the same inputs the window's
 // controls give a run, starting from the window's own initial values.
 struct ConvertRequest {
-    std::string folder;          // the (first) top folder
-    std::string name;            // as it would be typed into the name box
-    std::string depth = "不限";  // the depth box's text
+    std::string folder;                    // the (first) top folder
+    std::string name;                      // as it would be typed into the name box
+    std::string depth{UnlimitedDepthText}; // the depth box's text, as given
+    // The limit read from it, once the command line has checked it; a
+    // request no command line checked has its text read by the run.
+    std::optional<std::int64_t> depthLimit;
     std::string pattern = "*.*"; // the file pattern box
     bool relative = false;       // links relative to the top folder
     bool system = false;         // the four attribute switches
