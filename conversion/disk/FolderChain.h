@@ -40,7 +40,6 @@ public:
     // Whether the tree's file system keeps a folder's inode number (see
     // KeepsInodeNumbers).
     bool stableInodes() const { return m_stableInodes; }
-    std::size_t openDescriptors() const { return m_open; }
 
     // Whether path is the top folder or lies below it.
     bool reaches(const std::string& path) const;
