@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+namespace corvasel {
+
 int CompactLabel::linePitch() const { return QFontInfo(font()).pixelSize() + 1; }
 
 int CompactLabel::layOut(QTextLayout& layout, int width) const
@@ -46,3 +48,5 @@ void CompactLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     layout.draw(&painter, contentsRect().topLeft());
 }
+
+} // namespace corvasel

@@ -4,6 +4,8 @@
 
 class QTextLayout;
 
+namespace corvasel {
+
 // A word-wrapped plain-text label whose lines stand one em apart, as classic
 // CJK faces set them. Noto's CJK faces ask for half as much again, and then
 // two lines would not fit a box made for two.
@@ -26,3 +28,5 @@ private:
     // Lays the text out in lines of the given width; returns the height used.
     int layOut(QTextLayout& layout, int width) const;
 };
+
+} // namespace corvasel

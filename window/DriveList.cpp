@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace corvasel {
+
 DriveList::DriveList(QWidget* parent)
     : QComboBox(parent)
 {
@@ -79,3 +81,5 @@ void DriveList::showDriveHolding(const QString& path)
     const QSignalBlocker quiet(this);
     setCurrentIndex(findData(DriveHolding(drives(), path)));
 }
+
+} // namespace corvasel

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QStringList>
 
+namespace corvasel {
+
 // The drive list: the mounted file systems a user browses. Each entry is the
 // root folder of one file system; the list never reads a folder itself.
 class DriveList : public QComboBox {
@@ -29,3 +31,5 @@ private:
     static bool IsMediaMount(const QString& root);
     static QString EntryText(const QString& root);
 };
+
+} // namespace corvasel

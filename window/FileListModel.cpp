@@ -2,7 +2,9 @@
 
 #include "conversion/FileView.h"
 
-FileListModel::FileListModel(const corvasel::FileView& view, QObject* parent)
+namespace corvasel {
+
+FileListModel::FileListModel(const FileView& view, QObject* parent)
     : QAbstractListModel(parent)
     , m_view(view)
 {
@@ -38,3 +40,5 @@ QStringList FileListModel::names() const
         names.append(nameAt(row));
     return names;
 }
+
+} // namespace corvasel

@@ -5,6 +5,8 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
+namespace corvasel {
+
 // Shows the names a file view lists, as refresh() found them, so the view may
 // change between two refreshes without harm. A refresh costs the same for a
 // folder of a million files as for one: only the names drawn are converted.
@@ -12,7 +14,7 @@ class FileListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    explicit FileListModel(const corvasel::FileView& view, QObject* parent = nullptr);
+    explicit FileListModel(const FileView& view, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -23,6 +25,8 @@ public:
 private:
     QString nameAt(int row) const;
 
-    const corvasel::FileView& m_view;
-    corvasel::FileView::Shown m_shown;
+    const FileView& m_view;
+    FileView::Shown m_shown;
 };
+
+} // namespace corvasel

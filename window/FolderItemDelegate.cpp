@@ -2,6 +2,8 @@
 
 #include "FolderListModel.h"
 
+namespace corvasel {
+
 int FolderItemDelegate::IndentOf(const QModelIndex& index) { return index.data(FolderListModel::IndentRole).toInt() * StepWidth; }
 
 void FolderItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -15,3 +17,5 @@ QSize FolderItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 {
     return QStyledItemDelegate::sizeHint(option, index) + QSize(IndentOf(index), 0);
 }
+
+} // namespace corvasel

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+namespace corvasel {
+
 // Draws a folder list row indented by the steps its model gives it.
 class FolderItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -17,3 +19,5 @@ public:
 private:
     static int IndentOf(const QModelIndex& index);
 };
+
+} // namespace corvasel

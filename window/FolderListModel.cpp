@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QStyle>
 
-FolderListModel::FolderListModel(const corvasel::FolderView& view, QObject* parent)
+namespace corvasel {
+
+FolderListModel::FolderListModel(const FolderView& view, QObject* parent)
     : QAbstractListModel(parent)
     , m_view(view)
     , m_openIcon(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon))
@@ -55,3 +57,5 @@ QString FolderListModel::LabelOf(const QString& path)
         return path;
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
+
+} // namespace corvasel

@@ -7,8 +7,8 @@
 #include <vector>
 
 namespace corvasel {
+
 class FolderView;
-}
 
 // Shows a folder view in the classic style: the current folder's ancestors
 // from the root down (open folders, indented step by step), then its
@@ -27,7 +27,7 @@ public:
                                        // that is not UTF-8 loses bytes, so open entries by index
     };
 
-    explicit FolderListModel(const corvasel::FolderView& view, QObject* parent = nullptr);
+    explicit FolderListModel(const FolderView& view, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -49,10 +49,12 @@ private:
 
     static QString LabelOf(const QString& path);
 
-    const corvasel::FolderView& m_view;
+    const FolderView& m_view;
     std::vector<Row> m_rows;
     std::int64_t m_ancestorCount = 0;
     std::int64_t m_listIndex = -1;
     QIcon m_openIcon;
     QIcon m_closedIcon;
 };
+
+} // namespace corvasel

@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+namespace corvasel {
+
 FolderListView::FolderListView(QWidget* parent)
     : QListView(parent)
 {
@@ -54,3 +56,5 @@ void FolderListView::openRow(const QModelIndex& index)
     if (index.isValid())
         emit entryOpened(m_model->entryIndexOfRow(index.row()));
 }
+
+} // namespace corvasel

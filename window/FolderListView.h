@@ -2,6 +2,8 @@
 
 #include <QListView>
 
+namespace corvasel {
+
 class FolderListModel;
 
 // The folder list: a click or the arrow keys highlight an entry, a double
@@ -30,3 +32,5 @@ private:
     FolderListModel* m_model = nullptr;
     bool m_showingHighlight = false;
 };
+
+} // namespace corvasel

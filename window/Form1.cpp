@@ -38,6 +38,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace corvasel {
+
 namespace {
 
 // Reconvert puts back what the form shows at start.
@@ -89,7 +91,7 @@ Form1::Form1(QWidget* parent)
     controls.Dir1Model = m_Dir1Model;
     controls.File1Model = m_File1Model;
     m_host = std::make_unique<WindowHost>(controls, m_folderView, m_fileView);
-    m_conversion = std::make_unique<corvasel::Conversion>(*m_host);
+    m_conversion = std::make_unique<Conversion>(*m_host);
 
     connectHandlers();
     openWorkingFolder();
@@ -301,10 +303,10 @@ void Form1::givePicturesAndPageTexts()
 
     // The run takes the page's texts and glyphs from the core; these hidden
     // controls carry the same, as the window always has.
-    control<QTextEdit>("RichTextBox1")->setPlainText(QString::fromStdString(corvasel::PageTemplate()));
-    control<QPlainTextEdit>("Text10")->setPlainText(QString::fromStdString(corvasel::PageTrailer()));
+    control<QTextEdit>("RichTextBox1")->setPlainText(QString::fromStdString(PageTemplate()));
+    control<QPlainTextEdit>("Text10")->setPlainText(QString::fromStdString(PageTrailer()));
     int number = 1;
-    for (const corvasel::Glyph& glyph : corvasel::GlyphFiles()) {
+    for (const Glyph& glyph : GlyphFiles()) {
         auto* image = control<QLabel>(QStringLiteral("Image%1").arg(number++).toLatin1().constData());
         image->setPixmap(QPixmap::fromImage(PictureImage(glyph.picture)));
         image->setToolTip(QString::fromLatin1(glyph.fileName.data(), static_cast<qsizetype>(glyph.fileName.size())));
@@ -433,13 +435,13 @@ void Form1::Command1_Click()
     if (m_host->isRunning())
         return;
     m_host->beginRun();
-    const corvasel::RunOutcome outcome = m_conversion->RunConversion();
+    const RunOutcome outcome = m_conversion->RunConversion();
     m_host->endRun();
     if (m_host->stopRequested()) {
         close();
         return;
     }
-    if (outcome.kind == corvasel::RunOutcome::Kind::Finished)
+    if (outcome.kind == RunOutcome::Kind::Finished)
         m_host->showLeftOut(outcome.leftOut);
 }
 
@@ -516,3 +518,5 @@ void Form1::Dir1_Open(qint64 entryIndex)
 }
 
 void Form1::Text5_Change(const QString& text) { m_fileView.setPattern(text.toStdString()); }
+
+} // namespace corvasel

@@ -12,12 +12,6 @@
 #include <memory>
 #include <string>
 
-class DriveList;
-class FileListModel;
-class FolderListModel;
-class FolderListView;
-class FractionalProgressBar;
-class PreviewPage;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -29,6 +23,14 @@ class QPushButton;
 class QTextEdit;
 class QWebEngineView;
 
+namespace corvasel {
+
+class DriveList;
+class FileListModel;
+class FolderListModel;
+class FolderListView;
+class FractionalProgressBar;
+class PreviewPage;
 // The program's only window: the drive, folder and file lists on the left,
 // the run's inputs, status and commands in the middle, the page name and the
 // preview on the right. Every control bears its name as its object name.
@@ -45,7 +47,7 @@ public:
     bool openFolder(const std::string& folder);
 
     WindowHost& host() { return *m_host; }
-    const corvasel::Conversion& conversion() const { return *m_conversion; }
+    const Conversion& conversion() const { return *m_conversion; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,9 +80,9 @@ private:
     std::string startFolderOfDrive(const QString& root) const;
 
     // Models before the controls that show them.
-    corvasel::DirectoryReader m_reader;
-    corvasel::FileView m_fileView{m_reader};
-    corvasel::FolderView m_folderView{m_reader, m_fileView};
+    DirectoryReader m_reader;
+    FileView m_fileView{m_reader};
+    FolderView m_folderView{m_reader, m_fileView};
 
     FolderListModel* m_Dir1Model = nullptr;
     FileListModel* m_File1Model = nullptr;
@@ -111,6 +113,8 @@ private:
     QLabel* m_Label8 = nullptr;
 
     std::unique_ptr<WindowHost> m_host;
-    std::unique_ptr<corvasel::Conversion> m_conversion;
+    std::unique_ptr<Conversion> m_conversion;
     int m_shownDriveIndex = -1;
 };
+
+} // namespace corvasel

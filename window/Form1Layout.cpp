@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace corvasel {
+
 namespace form1 {
 
 namespace {
@@ -29,7 +31,7 @@ constexpr Control Form1Controls[] = {
     {"Label10",      Kind::Label,         false, "您的存檔路徑:",                        {3720, 960, 1575, 255}},
     {"Text9",        Kind::TextBox,       false, "",                                   {3720, 1200, 1575, 375},  Face::Inherited, Locked, Yellow, Black},
     {"Label17",      Kind::Label,         false, "要處理的Folder層數:",                  {3720, 1800, 1575, 255},  Face::Chinese8_25},
-    {"Combo1",       Kind::DepthBox,      false, corvasel::UnlimitedDepthText.data(), {3720, 2040, 1575, 300}},
+    {"Combo1",       Kind::DepthBox,      false, UnlimitedDepthText.data(), {3720, 2040, 1575, 300}},
     {"Label4",       Kind::WrappingLabel, false, "請選擇要轉成HTML List的資料夾.............", {3720, 2520, 1695, 375}, Face::Inherited, 0, Blue},
     {"Text3",        Kind::TextBox,       false, "資料處理中,請稍候",                    {3720, 2520, 1575, 375},  Face::Inherited, Hidden | Locked},
     {"Text4",        Kind::TextBox,       false, "轉換中的檔案名稱",                     {3720, 3120, 1575, 375},  Face::Inherited, Locked},
@@ -77,7 +79,7 @@ constexpr Control Form1Controls[] = {
     {"Image8",       Kind::Picture,       false, "",                                   {8280, 1200, 240, 330},   Face::Inherited, Hidden},
 };
 
-constexpr const char* Form1DepthChoices[] = {corvasel::UnlimitedDepthText.data(), "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+constexpr const char* Form1DepthChoices[] = {UnlimitedDepthText.data(), "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 
 constexpr const char* Form1TabOrder[] = {
     "Drive1", "Dir1", "File1", "Command1", "Text2", "Command2", "Command3", "Check1", "Check2", "Check3",
@@ -104,3 +106,5 @@ std::span<const char* const> DepthChoices() { return Form1DepthChoices; }
 std::span<const char* const> TabOrder() { return Form1TabOrder; }
 
 } // namespace form1
+
+} // namespace corvasel

@@ -2,6 +2,8 @@
 
 #include <span>
 
+namespace corvasel {
+
 // Form1 as data: every control with its kind, place, text, font, colours and
 // starting state, in the order the window creates them, and the Tab order.
 // Places and sizes are in twips, from the client area's corner (or the
@@ -85,3 +87,5 @@ const Control& ControlNamed(const char* name);
 std::span<const char* const> TabOrder();
 
 } // namespace form1
+
+} // namespace corvasel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace corvasel {
+
 FractionalProgressBar::FractionalProgressBar(QWidget* parent)
     : QProgressBar(parent)
 {
@@ -50,3 +52,5 @@ void FractionalProgressBar::showValueUnlessHeld()
     if (!m_held)
         showValue();
 }
+
+} // namespace corvasel

@@ -2,6 +2,8 @@
 
 #include <QProgressBar>
 
+namespace corvasel {
+
 // A progress bar whose range and value are fractional numbers. The value is
 // shown on QProgressBar's integer scale; an empty or reversed range shows an
 // empty bar instead of QProgressBar's busy animation.
@@ -36,3 +38,5 @@ private:
     double m_value = 0;
     bool m_held = false;
 };
+
+} // namespace corvasel

@@ -1,5 +1,7 @@
 #include "PopupLinkCatcher.h"
 
+namespace corvasel {
+
 PopupLinkCatcher::PopupLinkCatcher(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
 {
@@ -21,3 +23,5 @@ void PopupLinkCatcher::catchLink(const QUrl& url)
     emit linkCaught(url);
     deleteLater();
 }
+
+} // namespace corvasel

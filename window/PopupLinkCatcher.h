@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+namespace corvasel {
+
 // The page handed to a preview that asks for a new window: it never shows,
 // reports the address the new window was to open, and removes itself.
 class PopupLinkCatcher : public QWebEnginePage {
@@ -22,3 +24,5 @@ private:
 
     bool m_caught = false;
 };
+
+} // namespace corvasel

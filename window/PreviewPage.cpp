@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace corvasel {
+
 namespace {
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -50,3 +52,5 @@ QWebEnginePage* PreviewPage::createWindow(WebWindowType)
     connect(catcher, &PopupLinkCatcher::linkCaught, this, &PreviewPage::externalLinkRequested);
     return catcher;
 }
+
+} // namespace corvasel

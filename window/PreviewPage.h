@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace corvasel {
+
 // The preview's page. The written page opens its files in new windows; the
 // preview hands every followed link to the desktop instead and stays on the
 // page it shows.
@@ -29,3 +31,5 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
 };
+
+} // namespace corvasel

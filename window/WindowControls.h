@@ -1,9 +1,5 @@
 #pragma once
 
-class FileListModel;
-class FolderListModel;
-class FolderListView;
-class FractionalProgressBar;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -14,6 +10,12 @@ class QPushButton;
 class QWebEngineView;
 class QWidget;
 
+namespace corvasel {
+
+class FileListModel;
+class FolderListModel;
+class FolderListView;
+class FractionalProgressBar;
 // The controls of Form1 that a conversion run reads or writes.
 struct WindowControls {
     QWidget* window = nullptr;
@@ -36,3 +38,5 @@ struct WindowControls {
     FolderListModel* Dir1Model = nullptr;
     FileListModel* File1Model = nullptr;
 };
+
+} // namespace corvasel

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace corvasel {
+
 QFont TraditionalChineseFont(qreal pointSize)
 {
     QFont font;
@@ -32,3 +34,5 @@ QFont AttributionFont()
     font.setPointSizeF(11.25);
     return font;
 }
+
+} // namespace corvasel

@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
-using corvasel::Control;
+namespace corvasel {
 
 namespace {
 
@@ -30,7 +30,7 @@ const QString SkippedFoldersText = QStringLiteral("部分資料夾無法讀取,�
 QString Count(std::int64_t count) { return QString::number(count); }
 
 // One line a kind, the folders first as before.
-QStringList LeftOutTexts(const corvasel::LeftOut& leftOut)
+QStringList LeftOutTexts(const LeftOut& leftOut)
 {
     QStringList texts;
     if (leftOut.unopenedFolders > 0)
@@ -55,7 +55,7 @@ void ShowFromTheStart(QLineEdit* box, const QString& text)
 
 } // namespace
 
-WindowHost::WindowHost(const WindowControls& controls, corvasel::FolderView& folders, corvasel::FileView& files)
+WindowHost::WindowHost(const WindowControls& controls, FolderView& folders, FileView& files)
     : m_controls(controls)
     , m_folders(folders)
     , m_files(files)
@@ -64,7 +64,7 @@ WindowHost::WindowHost(const WindowControls& controls, corvasel::FolderView& fol
 
 std::string WindowHost::typedName() const { return m_controls.Text2->text().toStdString(); }
 
-corvasel::DepthChoice WindowHost::depthChoice() const { return corvasel::DepthChoice::BoxText(m_controls.Combo1->currentText().toStdString()); }
+DepthChoice WindowHost::depthChoice() const { return DepthChoice::BoxText(m_controls.Combo1->currentText().toStdString()); }
 
 bool WindowHost::relativeLinks() const { return m_controls.Check5->isChecked(); }
 
@@ -151,7 +151,7 @@ void WindowHost::loadPreview(const std::string& pagePath)
     m_controls.WebBrowser1->load(PreviewPage::LocalFileUrl(pagePath));
 }
 
-void WindowHost::showMessage(const corvasel::Message& message)
+void WindowHost::showMessage(const Message& message)
 {
     showPendingChanges();
     QMessageBox box(m_controls.window);
@@ -166,7 +166,7 @@ void WindowHost::showMessage(const corvasel::Message& message)
 
 void WindowHost::folderSkipped(const std::string& path, const std::string& reason) { m_skippedFolders.emplace_back(path, reason); }
 
-void WindowHost::showLeftOut(const corvasel::LeftOut& leftOut)
+void WindowHost::showLeftOut(const LeftOut& leftOut)
 {
     if (m_skippedFolders.empty() && !leftOut.any())
         return;
@@ -180,7 +180,7 @@ void WindowHost::showLeftOut(const corvasel::LeftOut& leftOut)
     };
     for (const auto& [path, reason] : m_skippedFolders)
         addFolder(path, reason);
-    for (const corvasel::LeftOut::Folder& folder : leftOut.firstUnopenedFolders) {
+    for (const LeftOut::Folder& folder : leftOut.firstUnopenedFolders) {
         if (std::find(m_skippedFolders.begin(), m_skippedFolders.end(), std::pair(folder.path, folder.reason)) == m_skippedFolders.end())
             addFolder(folder.path, folder.reason);
     }
@@ -276,3 +276,5 @@ void WindowHost::showPendingChanges()
     showFolders();
     showFiles();
 }
+
+} // namespace corvasel

@@ -12,30 +12,30 @@
 #include <vector>
 
 namespace corvasel {
+
 class FileView;
 class FolderView;
-} // namespace corvasel
 
 // A conversion run's view of Form1. While a run works, the texts that change
 // with every file (status line, percentage, bar) and the two lists reach the
 // screen at most once per repaint interval, at a yield: a run of many files
 // then costs hardly more than one without a window, and still visibly moves.
-class WindowHost final : public corvasel::ControlsHost {
+class WindowHost final : public ControlsHost {
 public:
     static constexpr int DefaultRepaintInterval = 30; // milliseconds
 
-    WindowHost(const WindowControls& controls, corvasel::FolderView& folders, corvasel::FileView& files);
+    WindowHost(const WindowControls& controls, FolderView& folders, FileView& files);
 
     std::string typedName() const override;
-    corvasel::DepthChoice depthChoice() const override;
+    DepthChoice depthChoice() const override;
     bool relativeLinks() const override;
-    corvasel::FolderView& folderView() override { return m_folders; }
-    corvasel::FileView& fileView() override { return m_files; }
+    FolderView& folderView() override { return m_folders; }
+    FileView& fileView() override { return m_files; }
 
-    void setVisible(corvasel::Control control, bool visible) override;
-    void setEnabled(corvasel::Control control, bool enabled) override;
-    void setLocked(corvasel::Control control, bool locked) override;
-    void setText(corvasel::Control control, const std::string& text) override;
+    void setVisible(Control control, bool visible) override;
+    void setEnabled(Control control, bool enabled) override;
+    void setLocked(Control control, bool locked) override;
+    void setText(Control control, const std::string& text) override;
 
     void setProgressMax(double max) override;
     void setProgressMin(double min) override;
@@ -43,7 +43,7 @@ public:
     void setProgressValue(double value) override;
 
     void loadPreview(const std::string& pagePath) override;
-    void showMessage(const corvasel::Message& message) override;
+    void showMessage(const Message& message) override;
     void folderSkipped(const std::string& path, const std::string& reason) override;
     bool yield() override;
 
@@ -57,7 +57,7 @@ public:
     // files the unticked read-only and protected boxes keep out, dangling
     // links, entries that vanished): one information box, one line a kind,
     // the folders in its detail text.
-    void showLeftOut(const corvasel::LeftOut& leftOut);
+    void showLeftOut(const LeftOut& leftOut);
 
     // The program is closing: the run stops at its next yield.
     void requestStop() { m_stopRequested = true; }
@@ -70,15 +70,15 @@ public:
     void setRepaintInterval(int milliseconds) { m_repaintInterval = milliseconds; }
 
 private:
-    QWidget* widgetOf(corvasel::Control control) const;
-    void applyText(corvasel::Control control, const QString& text);
+    QWidget* widgetOf(Control control) const;
+    void applyText(Control control, const QString& text);
     void showFolders();
     void showFiles();
     void showPendingChanges();
 
     WindowControls m_controls;
-    corvasel::FolderView& m_folders;
-    corvasel::FileView& m_files;
+    FolderView& m_folders;
+    FileView& m_files;
 
     bool m_running = false;
     // Atomic: the threads that read the tree ahead ask it too.
@@ -94,3 +94,5 @@ private:
 
     std::vector<std::pair<std::string, std::string>> m_skippedFolders;
 };
+
+} // namespace corvasel

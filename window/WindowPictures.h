@@ -5,10 +5,12 @@
 #include <QPixmap>
 
 namespace corvasel {
+
 struct Picture;
-}
 
 QIcon WindowIcon();
 QPixmap LeftColumnFrame();  // orange border around a transparent middle
 QPixmap RightColumnFrame(); // light green border around a transparent middle
-QImage PictureImage(const corvasel::Picture& picture);
+QImage PictureImage(const Picture& picture);
+
+} // namespace corvasel

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+namespace corvasel {
+
 namespace {
 
 const QString QtTranslationsName = QStringLiteral("qtbase_zh_TW");
@@ -47,3 +49,5 @@ bool InstallQtTranslations(QCoreApplication& application)
     }
     return QCoreApplication::installTranslator(translator);
 }
+
+} // namespace corvasel

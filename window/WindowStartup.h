@@ -3,6 +3,8 @@
 class QCoreApplication;
 class QString;
 
+namespace corvasel {
+
 // What the window program sets up around its application object.
 
 // Before the application exists: Chromium's sandbox refuses root, so the
@@ -26,3 +28,5 @@ bool InstallQtTranslations(QCoreApplication& application);
 
 // The translations file InstallQtTranslations loads.
 QString QtTranslationsFile();
+
+} // namespace corvasel

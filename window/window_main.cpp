@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+using namespace corvasel;
+
 namespace {
 
 constexpr int ExitFailure = 1;

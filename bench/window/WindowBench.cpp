@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace corvasel;
+
 namespace {
 
 constexpr int Folders = 1000;

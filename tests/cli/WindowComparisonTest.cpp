@@ -18,6 +18,8 @@
 #include <ostream>
 #include <unistd.h>
 
+using namespace corvasel;
+
 namespace corvasel::test {
 namespace {
 

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace corvasel;
+
 class Form1BrowsingTest : public WindowTestCase {
     Q_OBJECT
 

@@ -20,6 +20,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+using namespace corvasel;
+
 namespace {
 
 QString TextOf(QWidget* control)

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace corvasel;
+
 namespace {
 
 namespace fs = std::filesystem;

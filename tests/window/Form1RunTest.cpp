@@ -22,6 +22,8 @@
 
 #include <functional>
 
+using namespace corvasel;
+
 namespace {
 
 enum class State { Ready, Running, Finished, Failed };

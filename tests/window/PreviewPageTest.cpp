@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace corvasel;
+
 class PreviewPageTest : public QObject {
     Q_OBJECT
 

@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QtTest>
 
+using namespace corvasel;
+
 class WindowLoggingTest : public QObject {
     Q_OBJECT
 

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace corvasel;
+
 class WindowPartsTest : public QObject {
     Q_OBJECT
 

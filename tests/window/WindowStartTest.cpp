@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace corvasel;
+
 class WindowStartTest : public WindowTestCase {
     Q_OBJECT
 

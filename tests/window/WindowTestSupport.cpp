@@ -15,6 +15,8 @@
 #include <system_error>
 #include <QtTest>
 
+using namespace corvasel;
+
 void PrepareWindowTestApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

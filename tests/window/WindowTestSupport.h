@@ -12,7 +12,9 @@
 
 class QTemporaryDir;
 
+namespace corvasel {
 class Form1;
+} // namespace corvasel
 
 // Sets up what every window test needs before its QApplication exists.
 void PrepareWindowTestApplication();
@@ -73,7 +75,7 @@ protected:
 
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<WorkingFolder> m_working;
-    std::unique_ptr<Form1> m_window;
+    std::unique_ptr<corvasel::Form1> m_window;
 };
 
 void WriteFile(const QString& path, const QByteArray& content = QByteArray("x"));
@@ -96,5 +98,5 @@ template<typename T> T* ControlOf(QWidget& window, const char* name)
 QString RunAsUnprivilegedUser(const QString& functionAndRow);
 
 // The names File1 shows, and the labels Dir1 shows, in order.
-QStringList File1Names(Form1& window);
-QStringList Dir1Labels(Form1& window);
+QStringList File1Names(corvasel::Form1& window);
+QStringList Dir1Labels(corvasel::Form1& window);
