@@ -6,7 +6,7 @@
 #include "ResolvedFolders.h"
 #include "RunTexts.h"
 #include "base/Stopped.h"
-#include "conversion/disk/DirectoryReader.h"
+#include "conversion/disk/FolderSource.h"
 #include "conversion/disk/EntryCount.h"
 #include "conversion/disk/ReadingWatch.h"
 #include "conversion/disk/UnreadableFolder.h"
@@ -291,7 +291,7 @@ void Conversion::walkTheTree()
         walkIntoParts();
         return;
     }
-    DirectoryReader& reader = m_host.folderView().reader();
+    FolderSource& reader = m_host.folderView().reader();
     DirectorySnapshot snapshot(reader, m_host.depthChoice().levelsToRead(), WatchOf(m_host));
     reader.setFileFigures(m_run->options.details || !m_run->options.jsonPath.empty());
     m_run->skippedFolders.clear();
@@ -321,7 +321,7 @@ void Conversion::walkTheTree()
 // at the number the walk listed.
 void Conversion::walkIntoParts()
 {
-    DirectoryReader& reader = m_host.folderView().reader();
+    FolderSource& reader = m_host.folderView().reader();
     DirectorySnapshot snapshot(reader, m_host.depthChoice().levelsToRead(), WatchOf(m_host));
     reader.setFileFigures(m_run->options.details || !m_run->options.jsonPath.empty());
     reader.setReadAheadWindow(SplitReadAheadEntries);

@@ -1,6 +1,6 @@
 #include "FileView.h"
 
-#include "conversion/disk/DirectoryReader.h"
+#include "conversion/disk/FolderSource.h"
 #include "conversion/rules/FolderPaths.h"
 
 namespace corvasel {
@@ -11,7 +11,7 @@ const auto NoFiles = std::make_shared<const std::vector<std::uint32_t>>();
 
 } // namespace
 
-FileView::FileView(DirectoryReader& reader)
+FileView::FileView(FolderSource& reader)
     : m_reader(reader)
     , m_listing(std::make_shared<const DirectoryListing>())
     , m_shown(NoFiles)

@@ -12,7 +12,7 @@
 
 namespace corvasel {
 
-class DirectoryReader;
+class FolderSource;
 
 // Which attributes a listed file may carry. A file is listed when every
 // attribute it carries has its switch on; a file with none needs `normal`.
@@ -48,7 +48,7 @@ public:
         std::shared_ptr<const std::vector<std::uint32_t>> m_indexes;
     };
 
-    explicit FileView(DirectoryReader& reader);
+    explicit FileView(FolderSource& reader);
 
     const std::string& path() const { return m_path; }
     // Throws std::system_error when the folder cannot be read; nothing changes then.
@@ -108,7 +108,7 @@ private:
     bool heldBackBySwitch(const FileEntry& entry) const;
     void showFiltered();
 
-    DirectoryReader& m_reader;
+    FolderSource& m_reader;
     std::string m_path;
     ListingPtr m_listing;
     FilePattern m_pattern{"*.*"};

@@ -1,6 +1,6 @@
 #include "FolderView.h"
 
-#include "conversion/disk/DirectoryReader.h"
+#include "conversion/disk/FolderSource.h"
 #include "FileView.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ std::string NormalFolderPath(const std::string& path)
     return normal;
 }
 
-FolderView::FolderView(DirectoryReader& reader, FileView& fileView)
+FolderView::FolderView(FolderSource& reader, FileView& fileView)
     : m_reader(reader)
     , m_fileView(fileView)
     , m_listing(std::make_shared<const DirectoryListing>())
@@ -58,7 +58,7 @@ void FolderView::setPath(const std::string& path)
 void FolderView::setPathUnread(const std::string& path)
 {
     const std::string normal = NormalFolderPath(path);
-    ProbeFolder(normal);
+    m_reader.probe(normal);
     becomeCurrent(normal, std::make_shared<const DirectoryListing>());
 }
 

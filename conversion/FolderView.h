@@ -8,7 +8,7 @@
 
 namespace corvasel {
 
-class DirectoryReader;
+class FolderSource;
 class FileView;
 
 // The model behind the folder list. Entries 0 … listCount() − 1 are the
@@ -17,7 +17,7 @@ class FileView;
 // view to the same folder before it returns.
 class FolderView {
 public:
-    FolderView(DirectoryReader& reader, FileView& fileView);
+    FolderView(FolderSource& reader, FileView& fileView);
 
     const std::string& path() const { return m_path; }
     // Makes path the current folder (made absolute, "." and ".." resolved,
@@ -42,7 +42,7 @@ public:
     // Highlights an entry without opening it.
     void setListIndex(std::int64_t index);
 
-    DirectoryReader& reader() const { return m_reader; }
+    FolderSource& reader() const { return m_reader; }
     // The current folder as it was read, with what the file view filters.
     const DirectoryListing& listing() const { return *m_listing; }
 
@@ -52,7 +52,7 @@ public:
 private:
     void becomeCurrent(const std::string& normal, ListingPtr listing);
 
-    DirectoryReader& m_reader;
+    FolderSource& m_reader;
     FileView& m_fileView;
     std::string m_path;
     std::int64_t m_ancestorCount = 0; // the current folder and those above it
