@@ -309,7 +309,6 @@ void Conversion::walkTheTree()
         // Top folders may overlap: a folder is let go once listed only in
         // the last tree, so that every tree lists the state that was counted.
         m_run->forgetListed = i + 1 == m_run->topFolders.size();
-        m_run->treeTop = m_run->topFolders[i];
         ListFolder(m_run->topFolders[i], 1);
     }
     reader.setFileFigures(false);
@@ -385,6 +384,7 @@ void Conversion::keepProgressWithinTotal()
 void Conversion::startTopFolder(std::size_t index)
 {
     const std::string& top = m_run->topFolders[index];
+    m_run->treeTop = top;
     m_RootPathSlash = top + "/";
     m_RootPath = top;
     if (!m_host.relativeLinks() || (index == 0 && m_run->pageFolder.empty()))
@@ -513,15 +513,21 @@ bool Conversion::CountFolder(const std::string& path, std::int64_t level)
 bool Conversion::ListFolder(const std::string& path, std::int64_t level)
 {
     FolderView& folders = m_host.folderView();
+    // A split run has no counting walk: the listing walk counts what it leaves out.
+    const bool countsLeftOut = m_run->options.split;
     const auto beginFolder = [&] {
         const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
         const FolderBegun folder{level, leaf, folders.path()};
         for (WalkSink* const sink : m_run->outputs->sinks())
             sink->beginFolder(folder);
+        if (countsLeftOut)
+            countLeftOutFiles();
     };
-    const auto listUnopened = [this](const std::string& folder, const std::string& reason) {
+    const auto listUnopened = [&](const std::string& folder, const std::string& reason) {
         for (WalkSink* const sink : m_run->outputs->sinks())
             sink->addUnopenedFolder(folder, reason);
+        if (countsLeftOut)
+            noteUnopenedFolder(folder, reason);
     };
     const auto listFiles = [&] {
         const bool relative = m_host.relativeLinks();

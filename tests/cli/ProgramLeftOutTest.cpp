@@ -198,5 +198,43 @@ TEST_F(ProgramLeftOutTest, FolderRefusedDuringTheRunIsInTheListingToo)
     EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":2}"), std::string::npos) << listing;
 }
 
+// A split run has no counting walk; its listing walk says what it left out,
+// line for line and count for count as the one page does, --strict and
+// exclusions by path included.
+TEST_F(ProgramLeftOutTest, SplitRunSaysWhatItLeftOutAsTheOnePageDoes)
+{
+    makeTreeWithOmissions();
+    ASSERT_EQ(::chmod(m_tree.file("tree/sub/ro.txt", "r").c_str(), 0444), 0);
+    m_tree.file("tree/sub/closed/x");
+    ASSERT_EQ(::chmod(m_tree.path("tree/sub/closed").c_str(), 0), 0);
+    ASSERT_EQ(::symlink("nowhere", m_tree.path("tree/sub/gone").c_str()), 0);
+    const std::vector<std::vector<std::string>> optionSets{
+        {}, {"--strict"}, {"-q", "--read-only"}, {"--exclude", "/sub/ro.txt;/locked"}, {"--exclude", "sub/closed", "--protected"}, {"-d", "1"}};
+    for (const std::vector<std::string>& options : optionSets) {
+        std::vector<std::string> split = options;
+        split.push_back("--split");
+        const ProgramResult onePage = convert(options, "out/one", asUnprivilegedUser());
+        const ProgramResult splitPage = convert(split, "out/split", asUnprivilegedUser());
+        const std::string title = ::testing::PrintToString(options);
+        EXPECT_NE(onePage.err, "") << title;
+        EXPECT_EQ(splitPage.err, onePage.err) << title;
+        EXPECT_EQ(splitPage.exitCode, onePage.exitCode) << title;
+        EXPECT_EQ(splitPage.out, onePage.out) << title;
+    }
+}
+
+TEST_F(ProgramLeftOutTest, EntryThatVanishedInASplitRunIsCounted)
+{
+    m_tree.file("tree/a.txt");
+    m_tree.file("tree/sub/b.txt");
+    Program shimmed(CORVASEL_PROGRAM);
+    Launch launch;
+    launch.environment = {"LD_PRELOAD=" CORVASEL_WALK_FAULT_SHIM, AsanOptionsBesideAShim(), "CORVASEL_SHIM_VANISH=b.txt"};
+    const ProgramResult result = shimmed.run(convertArguments({"--split", "--strict"}, "out/page"), work(), launch);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "一共有1個檔案!\n");
+    EXPECT_EQ(result.err, "corvasel: left out: 1 entry that vanished during the run\n" + StrictLine);
+}
+
 } // namespace
 } // namespace corvasel::test

@@ -144,7 +144,11 @@ TEST_P(ProgramSplitTest, PageAndPartsHoldTheOnePagesStatements)
     std::vector<std::string> split = withFolders(GetParam().options);
     split.push_back("--split");
     const ProgramResult splitRun = convert(split, "out/index");
+    // A listing asked for is the same whichever page the run writes.
+    const std::string listing = work() + "/list.json";
+    const std::string splitListing = Exists(listing) ? ReadFile(listing) : std::string();
     const ProgramResult oneRun = convert(withFolders(GetParam().options), "out/one");
+    EXPECT_EQ(splitListing, Exists(listing) ? ReadFile(listing) : std::string());
     ASSERT_EQ(splitRun.exitCode, 0) << splitRun.err;
     ASSERT_EQ(oneRun.exitCode, 0) << oneRun.err;
     EXPECT_EQ(splitRun.out, oneRun.out) << "the count line states the files listed";
@@ -163,6 +167,8 @@ TEST_P(ProgramSplitTest, PageAndPartsHoldTheOnePagesStatements)
 INSTANTIATE_TEST_SUITE_P(Options, ProgramSplitTest,
                          testing::Values(SplitCase{"Plain", {}}, SplitCase{"DetailsAndRelativeLinks", {"--details", "-r"}},
                                          SplitCase{"ExcludedAndTwoLevels", {"--exclude", "*.tmp;many", "-d", "2"}},
+                                         SplitCase{"ExcludedByPath",
+                                                   {"--exclude", "one/two;names/*.tmp;/top.txt;/many/file1*", "--search", "--json", "list.json"}},
                                          SplitCase{"SeveralFolders", {"-r", "--details", "SECOND"}}),
                          [](const testing::TestParamInfo<SplitCase>& info) { return info.param.title; });
 
