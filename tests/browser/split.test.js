@@ -2,9 +2,9 @@
 // http: every folder opens, from its parts, to the same rows as the one
 // page, also where a folder above a folder still loading its parts has
 // moved it down; every link reaches its file; the search finds what the
-// one page's finds; a part that cannot be loaded says so in its folder's row and is
-// tried again; open folders are remembered; a page stays usable while a
-// second run replaces it. In Chromium, or in Firefox with
+// one page's finds; a part that cannot be loaded says so in its folder's
+// row and is tried again; open folders are remembered; a page stays usable
+// while a second run replaces it. In Chromium, or in Firefox with
 // CORVASEL_BROWSER=firefox.
 'use strict';
 
@@ -234,7 +234,7 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     await openFolders(one.page, ['{tree}', '{big}', '{aside}']);
     const last = await rowAboveAtEnd(one.page, '{deep}');
     await one.context.close();
-    assert.equal(last[1], String(bigFiles));
+    assert.equal(last?.[1], String(bigFiles));
     const split = await rig.open(1, 'out/index.html');
     await openFolders(split.page, ['{tree}', '{big}']);
     const [, , loaded] = await rowBelow(split.page, '{big}');
