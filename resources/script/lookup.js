@@ -963,7 +963,7 @@ function lookupRevealNext(reveal) {
   if (reveal !== lookupRevealing || !reveal.steps) {
     return;
   }
-  var node = Array.prototype.indexOf.call(treeSlot, reveal.slot);
+  var node = partNodeOfSlot(reveal.slot);
   while (node >= 0 && reveal.at < reveal.steps.length) {
     var step = reveal.steps[reveal.at];
     var part = partOfNode(node);

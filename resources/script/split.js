@@ -33,8 +33,33 @@ function partOfNode(node) {
   return partBySlot.get(treeSlot[node]);
 }
 
+// Each slot's node, or -1, made from treeSlot when first asked for after the
+// tree was numbered or a splice moved its nodes. A splice copies every node
+// anyway, so making it anew costs a splice one pass more, while a lookup
+// (for each unfinished folder on every draw, for each part when all are
+// loaded) no longer goes through the whole tree.
+var partNodeBySlot = null;
+
+// From the last node down, so that a slot met twice keeps its first node.
+function partNodesBySlot() {
+  var nodeBySlot = new Int32Array(slotCaption.length).fill(-1);
+  for (var node = treeCount - 1; node >= 0; node--) {
+    nodeBySlot[treeSlot[node]] = node;
+  }
+  return nodeBySlot;
+}
+
+// The node of slot, or -1 when the tree does not hold it (yet).
+function partNodeOfSlot(slot) {
+  if (treeSlot === null) {
+    return -1;
+  }
+  partNodeBySlot = partNodeBySlot || partNodesBySlot();
+  return slot < partNodeBySlot.length ? partNodeBySlot[slot] : -1;
+}
+
 function partNodeOf(part) {
-  return treeSlot.indexOf(part.slot);
+  return partNodeOfSlot(part.slot);
 }
 
 // A folder whose first part has not come yet.
@@ -167,6 +192,7 @@ function partSplice(folder) {
   treeEntries = entries;
   treeOpen = open;
   treeCount = total;
+  partNodeBySlot = null;
   partShiftVisible(folder, place, count);
   treeCurrent = partShifted(treeCurrent, place, count);
   treeHighlighted = treeHighlighted < 0 ? -1 : partShifted(treeHighlighted, place, count);

@@ -1,9 +1,10 @@
 // A split page (--split) as the program writes it, from file:// and over
 // http: every folder opens, from its parts, to the same rows as the one
-// page; every link reaches its file; the search finds what the one page's
-// finds; a part that cannot be loaded says so in its folder's row and is
-// tried again; open folders are remembered; a page stays usable while a
-// second run replaces it. In Chromium, or in Firefox with
+// page, also where a folder above a folder still loading its parts has
+// moved it down; every link reaches its file; the search finds what the
+// one page's finds; a part that cannot be loaded says so in its folder's
+// row and is tried again; open folders are remembered; a page stays usable
+// while a second run replaces it. In Chromium, or in Firefox with
 // CORVASEL_BROWSER=firefox.
 'use strict';
 
@@ -12,6 +13,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const { isDeepStrictEqual } = require('node:util');
 const { useBrowserRig, transportNames } = require('./page.js');
 const { waitUntil: until } = require('./tree-view.js');
 
@@ -87,6 +89,36 @@ async function rowsOf(page) {
   }));
 }
 
+// Opens the folders of these captions, one after the other.
+async function openFolders(page, captions) {
+  for (const caption of captions) {
+    const id = await rowId(page, caption);
+    await clickKnot(page, id);
+    await expanded(page, id);
+    await waitSettled(page);
+  }
+}
+
+// The drawn row `step` rows from the row of `caption`, as [text,
+// aria-posinset, aria-setsize]; null where none is drawn.
+async function rowBeside(page, caption, step, { scrollToEnd = false } = {}) {
+  return page.evaluate(async ([wanted, by, toEnd]) => {
+    if (toEnd) {
+      window.scrollTo(0, document.documentElement.scrollHeight);
+      // The rows there are drawn once the scroll has been heard.
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    }
+    const rows = [...document.querySelectorAll('[role=treeitem]')];
+    const at = rows.findIndex((item) => item.querySelector('a').textContent === wanted);
+    const row = at < 0 ? null : rows[at + by];
+    return row ? [row.textContent, row.getAttribute('aria-posinset'), row.getAttribute('aria-setsize')] : null;
+  }, [caption, step, scrollToEnd]);
+}
+
+const rowBelow = (page, caption) => rowBeside(page, caption, 1);
+// Scrolled to the end of the tree: the last entry of the folder above caption's.
+const rowAboveAtEnd = (page, caption) => rowBeside(page, caption, -1, { scrollToEnd: true });
+
 async function search(page, query) {
   await page.evaluate((text) => {
     const field = document.querySelector('[role=search] input');
@@ -110,6 +142,9 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       fs.mkdirSync(path.join(root, 'tree', 'names'), { recursive: true });
       fs.writeFileSync(path.join(root, 'tree', 'names', name), `contents of ${name}`);
     }
+    // Above big: its entries come in while big's later parts are still to come.
+    fs.mkdirSync(path.join(root, 'tree', 'aside'), { recursive: true });
+    for (const name of ['one.txt', 'two.txt', 'three.txt']) fs.writeFileSync(path.join(root, 'tree', 'aside', name), name);
     fs.mkdirSync(path.join(root, 'tree', 'big'), { recursive: true });
     for (let i = 0; i < bigFiles; i++) fs.writeFileSync(path.join(root, 'tree', 'big', `file${i}.txt`), String(i));
     fs.mkdirSync(path.join(root, 'tree', 'deep', 'a', 'b'), { recursive: true });
@@ -192,6 +227,30 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       await one.context.close();
     });
   }
+
+  it('loads the rest of a folder after a folder above it has moved it down (http)', async () => {
+    // One page at a time: a page in the background may not be drawn.
+    const one = await rig.open(1, 'out/one.html');
+    await openFolders(one.page, ['{tree}', '{big}', '{aside}']);
+    const last = await rowAboveAtEnd(one.page, '{deep}');
+    await one.context.close();
+    assert.equal(last?.[1], String(bigFiles));
+    const split = await rig.open(1, 'out/index.html');
+    await openFolders(split.page, ['{tree}', '{big}']);
+    const [, , loaded] = await rowBelow(split.page, '{big}');
+    assert.ok(Number(loaded) < bigFiles, `all of big's ${loaded} entries came at once`);
+    await openFolders(split.page, ['{aside}']);
+    // Scrolled to big's end, the split page loads big's next part, and the
+    // next, until big ends as in the one page.
+    let found = await rowAboveAtEnd(split.page, '{deep}');
+    for (const end = Date.now() + 30000; !isDeepStrictEqual(found, last) && Date.now() < end;) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      found = await rowAboveAtEnd(split.page, '{deep}');
+    }
+    assert.deepEqual(found, last);
+    assert.deepEqual(split.errors, []);
+    await split.context.close();
+  });
 
   it('remembers open folders and loads only the parts they need (http)', async () => {
     const first = await rig.open(1, 'out/index.html');
