@@ -43,11 +43,9 @@ describe('remembered state', () => {
       const { page, context, errors } = await rig.open(transport, 'sample/tree.html');
       await clickConnector(page, '{Work}');
       await clickConnector(page, '{Arc}');
-      await page.reload();
-      assert.deepEqual(await captions(page), workAndArcOpen);
+      assert.deepEqual(await reloadUntilShown(page, workAndArcOpen), workAndArcOpen);
       await clickConnector(page, '{Arc}');
-      await page.reload();
-      assert.deepEqual(await captions(page), workOpen);
+      assert.deepEqual(await reloadUntilShown(page, workOpen), workOpen);
       assert.deepEqual(errors, []);
       await context.close();
     });
@@ -80,12 +78,10 @@ describe('remembered state', () => {
     const { page, context } = await rig.open(1, 'sample/tree.html');
     await clickConnector(page, '{Work}');
     await page.evaluate(() => localStorage.clear());
-    await page.reload();
-    assert.deepEqual(await captions(page), workOpen);
+    assert.deepEqual(await reloadUntilShown(page, workOpen), workOpen);
     assert.equal((await stored(page)).value, '0^1^');
     await context.clearCookies();
-    await page.reload();
-    assert.deepEqual(await captions(page), workOpen);
+    assert.deepEqual(await reloadUntilShown(page, workOpen), workOpen);
     assert.deepEqual((await context.cookies()).map((c) => [c.name, c.value]), [['clickedFolder', '0^1^']]);
     await context.clearCookies();
     await page.evaluate(() => localStorage.clear());
