@@ -44,6 +44,15 @@ protected:
     std::string lockedLine(const std::string& folders) const { return "corvasel: left out: 1 folder that could not be opened: " + folders + "\n"; }
 
     ProgramResult convertAsNobody(const std::vector<std::string>& options) const { return convert(options, "out/page", asUnprivilegedUser()); }
+
+    // The walk's fault shim set by one variable (CORVASEL_SHIM_…=NAME).
+    ProgramResult convertWithWalkFault(const std::string& fault, const std::vector<std::string>& options) const
+    {
+        Program shimmed(CORVASEL_PROGRAM);
+        Launch launch;
+        launch.environment = {"LD_PRELOAD=" CORVASEL_WALK_FAULT_SHIM, AsanOptionsBesideAShim(), fault};
+        return shimmed.run(convertArguments(options, "out/page"), work(), launch);
+    }
 };
 
 struct SummaryCase {
@@ -145,10 +154,7 @@ TEST_F(ProgramLeftOutTest, EntryThatVanishedIsCounted)
 {
     m_tree.file("tree/a.txt");
     m_tree.file("tree/b.txt");
-    Program shimmed(CORVASEL_PROGRAM);
-    Launch launch;
-    launch.environment = {"LD_PRELOAD=" CORVASEL_WALK_FAULT_SHIM, AsanOptionsBesideAShim(), "CORVASEL_SHIM_VANISH=b.txt"};
-    const ProgramResult result = shimmed.run(convertArguments({}, "out/page"), work(), launch);
+    const ProgramResult result = convertWithWalkFault("CORVASEL_SHIM_VANISH=b.txt", {});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "一共有1個檔案!\n");
     EXPECT_EQ(result.err, "corvasel: left out: 1 entry that vanished during the run\n");
@@ -182,10 +188,7 @@ TEST_F(ProgramLeftOutTest, FolderRefusedDuringTheRunIsInTheListingToo)
     m_tree.file("tree/a/a.txt");
     m_tree.file("tree/b/inside.txt");
     m_tree.file("tree/c/c.txt");
-    Program shimmed(CORVASEL_PROGRAM);
-    Launch launch;
-    launch.environment = {"LD_PRELOAD=" CORVASEL_WALK_FAULT_SHIM, AsanOptionsBesideAShim(), "CORVASEL_SHIM_REFUSE=b"};
-    const ProgramResult result = shimmed.run(convertArguments({"--json", "out/list.json"}, "out/page"), work(), launch);
+    const ProgramResult result = convertWithWalkFault("CORVASEL_SHIM_REFUSE=b", {"--json", "out/list.json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "corvasel: warning: skipped folder " + tree() + "/b: Permission denied\n" + lockedLine(tree() + "/b"));
     const std::string listing = ReadFile(m_tree.path("work/out/list.json"));
@@ -227,10 +230,7 @@ TEST_F(ProgramLeftOutTest, EntryThatVanishedInASplitRunIsCounted)
 {
     m_tree.file("tree/a.txt");
     m_tree.file("tree/sub/b.txt");
-    Program shimmed(CORVASEL_PROGRAM);
-    Launch launch;
-    launch.environment = {"LD_PRELOAD=" CORVASEL_WALK_FAULT_SHIM, AsanOptionsBesideAShim(), "CORVASEL_SHIM_VANISH=b.txt"};
-    const ProgramResult result = shimmed.run(convertArguments({"--split", "--strict"}, "out/page"), work(), launch);
+    const ProgramResult result = convertWithWalkFault("CORVASEL_SHIM_VANISH=b.txt", {"--split", "--strict"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "一共有1個檔案!\n");
     EXPECT_EQ(result.err, "corvasel: left out: 1 entry that vanished during the run\n" + StrictLine);
