@@ -24,6 +24,7 @@
 namespace corvasel {
 namespace {
 
+using test::CallerStop;
 using test::StopSignalsBlockedHere;
 using test::ThisThreadName;
 using test::WaitUntil;
@@ -104,22 +105,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Done> m_done;
     std::vector<int> m_started;
-};
-
-// The caller's own stop check; on a thread of its own the work never asks it.
-class CallerStop {
-public:
-    StopCheck check()
-    {
-        return [this] {
-            ++m_calls;
-            return false;
-        };
-    }
-    int calls() const { return m_calls; }
-
-private:
-    std::atomic<int> m_calls{0};
 };
 
 std::vector<int> Numbers(const std::vector<Done>& done)

@@ -6,6 +6,7 @@
 #include "output/files/OutputFolder.h"
 #include "output/parts/PartFolder.h"
 #include "output/parts/PartWriter.h"
+#include "ThreadProbes.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 namespace corvasel {
 namespace {
 
+using test::CallerStop;
 using test::Exists;
 using test::FolderEntries;
 using test::ReadFile;
@@ -93,22 +95,6 @@ private:
     std::atomic<bool> m_stoppedWhileHeld{false};
     mutable std::mutex m_mutex;
     std::vector<Written> m_written;
-};
-
-// The run's own stop check: the writer's thread must never call it.
-class CallerStop {
-public:
-    StopCheck check()
-    {
-        return [this] {
-            ++m_calls;
-            return false;
-        };
-    }
-    int calls() const { return m_calls; }
-
-private:
-    std::atomic<int> m_calls{0};
 };
 
 std::vector<std::string> FileNames(const std::vector<Written>& written)

@@ -5,6 +5,7 @@
 
 #include "support/ChildProcess.h"
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <pthread.h>
@@ -29,6 +30,23 @@ inline bool StopSignalsBlockedHere()
     ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
     return ::sigismember(&mask, SIGINT) == 1 && ::sigismember(&mask, SIGTERM) == 1 && ::sigismember(&mask, SIGHUP) == 1;
 }
+
+// The run's own stop check, counting its calls: work on a thread of its own
+// never asks it.
+class CallerStop {
+public:
+    std::function<bool()> check()
+    {
+        return [this] {
+            ++m_calls;
+            return false;
+        };
+    }
+    int calls() const { return m_calls; }
+
+private:
+    std::atomic<int> m_calls{0};
+};
 
 // Waits, without a deadline, until the condition holds.
 template<class Condition> void WaitUntil(Condition condition)
