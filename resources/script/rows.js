@@ -45,9 +45,25 @@ function treeStyleText() {
     // Ancestor columns with a line, over the row's whole height; the others are blank.
     '.cvTree .cvLines { position: absolute; top: 0; bottom: 0; background-image: ' + line + '; background-size: 16px 22px; }',
     '.cvTree .cvGap { margin: 0; padding: 0; }',
+    // A name without a place to break wraps anywhere rather than run on
+    // under what stands at the right or out of the window.
+    '.cvTree .cvRow { overflow-wrap: anywhere; word-wrap: break-word; }',
     '.cvNoWrap .cvRow { white-space: nowrap; }',
+    // Unwrapped, a long caption is cut at the window's edge: its tooltip
+    // shows it whole, and so does the focused row.
+    '.cvNoWrap .cvRow > :last-child { display: inline-block; max-width: 100%; vertical-align: top; overflow: hidden; text-overflow: ellipsis; }',
+    '.cvNoWrap .cvRow:focus > :last-child { overflow: visible; }',
+    // Under a finger (phones, tablets) rows, captions and glyphs are at
+    // least 24 pixels each way; the glyph's cell reaches into the blank
+    // column left of it.
+    '@media (pointer: coarse) {' +
+      ' .cvTree .cvRow { min-height: 24px; padding-top: 0; padding-bottom: 0; line-height: 24px; }' +
+      ' .cvTree .cvRow > a:last-child { display: inline-block; min-width: 24px; min-height: 24px; vertical-align: top; }' +
+      ' .cvTree .cvKnot { left: calc(var(--d) * 16px - 24px); width: 24px; height: 24px; background-position: 8px 0; } }',
+    '.cvHidden { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; border: 0; overflow: hidden;' +
+      ' clip: rect(0 0 0 0); white-space: nowrap; }',
     '.cvTree [role=treeitem]:focus { outline: none; }',
-    '.cvTree [role=treeitem]:focus-visible > :last-child { outline: 1px dotted #000000; }',
+    '.cvTree [role=treeitem]:focus-visible > :last-child, .cvTree.cvKeys [role=treeitem]:focus > :last-child { outline: 1px dotted #000000; }',
     '.cvTree .cvHighlight { background-color: #c0d2ec; }'
   ];
   treeAddOnResults('styleRules').forEach(function (more) {
@@ -113,14 +129,26 @@ function treeCaptionHtml(node) {
   if (treeOptions.useIcons) {
     html += '<img class="cvIcon" src="' + treeEscape(treeOptions.iconPath + treeIconName(node)) + '" alt="">';
   }
-  var id = node === 0 ? ' id="cvC0"' : '';
   var highlight = node === treeHighlighted ? ' class="cvHighlight"' : '';
   if (!treeOptions.textLinks) {
-    return html + '<span' + id + highlight + '>' + slotCaption[slot] + '</span>';
+    return html + '<span' + (node === 0 ? ' id="cvC0"' : '') + highlight + '>' + slotCaption[slot] + '</span>';
   }
-  var target = slotTarget[slot] === null ? treeOptions.folderTarget : slotTarget[slot];
+  // A folder's row is the tree item that opens and closes; its caption's
+  // link stays for the mouse but is not announced as a link of its own.
+  var folder = slotTarget[slot] === null;
+  var id = folder ? ' id="cvC' + node + '" aria-hidden="true"' : '';
+  var target = folder ? treeOptions.folderTarget : slotTarget[slot];
   return html + '<a' + id + highlight + ' href="' + treeEscape(slotLink[slot]) + '" target="' + treeEscape(target) + '"' +
     (target === '_blank' ? ' rel="noopener"' : '') + ' tabindex="-1">' + slotCaption[slot] + '</a>';
+}
+
+// The number of a folder's entries, of which a split page may not have
+// loaded all yet.
+function treeSetSize(parent) {
+  if (parent < 0) {
+    return 1;
+  }
+  return treeSplit !== null ? treeSplit.setSize(parent) : treeEntries[parent];
 }
 
 // The add-ons that add to the rows, found once.
@@ -145,9 +173,12 @@ function treeRowsHtml(rows, from, to) {
       depth = node === 0 ? 0 : treeDepth(node);
     }
     var item = '<div id="cvI' + node + '" role="treeitem" aria-level="' + (depth + 1) + '" aria-setsize="' +
-      (parent < 0 ? 1 : treeEntries[parent]) + '" aria-posinset="' + treePosition[node] + '"';
+      treeSetSize(parent) + '" aria-posinset="' + treePosition[node] + '"';
     if (treeHasChildren(node)) {
       item += ' aria-expanded="' + (treeOpen[node] === 1) + '"';
+    }
+    if (treeOptions.textLinks && treeIsFolder(node)) {
+      item += ' aria-labelledby="cvC' + node + '"';
     }
     if (node === treeCurrent && treeOptions.interactive) {
       item += ' tabindex="0"';

@@ -236,9 +236,15 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     await one.context.close();
     assert.equal(last?.[1], String(bigFiles));
     const split = await rig.open(1, 'out/index.html');
-    await openFolders(split.page, ['{tree}', '{big}']);
-    const [, , loaded] = await rowBelow(split.page, '{big}');
-    assert.ok(Number(loaded) < bigFiles, `all of big's ${loaded} entries came at once`);
+    await openFolders(split.page, ['{tree}']);
+    const before = rig.server.requests.length;
+    await openFolders(split.page, ['{big}']);
+    const parts = rig.server.requests.slice(before).filter((request) => request.includes('.parts-'));
+    assert.ok(parts.length < bigFiles / 300, `all of big's parts came at once: ${parts.join(' ')}`);
+    // Its rows count the folder's entries whole, loaded or not.
+    const [first, place, size] = await rowBelow(split.page, '{big}');
+    assert.ok(first.endsWith('file0.txt'), first);
+    assert.deepEqual([place, size], ['1', String(bigFiles)]);
     await openFolders(split.page, ['{aside}']);
     // Scrolled to big's end, the split page loads big's next part, and the
     // next, until big ends as in the one page.
