@@ -42,6 +42,7 @@ function treeStyleText() {
     '.cvTree .cvGmnode > .cvKnot { background-image: ' + url('ftv2mnode.bmp') + '; }',
     '.cvTree .cvGmlastnode > .cvKnot { background-image: ' + url('ftv2mlastnode.bmp') + '; }',
     '.cvTree .cvToggle > .cvKnot { cursor: pointer; }',
+    '.cvTree a:not([href]) { cursor: pointer; }',
     // Ancestor columns with a line, over the row's whole height; the others are blank.
     '.cvTree .cvLines { position: absolute; top: 0; bottom: 0; background-image: ' + line + '; background-size: 16px 22px; }',
     '.cvTree .cvGap { margin: 0; padding: 0; }',
@@ -133,11 +134,14 @@ function treeCaptionHtml(node) {
   if (!treeOptions.textLinks) {
     return html + '<span' + (node === 0 ? ' id="cvC0"' : '') + highlight + '>' + slotCaption[slot] + '</span>';
   }
-  // A folder's row is the tree item that opens and closes; its caption's
-  // link stays for the mouse but is not announced as a link of its own.
-  var folder = slotTarget[slot] === null;
-  var id = folder ? ' id="cvC' + node + '" aria-hidden="true"' : '';
-  var target = folder ? treeOptions.folderTarget : slotTarget[slot];
+  var id = node === 0 ? ' id="cvC0"' : '';
+  var target = slotTarget[slot] === null ? treeOptions.folderTarget : slotTarget[slot];
+  // A folder's caption that leads nowhere is an anchor without a link: the
+  // mouse opens the folder with it, and assistive technology meets the row,
+  // a tree item that expands, not a link of its own.
+  if (slotTarget[slot] === null && slotLink[slot] === 'javascript:undefined') {
+    return html + '<a' + id + highlight + ' target="' + treeEscape(target) + '">' + slotCaption[slot] + '</a>';
+  }
   return html + '<a' + id + highlight + ' href="' + treeEscape(slotLink[slot]) + '" target="' + treeEscape(target) + '"' +
     (target === '_blank' ? ' rel="noopener"' : '') + ' tabindex="-1">' + slotCaption[slot] + '</a>';
 }
@@ -176,9 +180,6 @@ function treeRowsHtml(rows, from, to) {
       treeSetSize(parent) + '" aria-posinset="' + treePosition[node] + '"';
     if (treeHasChildren(node)) {
       item += ' aria-expanded="' + (treeOpen[node] === 1) + '"';
-    }
-    if (treeOptions.textLinks && treeIsFolder(node)) {
-      item += ' aria-labelledby="cvC' + node + '"';
     }
     if (node === treeCurrent && treeOptions.interactive) {
       item += ' tabindex="0"';

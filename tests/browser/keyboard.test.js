@@ -114,15 +114,6 @@ describe('keyboard and screen readers', () => {
     assert.equal((await popup.textContent('body')).trim(), 'contents of a.txt');
     assert.equal(context.pages().length, 2);
     assert.equal(await scrolled(), 0);
-    // A folder whose caption the mouse has focused toggles as its row does.
-    await page.getByRole('treeitem', { name: '{Img}', exact: true }).locator(':scope > a').click();
-    assert.deepEqual(await focused(page), [null, '{Img}', null]);
-    const img = page.getByRole('treeitem', { name: '{Img}', exact: true });
-    for (const [key, expanded] of [['Enter', 'false'], [' ', 'true']]) {
-      await page.keyboard.press(key);
-      assert.equal(await img.getAttribute('aria-expanded'), expanded, `after ${JSON.stringify(key)} on the caption`);
-    }
-    assert.equal(await scrolled(), 0);
     await context.close();
   });
 
