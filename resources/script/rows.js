@@ -21,7 +21,8 @@ function treeStyleText() {
   var own = 'calc(var(--d) * 16px - 16px)';
   var after = 'calc(var(--d) * 16px)';
   var rules = [
-    '.cvTree { font-size: 10pt; font-family: verdana, helvetica; text-align: left; }',
+    // Taps on glyphs in quick succession open folders rather than zoom.
+    '.cvTree { font-size: 10pt; font-family: verdana, helvetica; text-align: left; touch-action: manipulation; }',
     // 22 pixels for one line of text; a wrapped caption makes the row higher.
     // A deep row keeps some width for its caption and reaches out to the right.
     '.cvTree .cvRow { position: relative; box-sizing: border-box; min-height: 22px; margin: 0; padding: 3px 0 3px calc(var(--d) * 16px + 2px);' +
@@ -48,7 +49,7 @@ function treeStyleText() {
     '.cvTree .cvGap { margin: 0; padding: 0; }',
     // A name without a place to break wraps anywhere rather than run on
     // under what stands at the right or out of the window.
-    '.cvTree .cvRow { overflow-wrap: anywhere; word-wrap: break-word; }',
+    '.cvTree .cvRow { word-wrap: break-word; overflow-wrap: anywhere; }',
     '.cvNoWrap .cvRow { white-space: nowrap; }',
     // Unwrapped, a long caption is cut at the window's edge: its tooltip
     // shows it whole, and so does the focused row.
@@ -59,7 +60,7 @@ function treeStyleText() {
     // column left of it.
     '@media (pointer: coarse) {' +
       ' .cvTree .cvRow { min-height: 24px; padding-top: 0; padding-bottom: 0; line-height: 24px; }' +
-      ' .cvTree .cvRow > a:last-child { display: inline-block; min-width: 24px; min-height: 24px; vertical-align: top; }' +
+      ' .cvTree .cvRow > a:last-child { display: inline-block; min-width: 24px; max-width: 100%; min-height: 24px; vertical-align: top; }' +
       ' .cvTree .cvKnot { left: calc(var(--d) * 16px - 24px); width: 24px; height: 24px; background-position: 8px 0; } }',
     '.cvHidden { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; border: 0; overflow: hidden;' +
       ' clip: rect(0 0 0 0); white-space: nowrap; }',
