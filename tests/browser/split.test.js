@@ -325,10 +325,18 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       await clickKnot(first.page, id);
       await expanded(first.page, id);
     }
-    const before = rig.server.requests.length;
-    await first.page.reload({ waitUntil: 'load' });
-    await until(first.page, () => [...document.querySelectorAll('[role=treeitem] a')].some((a) => a.textContent === 'deep.txt'));
-    await waitSettled(first.page);
+    // A reload at once may read the state from before the last click (see
+    // reloadUntil): the parts counted are the last reload's.
+    const deepShown = () => first.page.evaluate(() => [...document.querySelectorAll('[role=treeitem] a')].some((a) => a.textContent === 'deep.txt'));
+    let before;
+    for (let tries = 0; tries < 5; tries++) {
+      before = rig.server.requests.length;
+      await first.page.reload({ waitUntil: 'load' });
+      await waitSettled(first.page);
+      if (await deepShown()) break;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    assert.ok(await deepShown(), 'the open folders did not come back');
     const parts = rig.server.requests.slice(before).filter((request) => request.includes('.parts-'));
     assert.equal(parts.length, 3, parts.join(' ')); // deep, a and b: tree comes with the page
     assert.deepEqual(first.errors, []);
