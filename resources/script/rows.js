@@ -55,13 +55,7 @@ function treeStyleText() {
     // shows it whole, and so does the focused row.
     '.cvNoWrap .cvRow > :last-child { display: inline-block; max-width: 100%; vertical-align: top; overflow: hidden; text-overflow: ellipsis; }',
     '.cvNoWrap .cvRow:focus > :last-child { overflow: visible; }',
-    // Under a finger (phones, tablets) rows, captions and glyphs are at
-    // least 24 pixels each way; the glyph's cell reaches into the blank
-    // column left of it.
-    '@media (pointer: coarse) {' +
-      ' .cvTree .cvRow { min-height: 24px; padding-top: 0; padding-bottom: 0; line-height: 24px; }' +
-      ' .cvTree .cvRow > a:last-child { display: inline-block; min-width: 24px; max-width: 100%; min-height: 24px; vertical-align: top; }' +
-      ' .cvTree .cvKnot { left: calc(var(--d) * 16px - 24px); width: 24px; height: 24px; background-position: 8px 0; } }',
+    treeFingerRules(),
     '.cvHidden { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; border: 0; overflow: hidden;' +
       ' clip: rect(0 0 0 0); white-space: nowrap; }',
     '.cvTree [role=treeitem]:focus { outline: none; }',
@@ -72,6 +66,15 @@ function treeStyleText() {
     rules.push.apply(rules, more);
   });
   return rules.join(' ');
+}
+
+// Under a finger (phones, tablets) rows, captions and glyphs are at least 24
+// pixels each way; the glyph's cell reaches into the blank column left of it.
+function treeFingerRules() {
+  return '@media (pointer: coarse) {' +
+    ' .cvTree .cvRow { min-height: 24px; padding-top: 0; padding-bottom: 0; line-height: 24px; }' +
+    ' .cvTree .cvRow > a:last-child { display: inline-block; min-width: 24px; max-width: 100%; min-height: 24px; vertical-align: top; }' +
+    ' .cvTree .cvKnot { left: calc(var(--d) * 16px - 24px); width: 24px; height: 24px; background-position: 8px 0; } }';
 }
 
 // The connector glyph of a row below the root, without "ftv2" and ".bmp".
