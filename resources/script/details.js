@@ -92,7 +92,16 @@ function detailsStyleRules() {
     '.cvTree .cvDetails { position: absolute; top: 3px; right: 0; width: ' + (DETAILS_WIDTH - 1) + 'em; white-space: nowrap;' +
       ' color: #505050; background-color: white; font-variant-numeric: tabular-nums; }',
     '.cvTree .cvSize { display: inline-block; width: 4.5em; text-align: right; }',
-    '.cvTree .cvWhen { display: inline-block; margin-left: 0.8em; }'
+    '.cvTree .cvWhen { display: inline-block; margin-left: 0.8em; }',
+    // A narrow window gives the whole width to the names: the figures go on
+    // a line of their own below the caption.
+    '@media (max-width: 30em) {' +
+      ' .cvTree.cvDetailed .cvRow { padding-right: 0; min-width: calc(var(--d) * 16px + 8em); }' +
+      ' .cvTree.cvDetailed .cvRow[title] { padding-bottom: 19px; }' +
+      ' .cvTree .cvDetails { top: auto; bottom: 3px; right: auto; left: calc(var(--d) * 16px + 3px); width: auto; font-size: 8pt; line-height: 16px; }' +
+      ' .cvTree .cvSize { width: auto; } }',
+    '@media (pointer: coarse) { .cvTree .cvDetails { top: 0; } }',
+    '@media (pointer: coarse) and (max-width: 30em) { .cvTree .cvDetails { top: auto; bottom: 0; line-height: 16px; } .cvTree.cvDetailed .cvRow[title] { padding-bottom: 16px; } }'
   ];
 }
 

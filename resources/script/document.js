@@ -44,11 +44,57 @@ function treeClassName() {
     treeAddOnResults('treeClass').join('');
 }
 
+// The page's language for assistive technology, from its Content-Language
+// line ("zh-tw" is written "zh-TW"), where the page's element has none.
+function treeSetLanguage() {
+  var root = document.documentElement;
+  if (!root || root.getAttribute('lang')) {
+    return;
+  }
+  var metas = document.getElementsByTagName('meta');
+  for (var i = 0; i < metas.length; i++) {
+    if (String(metas[i].getAttribute('http-equiv')).toLowerCase() === 'content-language') {
+      var tag = String(metas[i].getAttribute('content')).split(',')[0].replace(/^\s+|\s+$/g, '');
+      if (/^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$/.test(tag)) {
+        root.setAttribute('lang', tag.replace(/-([A-Za-z]{2})(?=-|$)/, function (all, region) {
+          return '-' + region.toUpperCase();
+        }).replace(/^[A-Za-z]+/, function (language) {
+          return language.toLowerCase();
+        }));
+      }
+      return;
+    }
+  }
+}
+
+// A phone lays the page out at its own width, not at a desktop's.
+function treeSetViewport() {
+  var metas = document.getElementsByTagName('meta');
+  for (var i = 0; i < metas.length; i++) {
+    if (String(metas[i].getAttribute('name')).toLowerCase() === 'viewport') {
+      return;
+    }
+  }
+  var viewport = document.createElement('meta');
+  viewport.setAttribute('name', 'viewport');
+  viewport.setAttribute('content', 'width=device-width, initial-scale=1');
+  (document.head || document.documentElement).appendChild(viewport);
+}
+
+// The page's heading, for those who find their way by headings: the title,
+// not shown.
+function treeHeadingText() {
+  return treeEscape(document.title || '');
+}
+
 // Without a way to add markup later the whole tree is written open, now.
 function treeWriteWhole() {
-  document.write('<style>' + treeStyleText() + '</style><div class="' + treeClassName() + '" role="tree" aria-labelledby="cvC0">' +
-    treeRowsHtml(treeVisible, 0, treeVisibleCount) + '</div>');
+  document.write('<style>' + treeStyleText() + '</style><main><h1 class="cvHidden">' + treeHeadingText() + '</h1><div class="' +
+    treeClassName() + '" role="tree" aria-labelledby="cvC0">' + treeRowsHtml(treeVisible, 0, treeVisibleCount) + '</div></main>');
 }
+
+// The tree and the search above it stand in the page's main landmark.
+var treeMain = null;
 
 function treeMakeArea() {
   var style = document.createElement('style');
@@ -61,6 +107,17 @@ function treeMakeArea() {
   treeLabel(treeArea);
   treeArea.addEventListener('click', treeOnClick, false);
   treeArea.addEventListener('keydown', treeOnKey, false);
+  treeArea.addEventListener('mouseover', treeOnHover, false);
+  treeArea.addEventListener('mousedown', function () {
+    treeShowFocus(false);
+  }, false);
+
+  treeMain = document.createElement('main');
+  var heading = document.createElement('h1');
+  heading.className = 'cvHidden';
+  heading.textContent = document.title || '';
+  treeMain.appendChild(heading);
+  treeMain.appendChild(treeArea);
 }
 
 // Put where the page calls this: beside the calling script element, else in
@@ -126,6 +183,8 @@ function initializeDocument() {
   if (!(root instanceof TreeFolder) || root.slot < 0) {
     return;
   }
+  treeSetLanguage();
+  treeSetViewport();
   treeOptions = treeReadOptions();
   treeNumber(root.slot);
   treePreloadGlyphs();
@@ -135,7 +194,7 @@ function initializeDocument() {
     return;
   }
   treeMakeArea();
-  treePlace(treeArea);
+  treePlace(treeMain);
   treeAddOnResults('placed');
   treeDraw();
   document.addEventListener('scroll', treeOnScroll, {capture: true, passive: true});

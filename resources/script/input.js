@@ -1,5 +1,15 @@
 // ---- Mouse and keyboard
 
+// An unwrapped caption that is cut shows its whole text as a tooltip.
+function treeOnHover(event) {
+  var node = treeNodeAround(event.target);
+  var row = node < 0 || treeOptions.wrapText ? null : treeDrawn.get(node);
+  var caption = row ? row.lastElementChild : null;
+  if (caption && !caption.title && caption.scrollWidth > caption.clientWidth) {
+    caption.title = caption.textContent;
+  }
+}
+
 function treeMakeCurrent(node, focus) {
   var before = treeDrawn.get(treeCurrent);
   if (before && treeCurrent !== node) {
@@ -60,6 +70,44 @@ function treeOnClick(event) {
   }
 }
 
+// Enter and Space on a row, as the tree pattern has them: a folder opens or
+// closes (a folder whose caption leads somewhere follows it on Enter, as a
+// click does), Enter on a document follows its link as a click does, and
+// Space never scrolls the page. False leaves the key to the browser.
+function treeActivate(node, event) {
+  var space = event.key !== 'Enter';
+  var caption = treeDrawn.get(node).lastElementChild;
+  var link = caption && caption.tagName === 'A' ? caption : null;
+  if (treeIsFolder(node)) {
+    var toggles = node !== 0 && treeHasChildren(node);
+    if (!space && link && slotLink[treeSlot[node]] !== 'javascript:undefined') {
+      if (event.target === link) {
+        return false;
+      }
+      link.click();
+    } else if (toggles) {
+      treeSetOpen(node, !treeOpen[node]);
+    }
+    return true;
+  }
+  if (!space && link) {
+    // A focused link already follows itself on Enter.
+    if (event.target !== link) {
+      link.click();
+    }
+    return event.target !== link;
+  }
+  return true;
+}
+
+// The focus mark follows the keyboard: some engines show none for a row
+// that the script focuses, so the tree marks the focused row itself from a
+// key (or a reveal) until the next press of a pointer.
+function treeShowFocus(shown) {
+  var name = treeArea.className.replace(/ cvKeys$/, '');
+  treeArea.className = shown ? name + ' cvKeys' : name;
+}
+
 function treeOnKey(event) {
   if (event.altKey || event.ctrlKey || event.metaKey) {
     return;
@@ -68,6 +116,7 @@ function treeOnKey(event) {
   if (node < 0) {
     return;
   }
+  treeShowFocus(true);
   var index = treeRowIndex(node);
   var expandable = node !== 0 && treeHasChildren(node);
   var next = -1;
@@ -99,15 +148,10 @@ function treeOnKey(event) {
       }
       break;
     case 'Enter':
-      // A focused link already follows itself on Enter.
-      if (event.target.tagName === 'A') {
+    case ' ':
+    case 'Spacebar':
+      if (!treeActivate(node, event)) {
         return;
-      }
-      var caption = treeDrawn.get(node).lastElementChild;
-      if (caption && caption.tagName === 'A') {
-        caption.click();
-      } else if (expandable) {
-        treeSetOpen(node, !treeOpen[node]);
       }
       break;
     default:

@@ -35,5 +35,6 @@ function treeReveal(node) {
   treeDraw();
   var element = treeDrawn.get(node);
   element.scrollIntoView({block: 'center', inline: 'nearest'});
+  treeShowFocus(true);
   element.focus({preventScroll: true});
 }

@@ -21,7 +21,8 @@ function treeStyleText() {
   var own = 'calc(var(--d) * 16px - 16px)';
   var after = 'calc(var(--d) * 16px)';
   var rules = [
-    '.cvTree { font-size: 10pt; font-family: verdana, helvetica; text-align: left; }',
+    // Taps on glyphs in quick succession open folders rather than zoom.
+    '.cvTree { font-size: 10pt; font-family: verdana, helvetica; text-align: left; touch-action: manipulation; }',
     // 22 pixels for one line of text; a wrapped caption makes the row higher.
     // A deep row keeps some width for its caption and reaches out to the right.
     '.cvTree .cvRow { position: relative; box-sizing: border-box; min-height: 22px; margin: 0; padding: 3px 0 3px calc(var(--d) * 16px + 2px);' +
@@ -42,18 +43,38 @@ function treeStyleText() {
     '.cvTree .cvGmnode > .cvKnot { background-image: ' + url('ftv2mnode.bmp') + '; }',
     '.cvTree .cvGmlastnode > .cvKnot { background-image: ' + url('ftv2mlastnode.bmp') + '; }',
     '.cvTree .cvToggle > .cvKnot { cursor: pointer; }',
+    '.cvTree a:not([href]) { cursor: pointer; }',
     // Ancestor columns with a line, over the row's whole height; the others are blank.
     '.cvTree .cvLines { position: absolute; top: 0; bottom: 0; background-image: ' + line + '; background-size: 16px 22px; }',
     '.cvTree .cvGap { margin: 0; padding: 0; }',
+    // A name without a place to break wraps anywhere rather than run on
+    // under what stands at the right or out of the window.
+    '.cvTree .cvRow { word-wrap: break-word; overflow-wrap: anywhere; }',
     '.cvNoWrap .cvRow { white-space: nowrap; }',
+    // Unwrapped, a long caption is cut at the window's edge: its tooltip
+    // shows it whole, and so does the focused row.
+    '.cvNoWrap .cvRow > :last-child { display: inline-block; max-width: 100%; vertical-align: top; overflow: hidden; text-overflow: ellipsis; }',
+    '.cvNoWrap .cvRow:focus > :last-child { overflow: visible; }',
+    treeFingerRules(),
+    '.cvHidden { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; border: 0; overflow: hidden;' +
+      ' clip: rect(0 0 0 0); white-space: nowrap; }',
     '.cvTree [role=treeitem]:focus { outline: none; }',
-    '.cvTree [role=treeitem]:focus-visible > :last-child { outline: 1px dotted #000000; }',
+    '.cvTree [role=treeitem]:focus-visible > :last-child, .cvTree.cvKeys [role=treeitem]:focus > :last-child { outline: 1px dotted #000000; }',
     '.cvTree .cvHighlight { background-color: #c0d2ec; }'
   ];
   treeAddOnResults('styleRules').forEach(function (more) {
     rules.push.apply(rules, more);
   });
   return rules.join(' ');
+}
+
+// Under a finger (phones, tablets) rows, captions and glyphs are at least 24
+// pixels each way; the glyph's cell reaches into the blank column left of it.
+function treeFingerRules() {
+  return '@media (pointer: coarse) {' +
+    ' .cvTree .cvRow { min-height: 24px; padding-top: 0; padding-bottom: 0; line-height: 24px; }' +
+    ' .cvTree .cvRow > a:last-child { display: inline-block; min-width: 24px; max-width: 100%; min-height: 24px; vertical-align: top; }' +
+    ' .cvTree .cvKnot { left: calc(var(--d) * 16px - 24px); width: 24px; height: 24px; background-position: 8px 0; } }';
 }
 
 // The connector glyph of a row below the root, without "ftv2" and ".bmp".
@@ -113,14 +134,29 @@ function treeCaptionHtml(node) {
   if (treeOptions.useIcons) {
     html += '<img class="cvIcon" src="' + treeEscape(treeOptions.iconPath + treeIconName(node)) + '" alt="">';
   }
-  var id = node === 0 ? ' id="cvC0"' : '';
   var highlight = node === treeHighlighted ? ' class="cvHighlight"' : '';
   if (!treeOptions.textLinks) {
-    return html + '<span' + id + highlight + '>' + slotCaption[slot] + '</span>';
+    return html + '<span' + (node === 0 ? ' id="cvC0"' : '') + highlight + '>' + slotCaption[slot] + '</span>';
   }
+  var id = node === 0 ? ' id="cvC0"' : '';
   var target = slotTarget[slot] === null ? treeOptions.folderTarget : slotTarget[slot];
+  // A folder's caption that leads nowhere is an anchor without a link: the
+  // mouse opens the folder with it, and assistive technology meets the row,
+  // a tree item that expands, not a link of its own.
+  if (slotTarget[slot] === null && slotLink[slot] === 'javascript:undefined') {
+    return html + '<a' + id + highlight + ' target="' + treeEscape(target) + '">' + slotCaption[slot] + '</a>';
+  }
   return html + '<a' + id + highlight + ' href="' + treeEscape(slotLink[slot]) + '" target="' + treeEscape(target) + '"' +
     (target === '_blank' ? ' rel="noopener"' : '') + ' tabindex="-1">' + slotCaption[slot] + '</a>';
+}
+
+// The number of a folder's entries, of which a split page may not have
+// loaded all yet.
+function treeSetSize(parent) {
+  if (parent < 0) {
+    return 1;
+  }
+  return treeSplit !== null ? treeSplit.setSize(parent) : treeEntries[parent];
 }
 
 // The add-ons that add to the rows, found once.
@@ -145,7 +181,7 @@ function treeRowsHtml(rows, from, to) {
       depth = node === 0 ? 0 : treeDepth(node);
     }
     var item = '<div id="cvI' + node + '" role="treeitem" aria-level="' + (depth + 1) + '" aria-setsize="' +
-      (parent < 0 ? 1 : treeEntries[parent]) + '" aria-posinset="' + treePosition[node] + '"';
+      treeSetSize(parent) + '" aria-posinset="' + treePosition[node] + '"';
     if (treeHasChildren(node)) {
       item += ' aria-expanded="' + (treeOpen[node] === 1) + '"';
     }

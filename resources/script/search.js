@@ -399,6 +399,9 @@ function searchOption(index) {
   var where = document.createElement('div');
   where.className = 'cvWhere';
   where.textContent = searchSource !== null ? searchSource.where(node) : searchPath(node);
+  // Both lines may be cut: their tooltips say them whole.
+  name.title = text;
+  where.title = where.textContent;
   option.appendChild(name);
   option.appendChild(where);
   return option;
@@ -551,7 +554,8 @@ function searchStyleText() {
     '.cvSearch .cvWhere { font-size: 8pt; color: #505050; }',
     '.cvSearch [role=option][aria-selected=true] { background-color: #c0d2ec; }',
     '.cvSearch [role=option]:hover { background-color: #e4ecf7; }',
-    '.cvSearch mark { background-color: #ffe27a; color: inherit; }'
+    '.cvSearch mark { background-color: #ffe27a; color: inherit; }',
+    '@media (pointer: coarse) { .cvSearch input { min-height: 28px; } }'
   ].join(' ');
 }
 

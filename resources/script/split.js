@@ -17,6 +17,10 @@ var partUnfinished = new Set();
 var partRemembered = new Set();
 var partWaiting = [];
 
+// A part not in after this many milliseconds says that it is on its way.
+var PART_SLOW = 150;
+var PART_LOADING = '\u8f09\u5165\u4e2d\u2026';
+
 var PART_FAILED = '\u7121\u6cd5\u8f09\u5165\u9019\u500b\u8cc7\u6599\u593e\u7684\u5167\u5bb9\uff0c\u518d\u6b21\u958b\u555f\u6642\u91cd\u8a66';
 
 function insPart(folder, id, parts, entries) {
@@ -24,7 +28,7 @@ function insPart(folder, id, parts, entries) {
     return;
   }
   var part = {id: id, slot: folder.slot, folder: folder, parts: Number(parts), entries: Number(entries),
-    loaded: 0, loading: false, failed: false, open: false};
+    loaded: 0, loading: false, failed: false, open: false, slow: false, timer: 0};
   partBySlot.set(folder.slot, part);
   partById.set(id, part);
 }
@@ -89,6 +93,13 @@ function partLoad(part, open) {
     return;
   }
   part.loading = true;
+  part.timer = window.setTimeout(function () {
+    part.timer = 0;
+    if (part.loading) {
+      part.slow = true;
+      partRedrawRow(partNodeOf(part));
+    }
+  }, PART_SLOW);
   var wasFailed = part.failed;
   part.failed = false;
   if (wasFailed) {
@@ -105,6 +116,12 @@ function partLoad(part, open) {
       script.parentNode.removeChild(script);
     }
     part.loading = false;
+    window.clearTimeout(part.timer);
+    part.timer = 0;
+    if (part.slow) {
+      part.slow = false;
+      partRedrawRow(partNodeOf(part));
+    }
     if (part.loaded === expected) {
       part.failed = true;
       partRedrawRow(partNodeOf(part));
@@ -151,6 +168,7 @@ function partShifted(value, place, count) {
 // Puts the entries just inserted below folder after its entries so far:
 // every node from there on moves down by their number.
 function partSplice(folder) {
+  var anchor = partViewAnchor();
   var slots = slotCaption.length;
   var bySlot = treeEntriesBySlot(slots);
   var made = treeWalkNumbering(treeSlot[folder], slots, bySlot.first, bySlot.entries);
@@ -197,6 +215,9 @@ function partSplice(folder) {
   treeCurrent = partShifted(treeCurrent, place, count);
   treeHighlighted = treeHighlighted < 0 ? -1 : partShifted(treeHighlighted, place, count);
   partRedrawAll();
+  if (anchor) {
+    partKeepAnchor(partShifted(anchor.node, place, count), anchor.top);
+  }
   treeAddOnResults('changed');
   partOpenRemembered(place, place + count);
 }
@@ -223,6 +244,49 @@ function partShiftVisible(folder, place, count) {
     visible[at + k] = place + k;
   }
   treeVisibleCount = total;
+}
+
+// The row that the view keeps in place while entries come in above it:
+// the current row where it shows in the window, else the first row that
+// does; its node and its top in the window.
+function partViewAnchor() {
+  if (!treeArea) {
+    return null;
+  }
+  var view = window.innerHeight || document.documentElement.clientHeight || 800;
+  var shows = function (element) {
+    var box = element.getBoundingClientRect();
+    return box.bottom > 0 && box.top < view && box.height > 0 ? box.top : null;
+  };
+  var current = treeDrawn.get(treeCurrent);
+  var top = current ? shows(current) : null;
+  if (top !== null) {
+    return {node: treeCurrent, top: top};
+  }
+  var anchor = null;
+  treeDrawn.forEach(function (element, node) {
+    var at = shows(element);
+    if (at !== null && at >= 0 && (anchor === null || node < anchor.node)) {
+      anchor = {node: node, top: at};
+    }
+  });
+  return anchor;
+}
+
+// Scrolls the window so that node's row stands at top again: first where its
+// place says, then, once drawn and measured there, where it really is.
+function partKeepAnchor(node, top) {
+  var index = treeRowIndex(node);
+  if (index < 0) {
+    return;
+  }
+  treeExtraIndex();
+  window.scrollBy(0, treeArea.getBoundingClientRect().top + treeOffset(index) - top);
+  treeDraw();
+  var element = treeDrawn.get(node);
+  if (element) {
+    window.scrollBy(0, element.getBoundingClientRect().top - top);
+  }
 }
 
 // Numbers have moved: every row is drawn anew, and the focus, if a row had
@@ -342,10 +406,19 @@ function partRemember(ids) {
 
 function partRowMessage(node) {
   var part = partOfNode(node);
-  if (!part || !part.failed) {
-    return null;
+  if (part && part.failed) {
+    return ['', '<div class="cvPartFailed" role="alert">' + PART_FAILED + '</div>'];
   }
-  return ['', '<div class="cvPartFailed" role="alert">' + PART_FAILED + '</div>'];
+  if (part && part.slow) {
+    return [' aria-busy="true"', '<div class="cvPartLoading" role="status">' + PART_LOADING + '</div>'];
+  }
+  return null;
+}
+
+// A folder's entries, counted whole whichever of its parts have come.
+function partSetSize(node) {
+  var part = partOfNode(node);
+  return part && part.parts > 0 && part.entries >= 0 ? part.entries : treeEntries[node];
 }
 
 treeAddOns.push({
@@ -366,6 +439,7 @@ treeAddOns.push({
           }
         },
         drawn: partDrawn,
+        setSize: partSetSize,
         loadEverything: partLoadEverything,
         stateNumbers: partStateNumbers,
         remember: partRemember
@@ -373,7 +447,8 @@ treeAddOns.push({
     }
   },
   styleRules: function () {
-    return treeOptions.split ? ['.cvTree .cvPartFailed { display: inline; color: #c00000; margin-right: 0.5em; }'] : [];
+    return treeOptions.split ? ['.cvTree .cvPartFailed { display: inline; color: #c00000; margin-right: 0.5em; }',
+      '.cvTree .cvPartLoading { display: inline; color: #505050; margin-right: 0.5em; }'] : [];
   },
   row: function (node) {
     return treeOptions.split ? partRowMessage(node) : null;

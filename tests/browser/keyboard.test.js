@@ -90,21 +90,44 @@ describe('keyboard and screen readers', () => {
     await context.close();
   });
 
-  it('follows a link with Enter and opens a folder with Enter', async () => {
+  it('opens and closes a folder with Enter and Space and follows a link with Enter', async () => {
     const { page, context } = await open();
     await page.keyboard.press('Tab');
+    const scrolled = () => page.evaluate(() => window.scrollY);
+    // The root stays open; Space does not scroll the page from the tree.
+    for (const key of ['Enter', ' ']) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await focused(page), ['treeitem', rootCaption, 'true'], key);
+    }
     await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
-    assert.deepEqual(await focused(page), ['treeitem', '{Work}', 'true']);
-    await page.keyboard.press('Enter');
-    assert.deepEqual(await focused(page), ['treeitem', '{Work}', 'true']);
+    for (const [key, expanded] of [['Enter', 'true'], ['Enter', 'false'], [' ', 'true'], [' ', 'false'], ['Enter', 'true']]) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await focused(page), ['treeitem', '{Work}', expanded], `after ${JSON.stringify(key)}`);
+    }
     await page.keyboard.press('End');
     await page.keyboard.press('ArrowUp');
     assert.deepEqual(await focused(page), ['treeitem', 'a.txt', null]);
+    await page.keyboard.press(' ');
+    assert.equal(context.pages().length, 1, 'Space follows no link');
     const [popup] = await Promise.all([page.waitForEvent('popup'), page.keyboard.press('Enter')]);
     await popup.waitForLoadState();
     assert.equal((await popup.textContent('body')).trim(), 'contents of a.txt');
     assert.equal(context.pages().length, 2);
+    assert.equal(await scrolled(), 0);
+    await context.close();
+  });
+
+  it('keeps the page from scrolling on Space in a tall tree', async () => {
+    const { page, context } = await rig.open(0, 'many/tree.html', { viewport: { width: 800, height: 300 } });
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press(' ');
+    assert.deepEqual(await focused(page), ['treeitem', '{Many}', 'true']);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press(' ');
+    await painted(page);
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
+    assert.deepEqual(await focused(page), ['treeitem', 'doc1', null]);
     await context.close();
   });
 
@@ -140,7 +163,7 @@ describe('keyboard and screen readers', () => {
     const untouched = await tree.screenshot();
     // A mouse user opens, clicks a caption, closes again: the tree looks as before.
     await clickConnector(page, '{Work}');
-    await page.getByRole('link', { name: '{Img}' }).click();
+    await page.getByRole('treeitem', { name: '{Img}', exact: true }).locator(':scope > a').click();
     await clickConnector(page, '{Img}');
     await clickConnector(page, '{Work}');
     await page.mouse.move(900, 650);

@@ -191,13 +191,35 @@ function temporaryFolder(prefix = 'corvasel-browser-') {
 }
 
 // Serves folder on 127.0.0.1 at a free port. Resolves to
-// { origin, requests, close }; requests lists the paths asked for.
+// { origin, requests, hold, close }; requests lists the paths asked for;
+// hold(test) keeps back the answers to the paths that test(path) accepts
+// until the gate it returns is released ({ release, waiting }).
 function serve(folder) {
   const types = { '.html': 'text/html', '.bmp': 'image/bmp', '.txt': 'text/plain', '.png': 'image/png', '.js': 'text/javascript' };
   const requests = [];
+  const gates = [];
+  const hold = (test) => {
+    const gate = { test, waiting: [] };
+    gates.push(gate);
+    return {
+      waiting: () => gate.waiting.length,
+      release: () => {
+        gates.splice(gates.indexOf(gate), 1);
+        for (const answer of gate.waiting.splice(0)) answer();
+      },
+    };
+  };
   const server = http.createServer((request, response) => {
     const wanted = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     requests.push(wanted);
+    const gate = gates.find((g) => g.test(wanted));
+    if (gate) {
+      gate.waiting.push(() => answer(wanted, response));
+      return;
+    }
+    answer(wanted, response);
+  });
+  const answer = (wanted, response) => {
     const file = path.join(folder, path.normalize(wanted));
     if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
@@ -206,7 +228,7 @@ function serve(folder) {
     }
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(response);
-  });
+  };
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', () => {
@@ -214,6 +236,7 @@ function serve(folder) {
       resolve({
         origin: `http://127.0.0.1:${port}`,
         requests,
+        hold,
         close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
       });
     });
@@ -256,8 +279,10 @@ function transports(root, server) {
 
 // A fresh browser context (own cookies and storage) and page. Dialogs are
 // recorded and dismissed, script errors recorded, new windows recorded.
-async function openSession(browser, address, { javaScriptEnabled = true, initScript, viewport } = {}) {
-  const context = await browser.newContext({ javaScriptEnabled, viewport: viewport || { width: 1000, height: 700 } });
+// `device` adds Chromium's emulation of a device ({ isMobile, hasTouch,
+// deviceScaleFactor }).
+async function openSession(browser, address, { javaScriptEnabled = true, initScript, viewport, device = {} } = {}) {
+  const context = await browser.newContext({ javaScriptEnabled, viewport: viewport || { width: 1000, height: 700 }, ...device });
   const page = await context.newPage();
   const session = { context, page, dialogs: [], errors: [] };
   page.on('dialog', (dialog) => { session.dialogs.push(dialog.message()); dialog.dismiss().catch(() => {}); });

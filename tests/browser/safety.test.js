@@ -102,7 +102,8 @@ describe('safety and option flags', () => {
     assert.deepEqual(rows.slice(2).map((r) => r.caption), flagCases.map(([flags]) => flags));
     const links = await page.locator('[role=treeitem]:not([aria-level="1"]) a')
       .evaluateAll((all) => all.map((a) => [a.textContent, a.getAttribute('target'), a.getAttribute('href')]));
-    assert.deepEqual(links, [['{Work}', '_top', 'javascript:undefined'], ...flagCases]);
+    // A folder's caption that leads nowhere carries no link.
+    assert.deepEqual(links, [['{Work}', '_top', null], ...flagCases]);
     assert.deepEqual(errors, []);
     await context.close();
   });

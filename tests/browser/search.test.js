@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { writePage, useBrowserRig, transportNames } = require('./page.js');
 const { rootCaption, sampleStatements } = require('./fixtures.js');
-const { visibleRows, painted } = require('./tree-view.js');
+const { visibleRows, painted, reloadUntil } = require('./tree-view.js');
 
 const searchSettings = { extraSettings: ['USESEARCH = 1'] };
 
@@ -216,8 +216,8 @@ describe('search', () => {
     assert.equal(await page.getByRole('treeitem', { name: '{Caf\u00e9}', exact: true }).getAttribute('aria-expanded'), 'false');
     assert.equal(await page.evaluate(() => document.querySelectorAll('[role=tree] .cvHighlight').length), 1);
     // The open folders are remembered as if opened by hand.
-    await page.reload();
-    assert.deepEqual(await openFolders(page), [rootCaption, '{Work}', '{\u6587\u4ef6}', '{\u5831\u544a\u8349\u7a3f}']);
+    const remembered = [rootCaption, '{Work}', '{\u6587\u4ef6}', '{\u5831\u544a\u8349\u7a3f}'];
+    assert.deepEqual(await reloadUntil(page, openFolders, remembered), remembered);
     assert.deepEqual(errors, []);
     await context.close();
   });

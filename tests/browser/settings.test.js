@@ -12,6 +12,10 @@ const { visibleRows, captions, clickConnector, clickCaption, screen, glyphs, col
 
 const workOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt'];
 
+// A folder's caption: its link is for the mouse, the row is what a screen
+// reader meets.
+const folderCaption = (page, name) => page.getByRole('treeitem', { name, exact: true }).locator(':scope > a');
+
 describe('settings and detection', () => {
   const rig = useBrowserRig((root) => {
     const page = (name, options) => writePage(path.join(root, name), 'tree.html', sampleStatements, options);
@@ -58,7 +62,7 @@ describe('settings and detection', () => {
   it('sends folder links to the whole window with USEFRAMES 0 and to "basefrm" with 1', async () => {
     for (const [name, target] of [['sample', '_top'], ['frames', 'basefrm']]) {
       const { page: p, context } = await open(name);
-      assert.equal(await p.getByRole('link', { name: '{Work}' }).getAttribute('target'), target, name);
+      assert.equal(await folderCaption(p, '{Work}').getAttribute('target'), target, name);
       await context.close();
     }
   });
@@ -68,7 +72,7 @@ describe('settings and detection', () => {
       const { page: p, context } = await open(name);
       await clickCaption(p, '{Work}');
       await p.mouse.move(600, 600);
-      const background = await p.getByRole('link', { name: '{Work}' }).evaluate((a) => getComputedStyle(a).backgroundColor);
+      const background = await folderCaption(p, '{Work}').evaluate((a) => getComputedStyle(a).backgroundColor);
       assert.equal(background !== 'rgba(0, 0, 0, 0)', highlighted, `${name}: ${background}`);
       await context.close();
     }

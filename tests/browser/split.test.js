@@ -236,9 +236,15 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     await one.context.close();
     assert.equal(last?.[1], String(bigFiles));
     const split = await rig.open(1, 'out/index.html');
-    await openFolders(split.page, ['{tree}', '{big}']);
-    const [, , loaded] = await rowBelow(split.page, '{big}');
-    assert.ok(Number(loaded) < bigFiles, `all of big's ${loaded} entries came at once`);
+    await openFolders(split.page, ['{tree}']);
+    const before = rig.server.requests.length;
+    await openFolders(split.page, ['{big}']);
+    const parts = rig.server.requests.slice(before).filter((request) => request.includes('.parts-'));
+    assert.ok(parts.length < bigFiles / 300, `all of big's parts came at once: ${parts.join(' ')}`);
+    // Its rows count the folder's entries whole, loaded or not.
+    const [first, place, size] = await rowBelow(split.page, '{big}');
+    assert.ok(first.endsWith('file0.txt'), first);
+    assert.deepEqual([place, size], ['1', String(bigFiles)]);
     await openFolders(split.page, ['{aside}']);
     // Scrolled to big's end, the split page loads big's next part, and the
     // next, until big ends as in the one page.
@@ -252,6 +258,66 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     await split.context.close();
   });
 
+  it('keeps a revealed row where it is while parts of a folder above it come in (http)', async () => {
+    const split = await rig.open(1, 'out/index.html');
+    await openFolders(split.page, ['{tree}', '{big}']);
+    // big's later parts wait until the row below it has been revealed.
+    const gate = rig.server.hold((wanted) => wanted.includes('.parts-') && /\/\d+\.[1-9]\d*\.js$/.test(wanted));
+    let top;
+    try {
+      await search(split.page, 'deep.txt');
+      await split.page.keyboard.press('Enter');
+      await until(split.page, () => document.activeElement?.getAttribute('role') === 'treeitem' && /deep\.txt$/.test(document.activeElement.textContent));
+      for (const end = Date.now() + 30000; !gate.waiting() && Date.now() < end;) await new Promise((resolve) => setTimeout(resolve, 20));
+      assert.ok(gate.waiting() > 0, 'big\'s next part was never asked for');
+      top = await split.page.evaluate(() => document.activeElement.getBoundingClientRect().top);
+      assert.ok(top > 0 && top < 700, `the revealed row stands at ${top}`);
+    } finally {
+      gate.release();
+    }
+    // All of big comes in above it, part after part.
+    await until(split.page, (last) => [...document.querySelectorAll('[role=treeitem]')].some((row) => row.textContent.endsWith(last)), `file${bigFiles - 1}.txt`);
+    await waitSettled(split.page);
+    const after = await split.page.evaluate(() => [document.activeElement.textContent, document.activeElement.getBoundingClientRect().top]);
+    assert.ok(after[0].endsWith('deep.txt'), after[0]);
+    assert.ok(Math.abs(after[1] - top) <= 1, `the row moved from ${top} to ${after[1]}`);
+    assert.deepEqual(split.errors, []);
+    await split.context.close();
+  });
+
+  it('says in the folder\'s row that a slow part is on its way (http)', async () => {
+    const [folder] = partsFolderOf(rig.root);
+    const parts = path.join(rig.root, 'out', folder);
+    const deepPart = fs.readdirSync(parts).find((name) => fs.readFileSync(path.join(parts, name), 'latin1').includes('"{a}"'));
+    const split = await rig.open(1, 'out/index.html');
+    await openFolders(split.page, ['{tree}']);
+    const deepId = await rowId(split.page, '{deep}');
+    // When the click came and when the row first said so.
+    await split.page.evaluate((id) => {
+      window.clickedAt = null;
+      window.saidAt = null;
+      document.addEventListener('click', () => { window.clickedAt = window.clickedAt ?? performance.now(); }, true);
+      new MutationObserver(() => {
+        const status = document.querySelector(`#${id} [role=status]`);
+        if (status && window.saidAt === null) window.saidAt = [performance.now(), status.textContent, document.getElementById(id).getAttribute('aria-busy')];
+      }).observe(document.querySelector('[role=tree]'), { childList: true, subtree: true });
+    }, deepId);
+    const gate = rig.server.hold((wanted) => wanted.endsWith(`/${deepPart}`));
+    try {
+      await clickKnot(split.page, deepId);
+      await until(split.page, () => window.saidAt !== null);
+    } finally {
+      gate.release();
+    }
+    const [clickedAt, [saidAt, text, busy]] = await split.page.evaluate(() => [window.clickedAt, window.saidAt]);
+    assert.deepEqual([text, busy], ['\u8f09\u5165\u4e2d\u2026', 'true']);
+    assert.ok(saidAt - clickedAt >= 140, `said so ${saidAt - clickedAt} ms after the click`);
+    await expanded(split.page, deepId);
+    assert.equal(await split.page.evaluate((id) => document.querySelectorAll(`#${id} [role=status]`).length, deepId), 0);
+    assert.deepEqual(split.errors, []);
+    await split.context.close();
+  });
+
   it('remembers open folders and loads only the parts they need (http)', async () => {
     const first = await rig.open(1, 'out/index.html');
     for (const caption of ['{tree}', '{deep}', '{a}', '{b}']) {
@@ -259,10 +325,18 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       await clickKnot(first.page, id);
       await expanded(first.page, id);
     }
-    const before = rig.server.requests.length;
-    await first.page.reload({ waitUntil: 'load' });
-    await until(first.page, () => [...document.querySelectorAll('[role=treeitem] a')].some((a) => a.textContent === 'deep.txt'));
-    await waitSettled(first.page);
+    // A reload at once may read the state from before the last click (see
+    // reloadUntil): the parts counted are the last reload's.
+    const deepShown = () => first.page.evaluate(() => [...document.querySelectorAll('[role=treeitem] a')].some((a) => a.textContent === 'deep.txt'));
+    let before;
+    for (let tries = 0; tries < 5; tries++) {
+      before = rig.server.requests.length;
+      await first.page.reload({ waitUntil: 'load' });
+      await waitSettled(first.page);
+      if (await deepShown()) break;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    assert.ok(await deepShown(), 'the open folders did not come back');
     const parts = rig.server.requests.slice(before).filter((request) => request.includes('.parts-'));
     assert.equal(parts.length, 3, parts.join(' ')); // deep, a and b: tree comes with the page
     assert.deepEqual(first.errors, []);

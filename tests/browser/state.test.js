@@ -5,10 +5,9 @@
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { isDeepStrictEqual } = require('node:util');
 const { writePage, useBrowserRig, transportNames } = require('./page.js');
 const { rootCaption, sampleStatements, sampleRows } = require('./fixtures.js');
-const { captions, clickConnector } = require('./tree-view.js');
+const { captions, clickConnector, reloadUntil } = require('./tree-view.js');
 
 const workOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt'];
 const workAndArcOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Y2020}', '{Y2021}', '{Tmp}', 'a.txt', 'z.txt'];
@@ -17,18 +16,8 @@ const stored = (page) => page.evaluate(() => {
   return key === undefined ? null : { key, value: localStorage.getItem(key) };
 });
 
-// Chromium hands what a page puts in localStorage on to its store in its own
-// time: a reload at once may still read what was there before (on a busy
-// machine it does), and a later one reads what was kept. What the page shows
-// after the last of a few reloads.
-async function reloadUntilShown(page, expected) {
-  for (let tries = 1; ; tries++) {
-    await page.reload();
-    const shown = await captions(page);
-    if (tries === 5 || isDeepStrictEqual(shown, expected)) return shown;
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-}
+// What the page shows after reloads until it shows `expected` (tree-view.js).
+const reloadUntilShown = (page, expected) => reloadUntil(page, captions, expected);
 
 describe('remembered state', () => {
   const rig = useBrowserRig((root) => {

@@ -53,7 +53,8 @@ describe('statements that never ran', () => {
         const shown = await session.page.evaluate(() => ({
           lines: [...document.querySelectorAll('.cvTooLarge')].map((line) => [line.textContent, line.getAttribute('role'), line.parentNode.className || line.parentNode.tagName]),
           rows: document.querySelectorAll('[role=treeitem]').length,
-          text: document.body.innerText.trim(),
+          // What shows: the page's heading is for screen readers only.
+          text: [...document.body.querySelectorAll('.cvHidden')].reduce((text, hidden) => text.replace(hidden.innerText, ''), document.body.innerText).trim(),
         }));
         assert.equal(session.errors.length, errors, session.errors.join('\n'));
         if (name === 'whole') {

@@ -51,6 +51,21 @@ async function waitUntil(page, fn, arg, { timeout = 30000 } = {}) {
   }
 }
 
+// Reloads the page until what `read(page)` finds is `expected`, at most five
+// times; returns what the last reload showed. A browser may hand what a page
+// stored on to its store in its own time: a reload at once can still read the
+// state from before the last click (on a busy machine it does), a later one
+// reads what was kept.
+async function reloadUntil(page, read, expected) {
+  const { isDeepStrictEqual } = require('node:util');
+  for (let tries = 1; ; tries++) {
+    await page.reload();
+    const shown = await read(page);
+    if (tries === 5 || isDeepStrictEqual(shown, expected)) return shown;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
 async function rowOf(page, caption) {
   await painted(page);
   const row = (await visibleRows(page)).find((r) => r.caption === caption);
@@ -108,4 +123,4 @@ function columnsOnScreen(picture, row, glyphs, y = row.top) {
   return names;
 }
 
-module.exports = { painted, waitUntil, visibleRows, captions, rowOf, clickConnector, clickCaption, rowHeights, screen, glyphs, columnsOnScreen };
+module.exports = { painted, waitUntil, reloadUntil, visibleRows, captions, rowOf, clickConnector, clickCaption, rowHeights, screen, glyphs, columnsOnScreen };

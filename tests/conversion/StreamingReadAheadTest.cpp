@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -240,23 +242,39 @@ TEST_F(StreamingReadAheadTest, StopsWhenAsked)
 // pause that says no stops the walk.
 TEST_F(StreamingReadAheadTest, PausesWhileTheWalkWaits)
 {
-    const auto slowly = [] {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return false;
-    };
     for (const bool goOn : {true, false}) {
+        // The pool's threads stop between entries at a gate that opens only
+        // once the walk has paused as often as the case needs: the walk
+        // comes to a folder still being read and waits for it, whatever the
+        // threads' timing. (The gate gives up after a while rather than hang.)
+        const int pausesNeeded = goOn ? 1 : 2;
+        std::mutex gate;
+        std::condition_variable opened;
         int pauses = 0;
+        const std::thread::id walker = std::this_thread::get_id();
+        const auto atTheGate = [&] {
+            if (std::this_thread::get_id() != walker) {
+                std::unique_lock lock(gate);
+                opened.wait_for(lock, std::chrono::seconds(20), [&] { return pauses >= pausesNeeded; });
+            }
+            return false;
+        };
+        const auto paused = [&] {
+            const std::lock_guard lock(gate);
+            ++pauses;
+            opened.notify_all();
+            return pauses < 2 || goOn;
+        };
         DirectoryReader reader;
-        DirectorySnapshot snapshot(reader, 0, ReadingWatch{slowly, [&] { return ++pauses < 2 || goOn; }});
+        DirectorySnapshot snapshot(reader, 0, ReadingWatch{atTheGate, paused});
         reader.setReadAheadWindow(100000);
         std::vector<std::pair<std::string, std::string>> walked;
-        const auto waitForThePool = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
         if (goOn) {
-            Walk(reader, m_tree.path("top"), walked, {}, waitForThePool);
+            Walk(reader, m_tree.path("top"), walked);
             EXPECT_EQ(walked, sequential());
             EXPECT_GE(pauses, 1);
         } else {
-            EXPECT_THROW(Walk(reader, m_tree.path("top"), walked, {}, waitForThePool), Stopped);
+            EXPECT_THROW(Walk(reader, m_tree.path("top"), walked), Stopped);
             EXPECT_EQ(pauses, 2);
         }
     }
