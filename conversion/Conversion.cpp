@@ -581,8 +581,6 @@ void Conversion::countLeftOutFiles()
     const FileView& files = m_host.fileView();
     const LeftOutNames leftOutNames = leftOutNamesHere();
     for (const LeftOutEntry& entry : folders.listing().leftOut) {
-        if (entry.kind == LeftOutEntry::Kind::DanglingLink && files.matchesPattern(entry.name) && !leftOutNames.contains(entry.name))
-            m_run->leftOut.addFile(LeftOutCounter::File::DanglingLink);
         if (entry.kind == LeftOutEntry::Kind::Vanished && !leftOutNames.excluded(entry.name))
             m_run->leftOut.addFile(LeftOutCounter::File::Vanished);
     }
@@ -595,6 +593,8 @@ void Conversion::countLeftOutFiles()
             m_run->leftOut.addFile(LeftOutCounter::File::ReadOnly);
         if (file.protectedFile)
             m_run->leftOut.addFile(LeftOutCounter::File::Protected);
+        if (file.danglingLink)
+            m_run->leftOut.addFile(LeftOutCounter::File::DanglingLink);
     }
 }
 
