@@ -109,6 +109,7 @@ int ConvertCommand::report(const RunOutcome& outcome, const ConsoleHost& host) c
     switch (outcome.kind) {
     case RunOutcome::Kind::Finished: return reportFinished(outcome, host);
     case RunOutcome::Kind::Refused: return reportMessages(host, ExitWrongUsage);
+    case RunOutcome::Kind::Withheld: // the command line does not ask for it yet
     case RunOutcome::Kind::Failed:
     case RunOutcome::Kind::Stopped: break;
     }

@@ -77,6 +77,8 @@ void RunOutputs::startParts(const OutputFolder& folder, const std::string& pageB
         m_names = std::make_unique<IndexWriter>(*m_partFolder, FoldCase, limits.entriesPerPart, IndexLimits());
 }
 
+std::string RunOutputs::partsFolderName() const { return m_partFolder ? m_partFolder->name() : std::string(); }
+
 void RunOutputs::connectSinks(FolderTotals& totals)
 {
     if (m_parts)

@@ -50,6 +50,8 @@ public:
     void finish();
 
     std::string attributesNotKept() const { return m_page.attributesNotKept(); }
+    // The split page's folder of parts, beside the page; empty for one page.
+    std::string partsFolderName() const;
 
 private:
     RunOptions m_options;
