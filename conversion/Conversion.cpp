@@ -257,7 +257,7 @@ bool Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
         return false;
     if (!outputs.partsFolderName().empty())
         partsFolder = location.glyphFolder() + outputs.partsFolderName() + "/";
-    outputs.finish();
+    outputs.finish(m_run->leftOut.leftOut());
     if (!outputs.attributesNotKept().empty())
         m_host.warning(outputs.attributesNotKept());
     return true;

@@ -188,7 +188,11 @@ TEST_F(ProgramLeftOutTest, ListingCarriesUnopenedFoldersWithAnError)
     ASSERT_NE(at, std::string::npos) << listing;
     EXPECT_LT(at, listing.find("\"name\":\"m\"")) << listing;
     EXPECT_LT(at, listing.find("\"name\":\"a.txt\"")) << listing;
-    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":3}"), std::string::npos) << listing;
+    // The report counts what was left out, by kind, as the summary lines do.
+    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":3,\"left_out\":{\"read_only_files\":1,\"protected_files\":1,"
+                           "\"dangling_links\":1,\"unopened_folders\":1,\"vanished\":0}}\n]\n"),
+              std::string::npos)
+        << listing;
     EXPECT_EQ(listing.find("inside.txt\",\"path\":\"" + tree() + "/locked"), std::string::npos) << listing;
 }
 
@@ -212,7 +216,10 @@ TEST_F(ProgramLeftOutTest, FolderRefusedDuringTheRunIsInTheListingToo)
     ASSERT_NE(at, std::string::npos) << listing;
     EXPECT_GT(at, listing.find("\"name\":\"a\"")) << listing;
     EXPECT_LT(at, listing.find("\"name\":\"c\"")) << listing;
-    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":2}"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":2,\"left_out\":{\"read_only_files\":0,\"protected_files\":0,"
+                           "\"dangling_links\":0,\"unopened_folders\":1,\"vanished\":0}}"),
+              std::string::npos)
+        << listing;
 }
 
 // --strict keeps the last good page: a run that left a folder out puts
