@@ -51,6 +51,17 @@ std::string_view NearestLongOption(std::string_view name)
     return nearest;
 }
 
+// A first operand that is no folder may have been meant as a command.
+std::string CommandWordHint(std::string_view operand)
+{
+    static constexpr std::string_view Command = "convert";
+    if (operand == "help")
+        return "for the help, use corvasel --help";
+    if (operand != Command && EditDistance(operand, Command) <= 2)
+        return "did you mean convert?";
+    return {};
+}
+
 std::string UnknownLongOption(std::string_view name)
 {
     std::string problem = "unknown option '--" + std::string(name) + "'";
@@ -120,11 +131,12 @@ constexpr std::string_view HelpUsage = "Usage: corvasel [FOLDER]\n"
 constexpr std::string_view HelpStatusesAndExamples = "\n"
                                                      "Exit status:\n"
                                                      "  0  the page and its glyph files were written, or the window ran\n"
-                                                     "  1  the run failed, or the window could not start; with --strict also\n"
-                                                     "     a page that left out entries\n"
+                                                     "  1  the run failed, or the window could not start\n"
                                                      "  2  wrong usage: an unknown option, missing operands, a FOLDER that is\n"
                                                      "     missing or no folder, a depth the run would refuse, a NAME or FILE\n"
-                                                     "     that names no file, a FILE that is no regular file\n"
+                                                     "     that names no file, a FILE that is no regular file, --strict with\n"
+                                                     "     --json -, an empty NAME\n"
+                                                     "  3  --strict: the run left out entries and put nothing in place\n"
                                                      "\n"
                                                      "Examples:\n"
                                                      "  # a file server's nightly index, links relative, not listing itself\n"
@@ -147,6 +159,12 @@ const char* HelpText()
 }
 
 const char* HelpHint() { return "Try 'corvasel --help' for more information.\n"; }
+
+std::string WindowFolderProblem(const std::string& folder, const std::string& problem)
+{
+    const std::string hint = CommandWordHint(folder);
+    return hint.empty() ? problem : problem + "; " + hint;
+}
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
 {
@@ -176,6 +194,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
 // `corvasel FOLDER`: what a file manager's "Open with" runs.
 void CommandLine::parseWindow(const std::vector<std::string>& operands)
 {
+    if (operands.size() > 1 && !CommandWordHint(operands.front()).empty()) {
+        fail("unknown command '" + operands.front() + "'; " + CommandWordHint(operands.front()));
+        return;
+    }
     if (operands.size() > 1) {
         fail("unexpected argument '" + operands[1] + "': the window opens at one FOLDER; to write a page, use corvasel convert FOLDER NAME");
         return;
@@ -260,6 +282,7 @@ bool CommandLine::parseLongOption(const std::vector<std::string>& arguments, std
     if (option->takesValue()) {
         if (next >= arguments.size())
             return fail("option '--" + std::string(name) + "' needs a value");
+        noteValueTaken("--" + std::string(name), arguments[next]);
         return apply(*option, arguments[next++]);
     }
     return apply(*option, {});
@@ -286,6 +309,7 @@ bool CommandLine::parseShortOptions(const std::vector<std::string>& arguments, s
             return apply(*option, letters.substr(i + 1));
         if (next >= arguments.size())
             return fail("option '-" + std::string(1, letters[i]) + "' needs a value");
+        noteValueTaken("-" + std::string(1, letters[i]), arguments[next]);
         return apply(*option, arguments[next++]);
     }
     return true;
@@ -307,7 +331,7 @@ bool CommandLine::apply(const ConvertOptions::Option& option, std::string_view v
 void CommandLine::takeOperands(const std::vector<std::string>& operands)
 {
     if (operands.size() < 2) {
-        fail(operands.empty() ? "missing FOLDER and NAME" : "missing NAME");
+        fail((operands.empty() ? "missing FOLDER and NAME" : "missing NAME") + m_valuesTaken);
         return;
     }
     // An empty folder would silently mean the current one; an empty name is
@@ -331,6 +355,10 @@ bool CommandLine::checkListingFile()
     const std::string& path = m_parsed.request.options.jsonPath;
     if (path.empty() && !m_parsed.jsonGiven)
         return true;
+    // The listing would be out before the run knows whether it keeps the page.
+    if (path == "-" && m_parsed.request.options.publishOnlyComplete)
+        return fail("--strict and --json - cannot be given together: the listing goes out as the walk goes, before --strict decides; "
+                    "give --json a FILE");
     const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
     if (name.empty() || name == "." || name == "..")
         return fail("the JSON FILE '" + path + "' names no file");
@@ -347,6 +375,12 @@ bool CommandLine::checkDepth()
         return fail(std::string(error.what()) + " (give " + std::string(UnlimitedDepthText) + ", or a number from -32768 to 32767)");
     }
     return true;
+}
+
+// An operand an option took as its value, in case operands then run short.
+void CommandLine::noteValueTaken(const std::string& option, const std::string& value)
+{
+    m_valuesTaken += "; option '" + option + "' took '" + value + "' as its value";
 }
 
 bool CommandLine::fail(std::string problem)

@@ -44,6 +44,7 @@ private:
     void takeOperands(const std::vector<std::string>& operands);
     bool checkDepth();
     bool checkListingFile();
+    void noteValueTaken(const std::string& option, const std::string& value);
     bool fail(std::string problem);
 
     Action m_action = Action::Wrong;
@@ -51,6 +52,7 @@ private:
     std::string m_windowFolder;
     std::string m_nameOperand;
     std::string m_problem;
+    std::string m_valuesTaken; // "; option '-d' took 'F' as its value", for each
 };
 
 // What --help prints: the usage, the options and the exit statuses.
@@ -58,5 +60,9 @@ const char* HelpText();
 
 // The line that follows every usage error.
 const char* HelpHint();
+
+// The problem with the FOLDER the window was to open at, and a hint when the
+// FOLDER looks like a mistyped command (conver, help).
+std::string WindowFolderProblem(const std::string& folder, const std::string& problem);
 
 } // namespace corvasel

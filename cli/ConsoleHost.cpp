@@ -38,6 +38,7 @@ void ConsoleHost::applyFileSwitches()
     switches.readOnly = m_request.readOnly;
     switches.protectedFiles = m_request.protectedFiles;
     switches.hidden = m_request.hidden;
+    switches.danglingLinks = m_request.danglingLinks;
     m_files.setSwitches(switches);
 }
 
@@ -99,7 +100,18 @@ void ConsoleHost::pageWritten() { finishProgress(); }
 
 void ConsoleHost::runFinished(const std::string&, double files) { m_statusText = CompletionCountText(files); }
 
-void ConsoleHost::runRefused(const Message& message) { keepMessage(message); }
+// The walks are over all the same.
+void ConsoleHost::pageWithheld() { finishProgress(); }
+
+// The window's box shows its text alone; here the cause follows, as it
+// follows a failure's.
+void ConsoleHost::runRefused(const Message& message)
+{
+    Message withCause = message;
+    if (withCause.detail.empty())
+        withCause.detail = "NAME is empty (or blanks only): give the page's name";
+    keepMessage(withCause);
+}
 
 void ConsoleHost::runFailed(const Message& message) { keepMessage(message); }
 

@@ -52,6 +52,7 @@ public:
     void listingSettled(std::int64_t total) override;
     void pageWritten() override;
     void runFinished(const std::string& pagePath, double files) override;
+    void pageWithheld() override;
     void runRefused(const Message& message) override;
     void runFailed(const Message& message) override;
     void folderSkipped(const std::string& path, const std::string& reason) override;

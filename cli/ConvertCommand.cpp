@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvasel {
@@ -42,6 +43,32 @@ int TerminalColumns()
 void PrintError(const std::string& line) { WriteToStandardError(PrintableText(line) + "\n"); }
 
 bool ListsToStandardOutput(const ConvertRequest& request) { return request.options.jsonPath == ListingFile::StandardOutput; }
+
+bool IsFolder(const std::string& path, struct stat& status) { return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode); }
+
+// A NAME without "/" puts the page into FOLDER, which surprises whoever
+// meant a folder of that name here.
+std::string FolderNameHint(const ConvertRequest& request)
+{
+    struct stat named {};
+    struct stat top {};
+    const std::string& name = request.name;
+    if (name.empty() || name.find('/') != std::string::npos || !IsFolder(name, named))
+        return {};
+    if (IsFolder(request.folder, top) && top.st_dev == named.st_dev && top.st_ino == named.st_ino)
+        return {}; // it went there
+    return "corvasel: hint: a NAME without \"/\" puts the page into FOLDER; '" + PrintableText(name) + "/index' puts it into the folder '"
+        + PrintableText(name) + "' here\n";
+}
+
+// Where the page went, and its parts.
+std::string WrittenLines(const RunOutcome& outcome, const ConvertRequest& request)
+{
+    std::string lines = "corvasel: wrote " + PrintableText(outcome.pagePath);
+    if (!outcome.partsFolder.empty())
+        lines += " and its parts in " + PrintableText(outcome.partsFolder);
+    return lines + "\n" + FolderNameHint(request);
+}
 
 // While the listing goes to standard output, a reader that goes away fails
 // the run, which then cleans up, instead of ending the process on the spot.
@@ -108,6 +135,7 @@ int ConvertCommand::report(const RunOutcome& outcome, const ConsoleHost& host) c
 {
     switch (outcome.kind) {
     case RunOutcome::Kind::Finished: return reportFinished(outcome, host);
+    case RunOutcome::Kind::Withheld: return reportWithheld(outcome);
     case RunOutcome::Kind::Refused: return reportMessages(host, ExitWrongUsage);
     case RunOutcome::Kind::Failed:
     case RunOutcome::Kind::Stopped: break;
@@ -122,23 +150,29 @@ int ConvertCommand::reportFinished(const RunOutcome& outcome, const ConsoleHost&
     // A warning, so also with --quiet.
     WriteToStandardError(LargePageWarningFor(outcome.pagePath));
     if (!m_request.quiet) {
-        const std::string line = host.statusText() + "\n";
+        const std::string lines = host.statusText() + "\n" + WrittenLines(outcome, m_request);
         // Standard output may be the listing's.
         FILE* const stream = ListsToStandardOutput(m_request) ? stderr : stdout;
-        if (std::fputs(line.c_str(), stream) == EOF || std::fflush(stream) != 0) {
+        if (std::fputs(lines.c_str(), stream) == EOF || std::fflush(stream) != 0) {
             PrintError(std::string("corvasel: cannot write the result: ") + std::strerror(errno));
             return ExitFailure;
         }
     }
-    // What was left out comes after the count, also under --quiet: a
-    // scheduled job's log is where it is read.
+    // What was left out comes after the count. Under --quiet only what the
+    // run could not read, which needs a person: a scheduled job then mails
+    // only when something needs a look.
+    for (const std::string& line : LeftOutLines(outcome.leftOut, m_request.quiet ? LeftOutKinds::Unreadable : LeftOutKinds::All))
+        WriteToStandardError(line + "\n");
+    return ExitSuccess;
+}
+
+// --strict: the job fails, so why is said also under --quiet.
+int ConvertCommand::reportWithheld(const RunOutcome& outcome) const
+{
     for (const std::string& line : LeftOutLines(outcome.leftOut))
         WriteToStandardError(line + "\n");
-    if (m_request.strict && outcome.leftOut.any()) {
-        WriteToStandardError("corvasel: the page was written but is incomplete (exit status 1 for --strict)\n");
-        return ExitFailure;
-    }
-    return ExitSuccess;
+    WriteToStandardError("corvasel: the page was not put in place (--strict), as entries were left out; an earlier page stays as it was\n");
+    return ExitWithheld;
 }
 
 // The run's message boxes, one text per line, each followed by its cause.

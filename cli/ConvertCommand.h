@@ -27,6 +27,7 @@ private:
     static std::unique_ptr<ProgressLine> MakeProgressLine();
     int report(const RunOutcome& outcome, const ConsoleHost& host) const;
     int reportFinished(const RunOutcome& outcome, const ConsoleHost& host) const;
+    int reportWithheld(const RunOutcome& outcome) const;
     int reportMessages(const ConsoleHost& host, int status) const;
     int reportFailure(const std::string& cause) const;
 

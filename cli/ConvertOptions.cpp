@@ -37,7 +37,7 @@ template<bool RunOptions::*Flag> bool PageSwitch(ParsedOptions& parsed, std::str
 // The help's lines keep the breaks they are printed with, so that the help
 // and the manual page's OPTIONS, which a test compares word for word, read
 // as one text.
-constexpr std::array<Option, 18> Options{{
+constexpr std::array<Option, 19> Options{{
     {"depth", 'd', "TEXT", Scope::Convert,
      "depth limit as in the window's depth box: 不限 (the\n"
      "default, no limit) or a number from -32768 to 32767;\n"
@@ -62,16 +62,22 @@ constexpr std::array<Option, 18> Options{{
     {"read-only", '\0', "", Scope::Convert, "also list read-only files", Switch<&ConvertRequest::readOnly>},
     {"protected", '\0', "", Scope::Convert, "also list files you may not read", Switch<&ConvertRequest::protectedFiles>},
     {"hidden", '\0', "", Scope::Convert, "also list hidden files, whose names begin with \".\"", Switch<&ConvertRequest::hidden>},
+    {"dangling", '\0', "", Scope::Convert,
+     "also list dangling symlinks, links whose target is\n"
+     "missing, under their own names",
+     Switch<&ConvertRequest::danglingLinks>},
     {"quiet", 'q', "", Scope::Convert,
-     "print nothing on success; failures and warnings still\n"
-     "go to standard error",
+     "print nothing on success; failures, warnings and\n"
+     "entries that could not be read still go to standard\n"
+     "error, not what the switches leave out",
      Switch<&ConvertRequest::quiet>},
     {"strict", '\0', "", Scope::Convert,
-     "exit with status 1 when the run left out entries it\n"
-     "reports (read-only or protected files, folders that\n"
-     "could not be opened, dangling symlinks, vanished\n"
-     "entries); the page is written all the same",
-     Switch<&ConvertRequest::strict>},
+     "when the run left out entries it reports (read-only\n"
+     "or protected files, dangling symlinks, folders that\n"
+     "could not be opened, vanished entries), put nothing in\n"
+     "place and exit with status 3: an earlier page, its\n"
+     "parts and its JSON stay as they were; not with --json -",
+     PageSwitch<&RunOptions::publishOnlyComplete>},
     {"search", '\0', "", Scope::Convert,
      "a search field above the tree, which finds files and\n"
      "folders in closed folders too",

@@ -24,9 +24,9 @@ struct ConvertRequest {
     bool readOnly = false;
     bool protectedFiles = false;
     bool hidden = false;
-    bool quiet = false;  // nothing on success: no progress line, no count
-    bool strict = false; // a run that left entries out exits 1
-    RunOptions options;  // what the window has no control for; further FOLDERs too
+    bool danglingLinks = false; // listed, as no control of the window can ask
+    bool quiet = false;         // nothing on success: no progress line, no count, nothing left out by choice
+    RunOptions options;         // what the window has no control for (--strict too); further FOLDERs too
 };
 
 } // namespace corvasel

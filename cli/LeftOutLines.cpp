@@ -27,20 +27,22 @@ std::string NamedFolders(const LeftOut& leftOut)
 
 } // namespace
 
-std::vector<std::string> LeftOutLines(const LeftOut& leftOut)
+std::vector<std::string> LeftOutLines(const LeftOut& leftOut, LeftOutKinds kinds)
 {
     const std::string start = "corvasel: left out: ";
+    const bool byChoice = kinds == LeftOutKinds::All;
     std::vector<std::string> lines;
-    if (leftOut.readOnlyFiles > 0)
+    if (byChoice && leftOut.readOnlyFiles > 0)
         lines.push_back(start + Counted(leftOut.readOnlyFiles, "read-only file", "read-only files") + ListedBy(leftOut.readOnlyFiles, "--read-only"));
-    if (leftOut.protectedFiles > 0)
+    if (byChoice && leftOut.protectedFiles > 0)
         lines.push_back(start + Counted(leftOut.protectedFiles, "file you may not read", "files you may not read")
                         + ListedBy(leftOut.protectedFiles, "--protected"));
     if (leftOut.unopenedFolders > 0)
         lines.push_back(start + Counted(leftOut.unopenedFolders, "folder that could not be opened", "folders that could not be opened") + ": "
                         + NamedFolders(leftOut));
-    if (leftOut.danglingLinks > 0)
-        lines.push_back(start + Counted(leftOut.danglingLinks, "dangling symlink", "dangling symlinks"));
+    if (byChoice && leftOut.danglingLinks > 0)
+        lines.push_back(start + Counted(leftOut.danglingLinks, "dangling symlink", "dangling symlinks")
+                        + ListedBy(leftOut.danglingLinks, "--dangling"));
     if (leftOut.vanished > 0)
         lines.push_back(start + Counted(leftOut.vanished, "entry that vanished during the run", "entries that vanished during the run"));
     return lines;

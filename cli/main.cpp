@@ -53,7 +53,8 @@ int OpenWindow(const std::string& folder)
     if (!folder.empty()) {
         const std::string problem = WindowLauncher::FolderProblem(folder);
         if (!problem.empty()) {
-            std::fprintf(stderr, "corvasel: %s\n", problem.c_str());
+            const std::string line = corvasel::WindowFolderProblem(folder, problem);
+            std::fprintf(stderr, "corvasel: %s\n", line.c_str());
             return corvasel::ExitWrongUsage;
         }
         // Absolute, so that a folder named like one of Qt's options (-style)

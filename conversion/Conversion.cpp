@@ -204,15 +204,20 @@ RunOutcome Conversion::convertTheTree(const std::string& typedName)
     if (!m_run->options.jsonPath.empty())
         RefuseListingAtAnOutputName(m_run->options.jsonPath, location);
     m_finishedPage.clear();
-    writePage(folder, location, topFolder);
+    RunOutcome outcome;
+    outcome.pagePath = location.PagePath;
+    const bool published = writePage(folder, location, topFolder, outcome.partsFolder);
+    outcome.files = static_cast<std::int64_t>(m_run->listed);
+    outcome.leftOut = m_run->leftOut.leftOut();
+    if (!published) {
+        m_host.pageWithheld();
+        outcome.kind = RunOutcome::Kind::Withheld;
+        return outcome;
+    }
     m_finishedPage = location.PagePath;
 
     showFinished(location.PagePath);
-    RunOutcome outcome;
     outcome.kind = RunOutcome::Kind::Finished;
-    outcome.pagePath = location.PagePath;
-    outcome.files = static_cast<std::int64_t>(m_run->listed);
-    outcome.leftOut = m_run->leftOut.leftOut();
     return outcome;
 }
 
@@ -227,7 +232,7 @@ std::string Conversion::takeTopFolders()
     return topFolder;
 }
 
-void Conversion::writePage(const OutputFolder& folder, const OutputLocation& location, const std::string& topFolder)
+bool Conversion::writePage(const OutputFolder& folder, const OutputLocation& location, const std::string& topFolder, std::string& partsFolder)
 {
     // The run's outputs last as long as this step: whatever is not in place
     // when it ends, by failure or stop, is taken back here.
@@ -246,9 +251,16 @@ void Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
     m_RootPath = topFolder;
     m_run->pageFolder = m_host.relativeLinks() ? location.OutputDirPart : std::string();
     walkTheTree();
-    outputs.finish();
+    // Known only now, and still nothing is in place: what is withheld is
+    // taken back below as a failed run's outputs are, its parts' folder too.
+    if (m_run->options.publishOnlyComplete && m_run->leftOut.leftOut().any())
+        return false;
+    if (!outputs.partsFolderName().empty())
+        partsFolder = location.glyphFolder() + outputs.partsFolderName() + "/";
+    outputs.finish(m_run->leftOut.leftOut());
     if (!outputs.attributesNotKept().empty())
         m_host.warning(outputs.attributesNotKept());
+    return true;
 }
 
 void Conversion::chooseLeftOutNames(const OutputLocation& location, const ListingFile* listing)
@@ -587,8 +599,6 @@ void Conversion::countLeftOutFiles()
     const FileView& files = m_host.fileView();
     const LeftOutNames leftOutNames = leftOutNamesHere();
     for (const LeftOutEntry& entry : folders.listing().leftOut) {
-        if (entry.kind == LeftOutEntry::Kind::DanglingLink && files.matchesPattern(entry.name) && !leftOutNames.contains(entry.name))
-            m_run->leftOut.addFile(LeftOutCounter::File::DanglingLink);
         if (entry.kind == LeftOutEntry::Kind::Vanished && !leftOutNames.excluded(entry.name))
             m_run->leftOut.addFile(LeftOutCounter::File::Vanished);
     }
@@ -601,6 +611,8 @@ void Conversion::countLeftOutFiles()
             m_run->leftOut.addFile(LeftOutCounter::File::ReadOnly);
         if (file.protectedFile)
             m_run->leftOut.addFile(LeftOutCounter::File::Protected);
+        if (file.danglingLink)
+            m_run->leftOut.addFile(LeftOutCounter::File::DanglingLink);
     }
 }
 

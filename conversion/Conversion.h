@@ -42,7 +42,9 @@ public:
 private:
     RunOutcome convertTheTree(const std::string& typedName);
     std::string takeTopFolders();
-    void writePage(const OutputFolder& folder, const OutputLocation& location, const std::string& topFolder);
+    // False when the page is withheld (RunOptions::publishOnlyComplete);
+    // partsFolder receives the path of a split page's parts.
+    bool writePage(const OutputFolder& folder, const OutputLocation& location, const std::string& topFolder, std::string& partsFolder);
     void chooseLeftOutNames(const OutputLocation& location, const ListingFile* listing);
     void showWaitNoticeAndLockInputs();
     OutputFolder prepareOutputFolder(const OutputLocation& location);

@@ -72,6 +72,10 @@ public:
     // The page is in place; the run yields once more, then reports it finished.
     virtual void pageWritten() = 0;
     virtual void runFinished(const std::string& pagePath, double files) = 0;
+    // The walks are over, but the run left out entries and was asked to
+    // publish only a complete page: nothing was put in place, and the run
+    // ends with this. The window never asks for it.
+    virtual void pageWithheld() {}
     // The run refused to start (no name) or failed; the message says so.
     virtual void runRefused(const Message& message) = 0;
     virtual void runFailed(const Message& message) = 0;

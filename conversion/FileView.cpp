@@ -98,17 +98,19 @@ FileFigures FileView::figures(std::int64_t index) const
 
 bool FileView::passes(const FileEntry& entry) const
 {
-    const bool carriesNone = !entry.hidden && !entry.readOnly && !entry.system && !entry.protectedFile;
+    const bool carriesNone = !entry.hidden && !entry.readOnly && !entry.system && !entry.protectedFile && !entry.danglingLink;
     if (carriesNone)
         return m_switches.normal;
     return (!entry.hidden || m_switches.hidden) && (!entry.readOnly || m_switches.readOnly) && (!entry.system || m_switches.system)
-        && (!entry.protectedFile || m_switches.protectedFiles);
+        && (!entry.protectedFile || m_switches.protectedFiles) && (!entry.danglingLink || m_switches.danglingLinks);
 }
 
 bool FileView::heldBackBySwitch(const FileEntry& entry) const
 {
     const bool conventionPasses = (!entry.hidden || m_switches.hidden) && (!entry.system || m_switches.system);
-    return conventionPasses && ((entry.readOnly && !m_switches.readOnly) || (entry.protectedFile && !m_switches.protectedFiles));
+    return conventionPasses
+        && ((entry.readOnly && !m_switches.readOnly) || (entry.protectedFile && !m_switches.protectedFiles)
+            || (entry.danglingLink && !m_switches.danglingLinks));
 }
 
 FileView::HeldBack FileView::heldBack(std::int64_t index) const
@@ -116,7 +118,8 @@ FileView::HeldBack FileView::heldBack(std::int64_t index) const
     if (index < 0 || index >= heldBackCount())
         return {};
     const FileEntry& entry = m_listing->files[(*m_heldBack)[static_cast<std::size_t>(index)]];
-    return {m_listing->nameOf(entry), entry.readOnly && !m_switches.readOnly, entry.protectedFile && !m_switches.protectedFiles};
+    return {m_listing->nameOf(entry), entry.readOnly && !m_switches.readOnly, entry.protectedFile && !m_switches.protectedFiles,
+            entry.danglingLink && !m_switches.danglingLinks};
 }
 
 void FileView::filter(Filtered& folder) const

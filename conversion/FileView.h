@@ -22,6 +22,7 @@ struct FileSwitches {
     bool protectedFiles = false;
     bool hidden = false;
     bool normal = true;
+    bool danglingLinks = false; // no control of the window drives it: always off there
 };
 
 // The model behind the file list: the files of one folder that pass the
@@ -79,13 +80,14 @@ public:
     Shown shown() const { return Shown(m_listing, m_shown); }
 
     // A file of the folder that passes the pattern but is kept out by the
-    // read-only or the protected switch alone: the switch that would let it
-    // in is off. Hidden and system files are kept out by convention and are
-    // not among them.
+    // read-only, the protected or the dangling-links switch alone: the
+    // switch that would let it in is off. Hidden and system files are kept
+    // out by convention and are not among them.
     struct HeldBack {
         std::string_view name;
         bool readOnly = false;
         bool protectedFile = false;
+        bool danglingLink = false;
     };
     std::int64_t heldBackCount() const { return static_cast<std::int64_t>(m_heldBack->size()); }
     HeldBack heldBack(std::int64_t index) const;

@@ -19,6 +19,9 @@ struct RunOptions {
     bool omitOutput = false; // the run's own outputs left out of the listing
     std::string jsonPath;    // also write the listing as JSON there; empty: not
     bool split = false;      // the page loads each folder's entries from parts beside it
+    // A run that left out entries it reports (LeftOut::any) puts nothing in
+    // place: an earlier page, its parts and its listing stay as they were.
+    bool publishOnlyComplete = false;
 };
 
 } // namespace corvasel

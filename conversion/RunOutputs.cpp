@@ -12,6 +12,7 @@
 #include "sinks/PageStatementsSink.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace corvasel {
@@ -54,6 +55,17 @@ NameIndexLimits IndexLimits()
 
 PageFeatures FeaturesOf(const RunOptions& options) { return {options.search, options.details, options.title, std::nullopt}; }
 
+// Every kind, none left out included, so that a script reads each count
+// without asking whether it is there.
+std::array<JsonListing::Count, 5> ReportCounts(const LeftOut& leftOut)
+{
+    return {{{"read_only_files", leftOut.readOnlyFiles},
+             {"protected_files", leftOut.protectedFiles},
+             {"dangling_links", leftOut.danglingLinks},
+             {"unopened_folders", leftOut.unopenedFolders},
+             {"vanished", leftOut.vanished}}};
+}
+
 } // namespace
 
 RunOutputs::RunOutputs(const OutputFolder& folder, const std::string& pageName, const RunOptions& options, const StopCheck& stop)
@@ -76,6 +88,8 @@ void RunOutputs::startParts(const OutputFolder& folder, const std::string& pageB
     if (m_options.search)
         m_names = std::make_unique<IndexWriter>(*m_partFolder, FoldCase, limits.entriesPerPart, IndexLimits());
 }
+
+std::string RunOutputs::partsFolderName() const { return m_partFolder ? m_partFolder->name() : std::string(); }
 
 void RunOutputs::connectSinks(FolderTotals& totals)
 {
@@ -101,7 +115,7 @@ void RunOutputs::writeHead()
     m_text += RootStatement(features);
 }
 
-void RunOutputs::finish()
+void RunOutputs::finish(const LeftOut& leftOut)
 {
     if (m_parts)
         m_text += m_parts->pageStatements();
@@ -111,7 +125,7 @@ void RunOutputs::finish()
     m_text += "\r\n";
     // The listing goes into place just before the page, whose rename ends the run.
     if (m_listingFile)
-        m_listingFile->commit();
+        m_listingFile->commit(ReportCounts(leftOut));
     if (m_partFolder)
         m_partFolder->publish([this] { m_text.finish(); });
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LeftOut.h"
 #include "RunOptions.h"
 #include "base/FileHandle.h"
 #include "output/files/PageFile.h"
@@ -46,10 +47,13 @@ public:
     // The index's writer is told how many entries to expect (split runs with a search).
     IndexWriter* names() const { return m_names.get(); }
     // After the walks: the rest of the page, then every file into place, the
-    // page last (a split page once every part it names is on the disk).
-    void finish();
+    // page last (a split page once every part it names is on the disk). The
+    // listing's report says what the run left out.
+    void finish(const LeftOut& leftOut);
 
     std::string attributesNotKept() const { return m_page.attributesNotKept(); }
+    // The split page's folder of parts, beside the page; empty for one page.
+    std::string partsFolderName() const;
 
 private:
     RunOptions m_options;

@@ -11,6 +11,7 @@
 #include "Twips.h"
 #include "WindowFonts.h"
 #include "WindowPictures.h"
+#include "conversion/LargePage.h"
 #include "output/page/Glyphs.h"
 #include "output/page/PagePieces.h"
 
@@ -34,8 +35,10 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace corvasel {
@@ -441,8 +444,13 @@ void Form1::Command1_Click()
         close();
         return;
     }
-    if (outcome.kind == RunOutcome::Kind::Finished)
-        m_host->showLeftOut(outcome.leftOut);
+    if (outcome.kind != RunOutcome::Kind::Finished)
+        return;
+    m_host->showLeftOut(outcome.leftOut);
+    // Not a step of the window's design: a page this large may never open in
+    // a browser, and the window cannot write the split page itself.
+    if (const std::optional<std::uintmax_t> megabytes = LargePageMegabytesOf(outcome.pagePath))
+        m_host->showLargePage(*megabytes);
 }
 
 void Form1::Command2_Click() { close(); }

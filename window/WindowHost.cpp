@@ -199,6 +199,16 @@ void WindowHost::showLeftOut(const LeftOut& leftOut)
     box.exec();
 }
 
+void WindowHost::showLargePage(std::uintmax_t megabytes)
+{
+    QMessageBox box(m_controls.window);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setText(QStringLiteral("網頁大小為 %1 MB，瀏覽器可能無法開啟；大型資料夾請改用 corvasel convert --split。").arg(megabytes));
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
 bool WindowHost::yield()
 {
     if (m_stopRequested)

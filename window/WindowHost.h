@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     // links, entries that vanished): one information box, one line a kind,
     // the folders in its detail text.
     void showLeftOut(const LeftOut& leftOut);
+    // After a finished run whose page is larger than browsers open: one more
+    // information box, which names the split page of the command line.
+    void showLargePage(std::uintmax_t megabytes);
 
     // The program is closing: the run stops at its next yield.
     void requestStop() { m_stopRequested = true; }

@@ -1,13 +1,13 @@
 // The four ways the served benchmarks load a page, one column of their
 // table each: Chromium and Firefox, each from file:// and from a private
-// nginx (nginx.js) serving the same folder. And the table they print: one
-// line per figure, with its target and a cell per column.
+// nginx (tests/browser/nginx.js) serving the same folder. And the table
+// they print: one line per figure, with its target and a cell per column.
 'use strict';
 
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { startBrowser } = require('./drivers.js');
-const { startNginx } = require('./nginx.js');
+const { startNginx } = require('../../tests/browser/nginx.js');
 
 // BROWSERS=chromium,firefox (the default) names the browsers to measure.
 function browserNames() {

@@ -35,6 +35,7 @@ struct FileEntry {
     bool readOnly = false;      // nobody may write it
     bool system = false;        // not a regular file: device, FIFO, socket
     bool protectedFile = false; // the current user may not read it
+    bool danglingLink = false;  // a link whose target is missing (or unreachable): listed only when asked
 };
 
 // An entry the views leave out that a run reports, so that nothing is left
@@ -43,7 +44,6 @@ struct FileEntry {
 struct LeftOutEntry {
     enum class Kind : unsigned char {
         UnopenedFolder, // a folder the user may not open
-        DanglingLink,   // a link whose target is missing (or unreachable)
         Vanished,       // listed, but gone before it could be looked at
     };
     std::string name;
@@ -51,8 +51,8 @@ struct LeftOutEntry {
     int error = 0; // errno of the call that failed
 };
 
-// A file's size and modification time (a link's: its target's), read only
-// for runs that show them.
+// A file's size and modification time (a link's: its target's; a dangling
+// link's: its own), read only for runs that show them.
 struct FileFigures {
     std::uint64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch

@@ -266,11 +266,15 @@ void FolderEntries::judge(Entry& entry, FolderIdentity& identity, struct stat& s
         return;
     }
     if (S_ISLNK(status.st_mode) || entry.type == DT_LNK) {
-        // A link counts as its target; a broken link and a linked folder are
-        // not listed at all, which also keeps the walks out of loops.
+        // A link counts as its target; a linked folder is not listed at
+        // all, which also keeps the walks out of loops. A broken link is a
+        // file of its own kind, which a switch lets in under its own name,
+        // with the link's own figures.
+        const struct stat linkStatus = status;
         if (::fstatat(m_fd, name, &status, 0) != 0) {
-            if (!hidden)
-                report(entry, LeftOutEntry::Kind::DanglingLink, errno);
+            status = linkStatus;
+            entry.kind = Kind::File;
+            entry.attributes = static_cast<unsigned char>(Dangling | (hidden ? Hidden : 0));
             return;
         }
         if (S_ISDIR(status.st_mode))
@@ -327,6 +331,7 @@ DirectoryListing FolderEntries::finish()
         file.readOnly = (entry.attributes & ReadOnly) != 0;
         file.system = (entry.attributes & System) != 0;
         file.protectedFile = (entry.attributes & Protected) != 0;
+        file.danglingLink = (entry.attributes & Dangling) != 0;
         listing.files.push_back(file);
     }
     if (!m_names.empty())

@@ -46,7 +46,7 @@ private:
     enum class Kind : unsigned char { LeftOut, File, Subfolder, Reported };
 
     // A file's attributes, as bits.
-    enum Attribute : unsigned char { Hidden = 1, ReadOnly = 2, System = 4, Protected = 8 };
+    enum Attribute : unsigned char { Hidden = 1, ReadOnly = 2, System = 4, Protected = 8, Dangling = 16 };
 
     // Small, since a folder may hold millions.
     struct Entry {

@@ -15,7 +15,7 @@ _corvasel()
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local word i operands=0 converting= ended= before=
-    local options='-d --depth -r --relative -p --pattern --system --read-only --protected --hidden -q --quiet --strict
+    local options='-d --depth -r --relative -p --pattern --system --read-only --protected --hidden --dangling -q --quiet --strict
         --search --details --title --exclude --omit-output --json --split -h --help'
 
     COMPREPLY=()

@@ -201,14 +201,21 @@ void JsonListing::endFolder()
     passOnFullBlock();
 }
 
-void JsonListing::finish()
+void JsonListing::finish(std::span<const Count> leftOut)
 {
     if (m_finished)
         return;
     while (!m_open.empty())
         endFolder();
     startElement("report");
-    m_block += ",\"directories\":" + std::to_string(m_folders) + ",\"files\":" + std::to_string(m_files) + "}\n]\n";
+    m_block += ",\"directories\":" + std::to_string(m_folders) + ",\"files\":" + std::to_string(m_files);
+    if (!leftOut.empty()) {
+        m_block += ",\"left_out\":{";
+        for (const Count& count : leftOut)
+            m_block += (&count == leftOut.data() ? "\"" : ",\"") + std::string(count.name) + "\":" + std::to_string(count.value);
+        m_block += '}';
+    }
+    m_block += "}\n]\n";
     m_finished = true;
     m_sink(m_block);
     m_block.clear();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ namespace corvasel {
 //     {"type":"report","directories":1,"files":1}
 //   ]
 //
+// The report may also carry counts the run gives it, by name, in one more
+// member: "left_out":{"read_only_files":0,...}.
+//
 // A name or path that is not valid UTF-8 shows each stray byte as U+FFFD and
 // has its exact bytes beside it, percent-encoded ("name_bytes", "path_bytes").
 // The text goes to the sink in blocks of about BlockSize bytes, so memory
@@ -29,6 +33,12 @@ class JsonListing {
 public:
     using Sink = std::function<void(std::string_view)>;
     static constexpr std::size_t BlockSize = 1 << 16;
+
+    // One count of the report's "left_out" member.
+    struct Count {
+        std::string_view name; // plain ASCII, written as it stands
+        std::int64_t value = 0;
+    };
 
     explicit JsonListing(Sink sink);
 
@@ -40,8 +50,9 @@ public:
     // A folder inside the one open last that could not be opened: an entry
     // with an "error" member and no contents, as tree -J shows one.
     void addUnopenedFolder(std::string_view name, std::string_view error);
-    // Closes the open folders, writes the report and hands the rest to the sink.
-    void finish();
+    // Closes the open folders, writes the report (with the left-out counts
+    // as one more member when there are any) and hands the rest to the sink.
+    void finish(std::span<const Count> leftOut = {});
 
     std::int64_t folders() const { return m_folders; }
     std::int64_t files() const { return m_files; }

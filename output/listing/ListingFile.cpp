@@ -46,9 +46,9 @@ void ListingFile::writeToStandardOutput(std::string_view block) const
     }
 }
 
-void ListingFile::commit()
+void ListingFile::commit(std::span<const JsonListing::Count> leftOut)
 {
-    m_listing.finish();
+    m_listing.finish(leftOut);
     if (m_file)
         m_file->commit({});
 }

@@ -29,8 +29,8 @@ public:
     const std::string& folder() const { return m_folderPath; }
     const std::string& name() const { return m_name; }
 
-    // Ends the listing and puts the file in place.
-    void commit();
+    // Ends the listing, its report carrying leftOut, and puts the file in place.
+    void commit(std::span<const JsonListing::Count> leftOut = {});
 
 private:
     void take(std::string_view block);

@@ -31,6 +31,8 @@ TEST_P(CommandLineWindowTest, OpensTheWindow)
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineWindowTest,
                          testing::Values(WindowLine{"NoArguments", {}, ""}, WindowLine{"OneFolder", {"/data/tree"}, "/data/tree"},
                                          WindowLine{"AWordThatIsNoCommand", {"list"}, "list"},
+                                         // A folder of that name may stand here: only the disk can tell.
+                                         WindowLine{"ALoneMistypedCommand", {"conver"}, "conver"},
                                          WindowLine{"FolderNamedConvert", {"./convert"}, "./convert"},
                                          WindowLine{"DashesBeforeAFolderLikeAnOption", {"--", "-tree"}, "-tree"},
                                          WindowLine{"DashesAlone", {"--"}, ""}),
@@ -167,7 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"OmitOutput", {"convert", "--omit-output", "F", "N"}, [](const ConvertRequest& r) { return r.options.omitOutput; }},
         Accepted{"Json", {"convert", "--json", "out/list.json", "F", "N"}, [](const ConvertRequest& r) { return r.options.jsonPath == "out/list.json"; }},
         Accepted{"Split", {"convert", "F", "N", "--split"}, [](const ConvertRequest& r) { return r.options.split && r.name == "N"; }},
-        Accepted{"OnePageByDefault", {"convert", "F", "N"}, [](const ConvertRequest& r) { return !r.options.split; }}),
+        Accepted{"OnePageByDefault", {"convert", "F", "N"}, [](const ConvertRequest& r) { return !r.options.split; }},
+        Accepted{"Strict", {"convert", "--strict", "F", "N"}, [](const ConvertRequest& r) { return r.options.publishOnlyComplete; }},
+        Accepted{"PublishingAnyPageByDefault", {"convert", "F", "N"}, [](const ConvertRequest& r) { return !r.options.publishOnlyComplete; }},
+        Accepted{"StrictWithAListingFile",
+                 {"convert", "--strict", "--json", "list.json", "F", "N"},
+                 [](const ConvertRequest& r) { return r.options.publishOnlyComplete && r.options.jsonPath == "list.json"; }},
+        Accepted{"Dangling", {"convert", "--dangling", "F", "N"}, [](const ConvertRequest& r) { return r.danglingLinks && !r.hidden; }},
+        Accepted{"NoDanglingLinksByDefault", {"convert", "F", "N"}, [](const ConvertRequest& r) { return !r.danglingLinks; }}),
     [](const testing::TestParamInfo<Accepted>& info) { return info.param.title; });
 
 const std::string DepthHint = " (give 不限, or a number from -32768 to 32767)";
@@ -211,6 +220,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"VersionWithMore", {"--version", "x"}, "unexpected argument 'x' after --version"},
         Refused{"NoOperands", {"convert"}, "missing FOLDER and NAME"}, Refused{"OneOperand", {"convert", "F"}, "missing NAME"},
         Refused{"OneOperandAndOptions", {"convert", "-r", "F", "-q"}, "missing NAME"},
+        // An option that took the next operand as its value is named when operands then run short.
+        Refused{"DepthTookTheFolder", {"convert", "-d", "F", "out/x"}, "missing NAME; option '-d' took 'F' as its value"},
+        Refused{"BundleTookTheFolder", {"convert", "-rd", "F", "out/x"}, "missing NAME; option '-d' took 'F' as its value"},
+        Refused{"LongOptionsTookBoth",
+                {"convert", "--title", "F", "--json", "out/x"},
+                "missing FOLDER and NAME; option '--title' took 'F' as its value; option '--json' took 'out/x' as its value"},
+        Refused{"ValueInTheSameArgumentTookNone", {"convert", "-d2", "F"}, "missing NAME"},
+        Refused{"CommandMistyped", {"conver", "F", "N"}, "unknown command 'conver'; did you mean convert?"},
+        Refused{"HelpAsACommand", {"help", "convert"}, "unknown command 'help'; for the help, use corvasel --help"},
+        // The listing would be out before --strict decides.
+        Refused{"StrictWithListingToStandardOutput",
+                {"convert", "--strict", "--json", "-", "F", "N"},
+                "--strict and --json - cannot be given together: the listing goes out as the walk goes, before --strict decides; give --json a FILE"},
         Refused{"EmptyFurtherFolder", {"convert", "F", "", "N"}, "FOLDER is empty"},
         Refused{"JsonWithoutFile", {"convert", "--json=", "F", "N"}, "the JSON FILE '' names no file"},
         Refused{"JsonIntoAFolder", {"convert", "--json", "out/", "F", "N"}, "the JSON FILE 'out/' names no file"},

@@ -20,7 +20,7 @@ TEST(LeftOutLines, OneLineAKindInAFixedOrder)
                   "corvasel: left out: 1 read-only file (--read-only lists it)",
                   "corvasel: left out: 3 files you may not read (--protected lists them)",
                   "corvasel: left out: 1 folder that could not be opened: /srv/a",
-                  "corvasel: left out: 1 dangling symlink",
+                  "corvasel: left out: 1 dangling symlink (--dangling lists it)",
                   "corvasel: left out: 2 entries that vanished during the run",
               }));
 }
@@ -37,7 +37,24 @@ TEST(LeftOutLines, FoldersBeyondTheFirstFewAreCounted)
               (std::vector<std::string>{
                   "corvasel: left out: 2 read-only files (--read-only lists them)",
                   "corvasel: left out: 5 folders that could not be opened: /srv/a?[2J, /srv/b, /srv/c and 2 more",
-                  "corvasel: left out: 4 dangling symlinks",
+                  "corvasel: left out: 4 dangling symlinks (--dangling lists them)",
+              }));
+}
+
+// What a person must look at: what could not be read, not what the switches chose.
+TEST(LeftOutLines, UnreadableKindsAloneLeaveTheSwitchesChoicesOut)
+{
+    LeftOut leftOut;
+    leftOut.readOnlyFiles = 1;
+    leftOut.protectedFiles = 2;
+    leftOut.danglingLinks = 3;
+    EXPECT_TRUE(LeftOutLines(leftOut, LeftOutKinds::Unreadable).empty());
+    leftOut.vanished = 1;
+    leftOut.addUnopenedFolder("/srv/a", "Permission denied");
+    EXPECT_EQ(LeftOutLines(leftOut, LeftOutKinds::Unreadable),
+              (std::vector<std::string>{
+                  "corvasel: left out: 1 folder that could not be opened: /srv/a",
+                  "corvasel: left out: 1 entry that vanished during the run",
               }));
 }
 

@@ -142,7 +142,7 @@ TEST_P(ProgramChangedAfterListingTest, FolderIsLeftOutWithAWarningAndTheRunSucce
                                              {tree(), "out/page"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "一共有2個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(2, "out/page.html"));
     EXPECT_EQ(result.err, Warning(tree() + "/b", change.reason) + LeftOutLine(tree() + "/b"));
     expectOnlyAAndT();
 }
@@ -176,7 +176,7 @@ TEST_F(ProgramChangingTreeTest, WarningLineEscapesTheNameInEveryOutputMode)
         const ProgramResult result = convertWith(Runs::Here, shim, {quiet, tree(), "out/page"});
         EXPECT_EQ(result.exitCode, 0) << quiet;
         EXPECT_EQ(result.err, expected) << quiet;
-        EXPECT_EQ(result.out, quiet == std::string("-q") ? "" : "一共有2個檔案!\n") << quiet;
+        EXPECT_EQ(result.out, quiet == std::string("-q") ? "" : CountAndPage(2, "out/page.html")) << quiet;
     }
 
     m_tree.file("tree/b\x1b]0;owned\a\n/inside.txt");
@@ -184,7 +184,7 @@ TEST_F(ProgramChangingTreeTest, WarningLineEscapesTheNameInEveryOutputMode)
     line.insert(line.end(), {"convert", tree(), "out/page"});
     const ProgramResult shown = m_env.runInTerminal(line, work(), 80);
     EXPECT_EQ(shown.exitCode, 0);
-    EXPECT_EQ(shown.out, "一共有2個檔案!\n");
+    EXPECT_EQ(shown.out, CountAndPage(2, "out/page.html"));
     // The terminal turns each line end into CR LF.
     std::string warning = expected;
     warning.insert(warning.size() - summary.size() - 1, "\r");
@@ -200,7 +200,7 @@ TEST_F(ProgramChangingTreeTest, PathOf6000BytesIsConverted)
     const ProgramResult result = run({"convert", "-r", tree(), "out/page"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "一共有2個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(2, "out/page.html"));
     const std::vector<std::string> statements = DocumentStatements(ReadFile(m_tree.path("work/out/page.html")));
     ASSERT_EQ(statements.size(), 2u);
     EXPECT_NE(statements[0].find(deepest.substr(tree().size() + 1) + "/bottom.txt\"))"), std::string::npos);
@@ -211,7 +211,7 @@ TEST_F(ProgramChangingTreeTest, TopFolderOf6000BytesIsConverted)
     const std::string deepest = MakeDeepFolders(tree(), 6000, {"bottom.txt"});
     const ProgramResult result = run({"convert", deepest, m_tree.path("work/out/page")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "一共有1個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(1, m_tree.path("work/out/page.html")));
     const std::vector<std::string> statements = DocumentStatements(ReadFile(m_tree.path("work/out/page.html")));
     ASSERT_EQ(statements.size(), 1u);
     EXPECT_NE(statements[0].find("\"" + deepest + "/bottom.txt\""), std::string::npos);

@@ -18,8 +18,8 @@ const std::string NoDisplay = CORVASEL_HAS_WINDOW ? "corvasel: no display to ope
                                                   : "corvasel: this corvasel was built without its window; use 'corvasel convert FOLDER NAME'\n";
 const std::string FullDevice = "corvasel: write error: No space left on device\n";
 const std::string DepthHint = " (give 不限, or a number from -32768 to 32767)\n";
-const std::string EmptyName = "請輸入檔名!!\n";
-const std::string Count = "一共有3個檔案!\n";
+const std::string EmptyName = "請輸入檔名!!\ncorvasel: NAME is empty (or blanks only): give the page's name\n";
+const std::string Count = CountAndPage(3, "out/page.html");
 const std::string HelpMark = "HELP"; // stands for the whole help text
 
 // What the output folder work/out holds afterwards.
@@ -113,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         Convention{"DepthAtTheTop", {"convert", "-d", "32767", "TREE", "out/page"}, 0, Count, "", WithPage("page.html")},
         Convention{"DepthAtTheBottomMeansNoLimit", {"convert", "-d", "-32768", "TREE", "out/page"}, 0, Count, "", WithPage("page.html")},
         // Name
-        Convention{"NameEndingInHtmlNamesThePageFile", {"convert", "TREE", "out/index.html"}, 0, Count, "", WithPage("index.html")},
+        Convention{"NameEndingInHtmlNamesThePageFile",
+                   {"convert", "TREE", "out/index.html"},
+                   0,
+                   CountAndPage(3, "out/index.html"),
+                   "",
+                   WithPage("index.html")},
         Convention{"NameOfBlanksIsRefusedLikeAnEmptyOne", {"convert", "TREE", "  \t "}, 2, "", EmptyName, Untouched},
         Convention{"EmptyName", {"convert", "TREE", ""}, 2, "", EmptyName, Untouched},
         // The window
@@ -122,8 +127,27 @@ INSTANTIATE_TEST_SUITE_P(
         Convention{"FolderNamedConvertIsReachedThroughItsPath", {"./convert"}, 1, "", NoDisplay, Untouched},
         Convention{"ConvertIsTheCommandWord", {"convert"}, 2, "", "corvasel: missing FOLDER and NAME\n" + Hint, Untouched},
         Convention{"MissingFolder", {"no-such-folder"}, 2, "", "corvasel: no such folder: 'no-such-folder'\n", Untouched},
+        // A slip of the command word: a folder of that name would be opened.
+        Convention{"CommandMistyped", {"conver"}, 2, "", "corvasel: no such folder: 'conver'; did you mean convert?\n", Untouched},
+        Convention{"CommandTwoSwapsAway", {"cnovret"}, 2, "", "corvasel: no such folder: 'cnovret'; did you mean convert?\n", Untouched},
+        Convention{"CommandThreeEditsAway", {"conv"}, 2, "", "corvasel: no such folder: 'conv'\n", Untouched},
+        Convention{"CommandMistypedWithOperands",
+                   {"covnert", "TREE", "out/page"},
+                   2,
+                   "",
+                   "corvasel: unknown command 'covnert'; did you mean convert?\n" + Hint,
+                   Untouched},
+        Convention{"HelpAsACommand", {"help"}, 2, "", "corvasel: no such folder: 'help'; for the help, use corvasel --help\n", Untouched},
         Convention{"FolderThatIsAFile", {"TREE/a.txt"}, 2, "", "corvasel: not a folder: 'TREE/a.txt'\n", Untouched},
         // Usage errors
+        Convention{"StrictWithListingToStandardOutput",
+                   {"convert", "--strict", "--json", "-", "TREE", "out/page"},
+                   2,
+                   "",
+                   "corvasel: --strict and --json - cannot be given together: the listing goes out as the walk goes, before --strict decides; "
+                   "give --json a FILE\n"
+                       + Hint,
+                   Untouched},
         Convention{"UnknownOption", {"--frobnicate"}, 2, "", "corvasel: unknown option '--frobnicate'\n" + Hint, Untouched}),
     [](const testing::TestParamInfo<Convention>& info) { return info.param.title; });
 

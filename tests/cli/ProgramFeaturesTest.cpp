@@ -100,7 +100,7 @@ TEST_P(ProgramFeaturesTest, PageAndListingHoldWhatTheOptionsAsk)
     const ProgramResult result = run(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "一共有" + std::to_string(param.files) + "個檔案!\n");
+    expectCountAndPage(result.out, static_cast<std::size_t>(param.files), m_tree.path(param.page));
 
     const std::string page = ReadFile(m_tree.path(param.page));
     EXPECT_EQ(ListedNames(page), InBig5(param.listed));
@@ -339,7 +339,7 @@ TEST_F(ProgramListingTest, ListingToStandardOutputPutsTheCountOnStandardError)
             options.push_back("-q");
         const ProgramResult result = convert(options, "out/page");
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.err, quiet ? "" : "一共有3個檔案!\n");
+        EXPECT_EQ(result.err, quiet ? "" : CountAndPage(3, "out/page.html"));
         const std::string listing = m_tree.file("listing-" + std::to_string(quiet) + ".json", result.out);
 #if CORVASEL_BROWSER_TESTS
         EXPECT_EQ(CheckJsonListing({listing, tree(), "--hidden"}), "");

@@ -89,7 +89,7 @@ TEST_P(ModesTest, PageIsReplacedWhereModesCannotBeKept)
         return;
     }
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "一共有3個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(3, "out/page.html"));
     EXPECT_EQ(ListedNames(ReadFile(page)), (std::vector<std::string>{"c.md", "b.png", "a.txt"}));
     // Root gives the earlier page's owner too, which fails as well.
     const std::string what = ::geteuid() == 0 ? "the permissions and owner" : "the permissions";

@@ -64,7 +64,21 @@ Launch ProgramFixture::asUnprivilegedUser() const
     return {{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"}, {}};
 }
 
+void ProgramFixture::expectCountAndPage(const std::string& out, std::size_t files, const std::string& pagePath) const
+{
+    const std::string count = "一共有" + std::to_string(files) + "個檔案!\ncorvasel: wrote ";
+    ASSERT_TRUE(out.starts_with(count) && out.ends_with(".html\n")) << out;
+    const fs::path written = out.substr(count.size(), out.size() - count.size() - 1);
+    EXPECT_EQ(written.filename(), fs::path(pagePath).filename()) << out;
+    EXPECT_TRUE(fs::equivalent(written.is_absolute() ? written : work() / written, pagePath)) << out;
+}
+
 ProgramResult ProgramFixture::run(const std::vector<std::string>& arguments) const { return m_program.run(arguments, work()); }
+
+std::string CountAndPage(std::size_t files, const std::string& pagePath)
+{
+    return "一共有" + std::to_string(files) + "個檔案!\ncorvasel: wrote " + pagePath + "\n";
+}
 
 std::vector<std::string> DocumentStatements(const std::string& page)
 {

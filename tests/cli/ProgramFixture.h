@@ -35,6 +35,10 @@ protected:
     // folders are opened to it (the tree readable, the working folder writable).
     Launch asUnprivilegedUser() const;
 
+    // out is what a run without -q printed on its count's stream: the count
+    // of files, then a line naming the page, the very file at pagePath.
+    void expectCountAndPage(const std::string& out, std::size_t files, const std::string& pagePath) const;
+
     std::string tree() const { return m_tree.path("tree"); }
     std::string work() const { return m_tree.path("work"); }
 
@@ -44,6 +48,10 @@ protected:
 
 // The glyph file names and the given names, sorted.
 std::vector<std::string> GlyphsAnd(std::vector<std::string> names);
+
+// What a run without -q prints on its count's stream: the count, then where
+// the page went (pagePath as the run spelt it).
+std::string CountAndPage(std::size_t files, const std::string& pagePath);
 
 // The document statements of a page: one per listed file, in order.
 std::vector<std::string> DocumentStatements(const std::string& page);

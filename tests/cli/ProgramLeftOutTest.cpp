@@ -1,6 +1,7 @@
 // build/corvasel says what a run left out: one summary line per kind on
-// standard error after the count, also with -q; --strict makes it exit 1;
-// the JSON listing carries each folder that could not be opened.
+// standard error after the count, under -q only what it could not read;
+// --strict puts nothing in place and exits 3; the JSON listing carries each
+// folder that could not be opened.
 #include "ProgramFixture.h"
 #include "support/TempTree.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace corvasel::test {
 namespace {
@@ -23,8 +25,8 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
 
 const std::string ReadOnlyLine = "corvasel: left out: 1 read-only file (--read-only lists it)\n";
 const std::string ProtectedLine = "corvasel: left out: 1 file you may not read (--protected lists it)\n";
-const std::string DanglingLine = "corvasel: left out: 1 dangling symlink\n";
-const std::string StrictLine = "corvasel: the page was written but is incomplete (exit status 1 for --strict)\n";
+const std::string DanglingLine = "corvasel: left out: 1 dangling symlink (--dangling lists it)\n";
+const std::string WithheldLine = "corvasel: the page was not put in place (--strict), as entries were left out; an earlier page stays as it was\n";
 
 class ProgramLeftOutTest : public ProgramFixture {
 protected:
@@ -60,10 +62,11 @@ struct SummaryCase {
     std::vector<std::string> options;
     int exitCode;
     bool countPrinted;
-    std::vector<std::string> listed;
+    std::vector<std::string> listed; // on the page; none when it is withheld
     bool readOnlyLine;
     bool protectedLine;
-    bool strictLine;
+    bool danglingLine;
+    bool withheld;
 
     friend void PrintTo(const SummaryCase& value, std::ostream* out) { *out << value.title; }
 };
@@ -77,29 +80,43 @@ TEST_P(ProgramLeftOutSummaryTest, EachKindHasOneLineAfterTheCount)
     const ProgramResult result = convertAsNobody(summary.options);
 
     EXPECT_EQ(result.exitCode, summary.exitCode) << result.err;
-    EXPECT_EQ(result.out, summary.countPrinted ? "一共有" + std::to_string(summary.listed.size()) + "個檔案!\n" : "");
+    EXPECT_EQ(result.out, summary.countPrinted ? CountAndPage(summary.listed.size(), "out/page.html") : "");
     std::string expected;
     if (summary.readOnlyLine)
         expected += ReadOnlyLine;
     if (summary.protectedLine)
         expected += ProtectedLine;
-    expected += lockedLine(tree() + "/locked") + DanglingLine;
-    if (summary.strictLine)
-        expected += StrictLine;
+    expected += lockedLine(tree() + "/locked");
+    if (summary.danglingLine)
+        expected += DanglingLine;
+    if (summary.withheld)
+        expected += WithheldLine;
     EXPECT_EQ(result.err, expected);
-    // The page is written whatever the exit status.
+    if (summary.withheld) {
+        EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({})) << "no page, not even an empty one";
+        return;
+    }
     EXPECT_EQ(Sorted(ListedNames(ReadFile(m_tree.path("work/out/page.html")))), Sorted(summary.listed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, ProgramLeftOutSummaryTest,
-    testing::Values(SummaryCase{"ByDefault", {}, 0, true, {"a.txt"}, true, true, false},
-                    SummaryCase{"Quiet", {"-q"}, 0, false, {"a.txt"}, true, true, false},
-                    SummaryCase{"Strict", {"--strict"}, 1, true, {"a.txt"}, true, true, true},
-                    SummaryCase{"QuietAndStrict", {"-q", "--strict"}, 1, false, {"a.txt"}, true, true, true},
-                    SummaryCase{"ReadOnlyListed", {"--read-only"}, 0, true, {"a.txt", "ro.txt"}, false, true, false},
-                    SummaryCase{"BothSwitches", {"--read-only", "--protected"}, 0, true, {"a.txt", "protected.txt", "ro.txt"}, false, false, false}),
-    [](const testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Runs, ProgramLeftOutSummaryTest,
+                         testing::Values(SummaryCase{"ByDefault", {}, 0, true, {"a.txt"}, true, true, true, false},
+                                         // What the switches leave out needs no person: only the folder that could not be opened is said.
+                                         SummaryCase{"Quiet", {"-q"}, 0, false, {"a.txt"}, false, false, false, false},
+                                         SummaryCase{"Strict", {"--strict"}, 3, false, {}, true, true, true, true},
+                                         SummaryCase{"QuietAndStrict", {"-q", "--strict"}, 3, false, {}, true, true, true, true},
+                                         SummaryCase{"ReadOnlyListed", {"--read-only"}, 0, true, {"a.txt", "ro.txt"}, false, true, true, false},
+                                         SummaryCase{"DanglingListed", {"--dangling"}, 0, true, {"a.txt", "dangling"}, true, true, false, false},
+                                         SummaryCase{"EverySwitch",
+                                                     {"--read-only", "--protected", "--dangling"},
+                                                     0,
+                                                     true,
+                                                     {"a.txt", "dangling", "protected.txt", "ro.txt"},
+                                                     false,
+                                                     false,
+                                                     false,
+                                                     false}),
+                         [](const testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.title); });
 
 // Nothing left out but by convention: no line, and --strict changes nothing.
 TEST_F(ProgramLeftOutTest, HiddenSystemAndUnmatchedEntriesNeedNoLine)
@@ -119,7 +136,7 @@ TEST_F(ProgramLeftOutTest, HiddenSystemAndUnmatchedEntriesNeedNoLine)
     const ProgramResult result = convert({"--strict", "-p", "*.txt;*.tmp", "--exclude", "*.tmp;cache"}, "out/page", asUnprivilegedUser());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "一共有1個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(1, "out/page.html"));
 }
 
 // A folder below the depth limit is never opened, so it is not missed either.
@@ -156,7 +173,7 @@ TEST_F(ProgramLeftOutTest, EntryThatVanishedIsCounted)
     m_tree.file("tree/b.txt");
     const ProgramResult result = convertWithWalkFault("CORVASEL_SHIM_VANISH=b.txt", {});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "一共有1個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(1, "out/page.html"));
     EXPECT_EQ(result.err, "corvasel: left out: 1 entry that vanished during the run\n");
     EXPECT_FALSE(fs::exists(m_tree.path("tree/b.txt")));
 }
@@ -177,7 +194,11 @@ TEST_F(ProgramLeftOutTest, ListingCarriesUnopenedFoldersWithAnError)
     ASSERT_NE(at, std::string::npos) << listing;
     EXPECT_LT(at, listing.find("\"name\":\"m\"")) << listing;
     EXPECT_LT(at, listing.find("\"name\":\"a.txt\"")) << listing;
-    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":3}"), std::string::npos) << listing;
+    // The report counts what was left out, by kind, as the summary lines do.
+    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":3,\"left_out\":{\"read_only_files\":1,\"protected_files\":1,"
+                           "\"dangling_links\":1,\"unopened_folders\":1,\"vanished\":0}}\n]\n"),
+              std::string::npos)
+        << listing;
     EXPECT_EQ(listing.find("inside.txt\",\"path\":\"" + tree() + "/locked"), std::string::npos) << listing;
 }
 
@@ -198,7 +219,56 @@ TEST_F(ProgramLeftOutTest, FolderRefusedDuringTheRunIsInTheListingToo)
     ASSERT_NE(at, std::string::npos) << listing;
     EXPECT_GT(at, listing.find("\"name\":\"a\"")) << listing;
     EXPECT_LT(at, listing.find("\"name\":\"c\"")) << listing;
-    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":2}"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("{\"type\":\"report\",\"directories\":4,\"files\":2,\"left_out\":{\"read_only_files\":0,\"protected_files\":0,"
+                           "\"dangling_links\":0,\"unopened_folders\":1,\"vanished\":0}}"),
+              std::string::npos)
+        << listing;
+}
+
+// --strict keeps the last good page: a run that left a folder out puts
+// nothing in place, the earlier page, its listing and its parts stay as they
+// were, and a split run takes its own folder of parts away again. A folder
+// refused as the walk enters it is what a split run counts too.
+TEST_F(ProgramLeftOutTest, StrictKeepsTheLastGoodPageItsListingAndParts)
+{
+    m_tree.file("tree/a/a.txt");
+    m_tree.file("tree/b/inside.txt");
+    for (int i = 0; i < 5; ++i)
+        m_tree.file("tree/c/c" + std::to_string(i) + ".txt");
+    const std::string out = m_tree.path("work/out");
+    for (const bool split : {false, true}) {
+        fs::remove_all(out);
+        std::vector<std::string> options{"--json", "out/list.json"};
+        if (split)
+            options.push_back("--split");
+        Program program(CORVASEL_PROGRAM);
+        Launch launch;
+        launch.environment = {"CORVASEL_PART_ENTRIES=2"};
+        const ProgramResult good = program.run(convertArguments(options, "out/page"), work(), launch);
+        ASSERT_EQ(good.exitCode, 0) << good.err;
+        const std::vector<std::string> before = FolderEntries(out);
+        const std::string page = ReadFile(out + "/page.html");
+        const std::string listing = ReadFile(out + "/list.json");
+        std::map<std::string, std::string> parts;
+        for (const std::string& name : before)
+            if (name.starts_with("page.parts-"))
+                for (const std::string& part : FolderEntries(out + "/" + name))
+                    parts[name + "/" + part] = ReadFile(out + "/" + name + "/" + part);
+        ASSERT_EQ(parts.empty(), !split);
+
+        options.push_back("--strict");
+        launch.environment.insert(launch.environment.end(),
+                                  {"LD_PRELOAD=" CORVASEL_WALK_FAULT_SHIM, AsanOptionsBesideAShim(), "CORVASEL_SHIM_REFUSE=b"});
+        const ProgramResult strict = program.run(convertArguments(options, "out/page"), work(), launch);
+        EXPECT_EQ(strict.exitCode, 3) << strict.err;
+        EXPECT_EQ(strict.out, "");
+        EXPECT_EQ(strict.err, "corvasel: warning: skipped folder " + tree() + "/b: Permission denied\n" + lockedLine(tree() + "/b") + WithheldLine);
+        EXPECT_EQ(FolderEntries(out), before) << "split " << split;
+        EXPECT_EQ(ReadFile(out + "/page.html"), page);
+        EXPECT_EQ(ReadFile(out + "/list.json"), listing);
+        for (const auto& [part, bytes] : parts)
+            EXPECT_EQ(ReadFile(out + "/" + part), bytes) << part;
+    }
 }
 
 // A split run has no counting walk; its listing walk says what it left out,

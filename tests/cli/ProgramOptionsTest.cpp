@@ -47,7 +47,7 @@ TEST_P(ProgramDepthTest, DepthLimitsTheLevelsListed)
     const DepthCase& depth = GetParam();
     const ProgramResult result = convert(depth.options, "out/page");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "一共有" + std::to_string(depth.listed.size()) + "個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(depth.listed.size(), "out/page.html"));
     const std::string page = ReadFile(m_tree.path("work/out/page.html"));
     EXPECT_EQ(ListedNames(page), depth.listed);
     EXPECT_EQ(Occurrences(page, " = insFld("), depth.folders);
@@ -111,7 +111,7 @@ TEST_P(ProgramPatternTest, PatternChoosesTheFiles)
     const ProgramResult result = convert(GetParam().options, "out/page");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ListedNames(ReadFile(m_tree.path("work/out/page.html"))), GetParam().listed);
-    EXPECT_EQ(result.out, "一共有" + std::to_string(GetParam().listed.size()) + "個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(GetParam().listed.size(), "out/page.html"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, ProgramPatternTest,
@@ -216,7 +216,7 @@ TEST_P(ProgramSameAsCoreTest, PageAndGlyphsAreTheCoresBytes)
         EXPECT_FALSE(bytes.empty()) << glyph;
         EXPECT_EQ(bytes, ReadFile(m_tree.path("work/core/" + glyph))) << glyph;
     }
-    EXPECT_EQ(result.out, host.lastText(Control::Text4) + "\n");
+    EXPECT_EQ(result.out, host.lastText(Control::Text4) + "\ncorvasel: wrote cli/page.html\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ProgramSameAsCoreTest,

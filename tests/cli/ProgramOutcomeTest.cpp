@@ -23,7 +23,7 @@ TEST_F(ProgramOutcomeTest, SuccessPrintsTheCountAndWritesPageAndGlyphs)
     makeSmallTree();
     const ProgramResult result = convert({}, "out/page");
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "一共有3個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(3, "out/page.html"));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
 
@@ -61,12 +61,16 @@ TEST_P(LargePageTest, PageOverTheLimitIsNamedOnStandardErrorWithSplit)
     EXPECT_EQ(result.out, GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, LargePageTest,
-    testing::Values(
-        LargePageCase{"300000000", {}, "", "一共有3個檔案!\n"},
-        LargePageCase{"300000001", {}, "corvasel: the page is 301 MB; browsers may not open a page this large: use --split\n", "一共有3個檔案!\n"},
-        LargePageCase{"860123456", {"--quiet"}, "corvasel: the page is 861 MB; browsers may not open a page this large: use --split\n", ""}));
+INSTANTIATE_TEST_SUITE_P(Sizes, LargePageTest,
+                         testing::Values(LargePageCase{"300000000", {}, "", "一共有3個檔案!\ncorvasel: wrote out/page.html\n"},
+                                         LargePageCase{"300000001",
+                                                       {},
+                                                       "corvasel: the page is 301 MB; browsers may not open a page this large: use --split\n",
+                                                       "一共有3個檔案!\ncorvasel: wrote out/page.html\n"},
+                                         LargePageCase{"860123456",
+                                                       {"--quiet"},
+                                                       "corvasel: the page is 861 MB; browsers may not open a page this large: use --split\n",
+                                                       ""}));
 
 TEST_F(ProgramOutcomeTest, NameWithoutFolderPartPutsThePageIntoTheTopFolder)
 {
@@ -75,6 +79,33 @@ TEST_F(ProgramOutcomeTest, NameWithoutFolderPartPutsThePageIntoTheTopFolder)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(FolderEntries(tree()), GlyphsAnd({"a.txt", "index.html"}));
     EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
+}
+
+// Where the page went is said after the count; a NAME without "/" while a
+// folder of that name stands here gets a hint, unless the page went there.
+TEST_F(ProgramOutcomeTest, PageWrittenIsNamedWithAHintForAFolderOfItsName)
+{
+    m_tree.file("tree/a.txt");
+    m_tree.file("work/out/x.txt");
+    const std::string hint = "corvasel: hint: a NAME without \"/\" puts the page into FOLDER; 'out/index' puts it into the folder 'out' here\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"convert", tree(), "out"}, CountAndPage(10, tree() + "/out.html") + hint},
+        {{"convert", tree(), "out.html"}, CountAndPage(10, tree() + "/out.html") + hint},
+        {{"convert", tree(), "other"}, CountAndPage(11, tree() + "/other.html")},
+        {{"convert", "-q", tree(), "out"}, ""},
+        {{"convert", "out", "out"}, CountAndPage(10, m_tree.path("work/out/out.html"))},
+        {{"convert", tree(), "out/index"}, CountAndPage(11, "out/index.html")},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, c.out) << c.arguments[c.arguments.size() - 1];
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 TEST_F(ProgramOutcomeTest, FolderPartIsTakenFromTheCurrentFolderAndCreatedOneLevel)
@@ -99,7 +130,7 @@ TEST_F(ProgramOutcomeTest, EmptyTreeCompletesWithNoFiles)
 {
     const ProgramResult result = convert({}, "out/page");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "一共有0個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(0, "out/page.html"));
 }
 
 TEST_F(ProgramOutcomeTest, EmptyNameIsRefusedAsWrongUsageAndWritesNothing)
@@ -108,7 +139,7 @@ TEST_F(ProgramOutcomeTest, EmptyNameIsRefusedAsWrongUsageAndWritesNothing)
     const ProgramResult result = convert({}, "");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "請輸入檔名!!\n");
+    EXPECT_EQ(result.err, "請輸入檔名!!\ncorvasel: NAME is empty (or blanks only): give the page's name\n");
     EXPECT_EQ(FolderEntries(tree()), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
 }
@@ -289,7 +320,7 @@ TEST_F(ProgramOutcomeTest, ConvertingAgainReplacesThePage)
     m_tree.file("tree/b.txt");
     const ProgramResult again = convert({}, "out/page");
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_EQ(again.out, "一共有2個檔案!\n");
+    EXPECT_EQ(again.out, CountAndPage(2, "out/page.html"));
     EXPECT_EQ(ListedNames(ReadFile(m_tree.path("work/out/page.html"))), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(FolderEntries(m_tree.path("work/out")), GlyphsAnd({"page.html"}));
 }

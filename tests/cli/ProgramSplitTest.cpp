@@ -151,10 +151,13 @@ TEST_P(ProgramSplitTest, PageAndPartsHoldTheOnePagesStatements)
     EXPECT_EQ(splitListing, Exists(listing) ? ReadFile(listing) : std::string());
     ASSERT_EQ(splitRun.exitCode, 0) << splitRun.err;
     ASSERT_EQ(oneRun.exitCode, 0) << oneRun.err;
-    EXPECT_EQ(splitRun.out, oneRun.out) << "the count line states the files listed";
 
     const SplitPage page(work() + "/out/index.html");
     ASSERT_TRUE(page.parts().starts_with("index" + PartsInfix)) << page.parts();
+    // The count line states the files listed; the next line names the page, and its parts.
+    const std::string count = oneRun.out.substr(0, oneRun.out.find('\n') + 1);
+    EXPECT_EQ(oneRun.out, count + "corvasel: wrote out/one.html\n");
+    EXPECT_EQ(splitRun.out, count + "corvasel: wrote out/index.html and its parts in out/" + page.parts() + "/\n");
     EXPECT_GE(page.partFiles().size(), 3u);
     const std::string one = DecodeBig5(ReadFile(work() + "/out/one.html"));
     const std::string expanded = page.statements();

@@ -52,7 +52,7 @@ TEST_F(ProgramTerminalTest, ShowsCountingThenTheBarAndClearsTheLine)
     makeSmallTree();
     const ProgramResult result = convertInTerminal({}, 100);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "一共有3個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(3, "out/page.html"));
 
     const std::string& terminal = result.err;
     EXPECT_EQ(terminal.find('\n'), std::string::npos) << "the line is redrawn in place";
@@ -102,7 +102,7 @@ TEST_F(ProgramTerminalTest, NothingWhenStandardErrorIsAFile)
     const ProgramResult result = convert({}, "out/page");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "一共有1000個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(1000, "out/page.html"));
 }
 
 TEST_F(ProgramTerminalTest, FailureClearsTheLineBeforeTheMessage)

@@ -276,7 +276,7 @@ TEST_P(SignalTest, StopsBeforeThePageIsInPlaceAndSucceedsAfter)
     if (param.finishes) {
         EXPECT_EQ(result.exitCode, 0) << "signal " << result.signal << "; " << result.err;
         if (std::find(param.options.begin(), param.options.end(), "-q") == param.options.end()) {
-            EXPECT_EQ(result.out, "一共有3個檔案!\n");
+            EXPECT_EQ(result.out, CountAndPage(3, "out/page.html"));
         }
         EXPECT_TRUE(IsCompletePage(ReadFile(out() + "/page.html")));
         EXPECT_EQ(FolderEntries(out()), GlyphsAnd({"page.html"}));
@@ -368,7 +368,7 @@ TEST_P(TemporaryFileTest, PageListsNoTemporaryFileAndCountsRight)
     const ProgramResult result = convert({"--hidden"}, "index", launch);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> expected = GlyphsAnd({".hidden.txt", "a.txt", "index.html"});
-    EXPECT_EQ(result.out, "一共有" + std::to_string(expected.size()) + "個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(expected.size(), tree() + "/index.html"));
     std::vector<std::string> listed = ListedNames(ReadFile(m_tree.path("tree/index.html")));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
@@ -407,7 +407,7 @@ TEST_P(TemporaryFileTest, LargePageAndListingInBlocksListNoTemporaryFile)
         m_tree.file("tree/many/" + padding + std::to_string(i) + ".txt");
     const ProgramResult result = convert({"--hidden", "--details", "--json", tree() + "/list.json"}, "index", launch);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "一共有" + std::to_string(4000 + GlyphsAnd({".hidden.txt", "a.txt", "index.html", "list.json"}).size()) + "個檔案!\n");
+    EXPECT_EQ(result.out, CountAndPage(4000 + GlyphsAnd({".hidden.txt", "a.txt", "index.html", "list.json"}).size(), tree() + "/index.html"));
     ASSERT_GT(fs::file_size(m_tree.path("tree/index.html")), 2u << 18) << "the page fills several blocks";
     for (const std::string& name : ListedNames(ReadFile(m_tree.path("tree/index.html"))))
         EXPECT_FALSE(name.starts_with(".corvasel-")) << name;

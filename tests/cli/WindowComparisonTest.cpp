@@ -92,7 +92,7 @@ TEST_P(WindowComparisonTest, PageAndGlyphsAreTheWindowsBytes)
 
     // As far from the tree as work/cli, for the same relative links.
     const std::string status = convertInWindow(inputs, m_tree.path("work/window/page"));
-    EXPECT_EQ(result.out, status + "\n");
+    EXPECT_EQ(result.out, status + "\ncorvasel: wrote cli/page.html\n");
 
     const std::string page = ReadFile(m_tree.path("work/cli/page.html"));
     EXPECT_FALSE(page.empty());

@@ -16,7 +16,7 @@ inline std::string Described(const DirectoryListing& listing)
         text += "folder " + folder.name + " " + std::to_string(folder.identity.device) + ":" + std::to_string(folder.identity.inode) + "\n";
     for (const FileEntry& file : listing.files) {
         text += "file " + std::string(listing.nameOf(file)) + (file.hidden ? " hidden" : "") + (file.readOnly ? " read-only" : "")
-            + (file.system ? " system" : "") + (file.protectedFile ? " protected" : "") + "\n";
+            + (file.system ? " system" : "") + (file.protectedFile ? " protected" : "") + (file.danglingLink ? " dangling" : "") + "\n";
     }
     return text;
 }

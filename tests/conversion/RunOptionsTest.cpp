@@ -9,6 +9,7 @@
 #include "support/FixedZone.h"
 #include "support/JsonCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <cstdlib>
@@ -295,6 +296,70 @@ TEST_F(RunOptionsTest, ListingAtThePagesOrAGlyphsNameFailsTheRun)
     host.options.jsonPath = m_tree.folder("elsewhere") + "/page.html";
     Conversion conversion(host);
     EXPECT_EQ(conversion.RunConversion().kind, RunOutcome::Kind::Finished);
+}
+
+// Asked to publish only a complete page, a run that left entries out puts
+// nothing in place: an earlier page and listing stay as they were, and a page
+// that did not exist is not made, not even empty. With the switches that list
+// those entries it publishes as any run does.
+TEST_F(RunOptionsTest, PublishOnlyCompleteWithholdsAPageThatLeftEntriesOut)
+{
+    m_tree.file("T/a.txt");
+    ASSERT_EQ(::chmod(m_tree.file("T/ro.txt").c_str(), 0444), 0);
+    ASSERT_EQ(::symlink("nowhere", m_tree.path("T/gone").c_str()), 0);
+    const std::vector<std::string> glyphs{"ftv2blank.bmp", "ftv2lastnode.bmp",  "ftv2mlastnode.bmp", "ftv2mnode.bmp",
+                                          "ftv2node.bmp",  "ftv2plastnode.bmp", "ftv2pnode.bmp",     "ftv2vertline.bmp"};
+    const auto with = [&](std::vector<std::string> names) {
+        names.insert(names.end(), glyphs.begin(), glyphs.end());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    struct Case {
+        const char* title;
+        bool earlier;
+        FileSwitches switches;
+        RunOutcome::Kind kind;
+    };
+    const Case cases[] = {
+        {"over an earlier page", true, {}, RunOutcome::Kind::Withheld},
+        {"without an earlier page", false, {}, RunOutcome::Kind::Withheld},
+        {"nothing left out", true, {.readOnly = true, .danglingLinks = true}, RunOutcome::Kind::Finished},
+    };
+    for (const Case& c : cases) {
+        const std::string out = m_tree.path(std::string("out-") + (c.earlier ? "e" : "n") + std::to_string(c.switches.readOnly));
+        std::filesystem::create_directory(out);
+        if (c.earlier) {
+            m_tree.file(out.substr(m_tree.root().size() + 1) + "/page.html", "earlier page");
+            m_tree.file(out.substr(m_tree.root().size() + 1) + "/list.json", "earlier listing");
+        }
+        RecordingHost host(m_tree.path("T"));
+        host.name = out + "/page";
+        host.fileView().setSwitches(c.switches);
+        host.options.publishOnlyComplete = true;
+        host.options.jsonPath = out + "/list.json";
+        Conversion conversion(host);
+        const RunOutcome outcome = convert(m_tree.path("T"), host, conversion);
+        ASSERT_EQ(outcome.kind, c.kind) << c.title << ": " << outcome.cause;
+        EXPECT_EQ(outcome.pagePath, out + "/page.html") << c.title;
+        const bool previewed
+            = std::any_of(host.calls.begin(), host.calls.end(), [](const std::string& call) { return call.starts_with("preview "); });
+        const bool withheld = std::find(host.calls.begin(), host.calls.end(), "pageWithheld") != host.calls.end();
+        if (c.kind == RunOutcome::Kind::Finished) {
+            EXPECT_EQ(StatementLines(conversion).size(), 4u) << c.title; // T, a.txt, gone, ro.txt
+            EXPECT_TRUE(previewed && !withheld) << c.title;
+            continue;
+        }
+        EXPECT_EQ(outcome.files, 1) << c.title;
+        EXPECT_EQ(outcome.leftOut.readOnlyFiles, 1) << c.title;
+        EXPECT_EQ(outcome.leftOut.danglingLinks, 1) << c.title;
+        EXPECT_TRUE(!previewed && withheld) << c.title;
+        EXPECT_TRUE(conversion.PageText().str().empty()) << c.title;
+        EXPECT_EQ(FolderEntries(out), c.earlier ? with({"list.json", "page.html"}) : with({})) << c.title;
+        if (c.earlier) {
+            EXPECT_EQ(ReadFile(out + "/page.html"), "earlier page");
+            EXPECT_EQ(ReadFile(out + "/list.json"), "earlier listing");
+        }
+    }
 }
 
 TEST_F(RunOptionsTest, FailedRunLeavesTheEarlierJsonUntouched)

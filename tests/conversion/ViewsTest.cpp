@@ -191,6 +191,10 @@ TEST_F(FileSwitchesTest, EachAttributeNeedsItsSwitch)
         {{.system = true, .readOnly = true, .protectedFiles = true, .hidden = true, .normal = false},
          {".hidden-readonly.txt", ".hidden.txt", "pipe", "readonly.txt"}},
         {{.normal = false}, {}},
+        // A link whose target is missing, under its own name.
+        {{.danglingLinks = true}, {"broken.txt", "link.txt", "normal.txt"}},
+        {{.system = true, .readOnly = true, .protectedFiles = true, .hidden = true, .normal = false, .danglingLinks = true},
+         {".hidden-readonly.txt", ".hidden.txt", "broken.txt", "pipe", "readonly.txt"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(listed(c.switches), c.names) << "system " << c.switches.system << " readOnly " << c.switches.readOnly << " hidden "
@@ -202,6 +206,29 @@ TEST_F(FileSwitchesTest, PatternFiltersToo)
     EXPECT_EQ(listed({}, "n*"), std::vector<std::string>{"normal.txt"});
     EXPECT_EQ(listed({}, ""), (std::vector<std::string>{"link.txt", "normal.txt"}));
     EXPECT_EQ(listed({.system = true}, "*.txt"), (std::vector<std::string>{"link.txt", "normal.txt"}));
+}
+
+// What the read-only and the dangling-links switch alone keep out is held
+// back, for the run to report; a dangling link's figures are its own.
+TEST_F(FileSwitchesTest, DanglingLinkIsHeldBackUntilItsSwitchIsOn)
+{
+    Views views;
+    views.reader.setFileFigures(true);
+    views.folders.setPath(m_tree.path("files"));
+    std::vector<std::string> heldBack;
+    for (std::int64_t i = 0; i < views.files.heldBackCount(); ++i) {
+        const FileView::HeldBack file = views.files.heldBack(i);
+        heldBack.push_back(std::string(file.name) + (file.readOnly ? " read-only" : "") + (file.danglingLink ? " dangling" : ""));
+    }
+    EXPECT_EQ(heldBack, (std::vector<std::string>{"broken.txt dangling", "readonly.txt read-only"}));
+
+    views.files.setSwitches({.danglingLinks = true});
+    ASSERT_EQ(Names(views.files), (std::vector<std::string>{"broken.txt", "link.txt", "normal.txt"}));
+    struct stat link {};
+    ASSERT_EQ(::lstat(m_tree.path("files/broken.txt").c_str(), &link), 0);
+    EXPECT_EQ(views.files.figures(0).size, std::string("nowhere").size());
+    EXPECT_EQ(views.files.figures(0).modified, link.st_mtim.tv_sec);
+    EXPECT_EQ(views.files.heldBackCount(), 1);
 }
 
 TEST_F(FileSwitchesTest, SocketIsASystemFile)

@@ -27,6 +27,20 @@ std::string Listed(const std::function<void(JsonListing&)>& fill)
     return text;
 }
 
+// The counts the run gives go into the report, in their order, after tree -J's.
+TEST(JsonListing, ReportCarriesTheCountsItIsGiven)
+{
+    std::string text;
+    JsonListing listing([&text](std::string_view block) { text += block; });
+    listing.beginFolder("Work", "/srv/Work");
+    listing.addFile("a.txt", 1, 0);
+    listing.endFolder();
+    const JsonListing::Count counts[] = {{"read_only_files", 2}, {"vanished", 0}};
+    listing.finish(counts);
+    EXPECT_TRUE(text.ends_with("  {\"type\":\"report\",\"directories\":1,\"files\":1,\"left_out\":{\"read_only_files\":2,\"vanished\":0}}\n]\n"))
+        << text;
+}
+
 TEST(JsonListing, HasTheShapeOfTreeJ)
 {
     const test::FixedZone zone("CST-8");

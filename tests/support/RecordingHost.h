@@ -35,6 +35,7 @@ public:
     void showMessage(const Message& message) override;
     void folderSkipped(const std::string& path, const std::string& reason) override;
     bool yield() override;
+    void pageWithheld() override { record("pageWithheld"); }
     RunOptions runOptions() const override { return options; }
 
     // Inputs.

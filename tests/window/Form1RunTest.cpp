@@ -52,6 +52,7 @@ private slots:
     void folderLeftOutIsShownAfterTheRun_data();
     void folderLeftOutIsShownAfterTheRun();
     void everyKindLeftOutIsShownInTheSameBox();
+    void largePageIsNamedInOneMoreBox();
     void windowMovesWhileARunWorks();
     void secondPressOnConvertStartsNoSecondRun();
     void driveChangeDuringARunOnlyRestoresTheDrive();
@@ -433,6 +434,36 @@ void Form1RunTest::everyKindLeftOutIsShownInTheSameBox()
                             "有1個失效的連結未列入。"));
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.detail, deeper + ": No such file or directory");
+}
+
+// A page past what browsers open gets one more box, after the left-out box,
+// which names the command line's split page; the run's own texts stay. The
+// page's size is faked (window.Form1RunTestWithALargePage); without that the
+// page is small and only the left-out box comes.
+void Form1RunTest::largePageIsNamedInOneMoreBox()
+{
+    const QByteArray faked = qgetenv("CORVASEL_PROGRAM_FAKE_PAGE_BYTES");
+    WriteFile(top() + "/ro.txt");
+    QVERIFY(QFile::setPermissions(top() + "/ro.txt", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    openTop();
+    typeName("out/page");
+    MessageCatcher messages;
+    convert();
+
+    checkState(State::Finished);
+    QCOMPARE(control<QLineEdit>("Text4")->text(), QStringLiteral("一共有4個檔案!"));
+    QCOMPARE(control<QLabel>("Label4")->text(), Completion);
+    QCOMPARE(messages.messages().size(), faked.isEmpty() ? 1 : 2);
+    QCOMPARE(messages.messages().first().text, QStringLiteral("有1個唯讀檔未列入(勾選「顯示唯讀檔」即可列入)。"));
+    if (faked.isEmpty())
+        return;
+    QCOMPARE(faked, QByteArray("860123456"));
+    const MessageCatcher::Caught& box = messages.messages().last();
+    QCOMPARE(box.text, QStringLiteral("網頁大小為 861 MB，瀏覽器可能無法開啟；大型資料夾請改用 corvasel convert --split。"));
+    QCOMPARE(box.title, QStringLiteral("Corvasel"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("確定")});
+    QCOMPARE(box.detail, QString());
 }
 
 void Form1RunTest::windowMovesWhileARunWorks()

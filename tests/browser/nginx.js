@@ -1,8 +1,9 @@
-// A private nginx for the browser benchmarks: Debian's nginx serving one
-// folder on a free loopback port, from a temporary prefix with its own
-// configuration (Debian's MIME types, nothing else of the system's set-up)
-// and an access log that says when each request ended and how many bytes
-// of body it sent. Never the system's service: started here, stopped here.
+// A private nginx for the browser tests and benchmarks: Debian's nginx
+// serving one folder on a free loopback port, from a temporary prefix with
+// its own configuration (Debian's MIME types, nothing else of the system's
+// set-up, and what a test adds) and an access log that says when each
+// request ended and how many bytes of body it sent. Never the system's
+// service: started here, stopped here.
 'use strict';
 
 const fs = require('node:fs');
@@ -34,7 +35,9 @@ function userLine() {
   return `user ${os.userInfo().username} ${group};`;
 }
 
-function configuration(prefix, folder, port) {
+// settings: directives for the server block, as a site's configuration
+// would hold them (the benchmarks add none).
+function configuration(prefix, folder, port, settings) {
   const inPrefix = (name) => path.join(prefix, name);
   return `${userLine()}
 worker_processes 2;
@@ -55,6 +58,7 @@ http {
     server {
         listen 127.0.0.1:${port};
         root ${folder};
+${settings}
     }
 }
 `;
@@ -91,14 +95,14 @@ function parseLogLine(line) {
 
 // Serves folder. Resolves to { origin, requests(), stop() }; requests()
 // reads the access log as it is now.
-async function startNginx(folder) {
+async function startNginx(folder, { settings = '' } = {}) {
   if (!fs.existsSync(nginxPath)) throw new Error(`no ${nginxPath}: install Debian's nginx (tools/setup does)`);
   const prefix = fs.mkdtempSync(path.join(os.tmpdir(), 'corvasel-nginx-'));
   let lastError;
   for (let attempt = 0; attempt < 5; attempt++) {
     const port = await freePort();
     const conf = path.join(prefix, 'nginx.conf');
-    fs.writeFileSync(conf, configuration(prefix, path.resolve(folder), port));
+    fs.writeFileSync(conf, configuration(prefix, path.resolve(folder), port, settings));
     const child = spawn(nginxPath, ['-p', prefix, '-e', path.join(prefix, 'error.log'), '-c', conf, '-g', 'daemon off;'],
       { stdio: ['ignore', 'ignore', 'pipe'] });
     let errors = '';
