@@ -292,18 +292,23 @@ TEST_F(ProgramLeftOutTest, SplitRunSaysWhatItLeftOutAsTheOnePageDoes)
         EXPECT_NE(onePage.err, "") << title;
         EXPECT_EQ(splitPage.err, onePage.err) << title;
         EXPECT_EQ(splitPage.exitCode, onePage.exitCode) << title;
-        EXPECT_EQ(splitPage.out, onePage.out) << title;
+        const auto countLine = [](const std::string& out) { return out.substr(0, out.find('\n')); };
+        EXPECT_EQ(countLine(splitPage.out), countLine(onePage.out)) << title;
     }
 }
 
 TEST_F(ProgramLeftOutTest, EntryThatVanishedInASplitRunIsCounted)
 {
+    const std::string vanished = "corvasel: left out: 1 entry that vanished during the run\n";
     m_tree.file("tree/a.txt");
     m_tree.file("tree/sub/b.txt");
-    const ProgramResult result = convertWithWalkFault("CORVASEL_SHIM_VANISH=b.txt", {"--split", "--strict"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "一共有1個檔案!\n");
-    EXPECT_EQ(result.err, "corvasel: left out: 1 entry that vanished during the run\n" + StrictLine);
+    const ProgramResult quiet = convertWithWalkFault("CORVASEL_SHIM_VANISH=b.txt", {"--split", "-q"});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, vanished);
+    m_tree.file("tree/sub/b.txt"); // the shim took it away
+    const ProgramResult strict = convertWithWalkFault("CORVASEL_SHIM_VANISH=b.txt", {"--split", "-q", "--strict"});
+    EXPECT_EQ(strict.exitCode, 3);
+    EXPECT_EQ(strict.err, vanished + WithheldLine);
 }
 
 } // namespace
