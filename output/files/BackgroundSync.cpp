@@ -1,10 +1,8 @@
 #include "BackgroundSync.h"
 
-#include "base/AllSignalsBlocked.h"
+#include "base/WorkerThread.h"
 
 #include <cerrno>
-#include <pthread.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace corvasel {
@@ -17,9 +15,9 @@ void BackgroundSync::written(int fd, std::size_t bytes)
     if (m_unsynced < Threshold || m_unavailable)
         return;
     m_unsynced = 0;
-    if (!m_thread.joinable())
+    if (!m_thread)
         start(fd);
-    if (!m_thread.joinable())
+    if (!m_thread)
         return;
     {
         const std::lock_guard lock(m_mutex);
@@ -31,17 +29,13 @@ void BackgroundSync::written(int fd, std::size_t bytes)
 void BackgroundSync::start(int fd)
 {
     m_fd = fd;
-    try {
-        const AllSignalsBlocked blocked;
-        m_thread = std::jthread([this](const std::stop_token& stop) { run(stop); });
-    } catch (const std::system_error&) {
+    m_thread = StartWorkerThread(ThreadName, [this](const std::stop_token& stop) { run(stop); });
+    if (!m_thread)
         m_unavailable = true; // no thread to spare: the final sync does it all
-    }
 }
 
 void BackgroundSync::run(const std::stop_token& stop)
 {
-    ::pthread_setname_np(::pthread_self(), ThreadName);
     std::unique_lock lock(m_mutex);
     while (m_wake.wait(lock, stop, [this] { return m_requested != m_synced; })) {
         const std::uint64_t requested = m_requested;
@@ -56,10 +50,7 @@ void BackgroundSync::run(const std::stop_token& stop)
 
 int BackgroundSync::finish()
 {
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
+    m_thread.reset(); // asks it to stop and waits for it
     const std::lock_guard lock(m_mutex);
     return m_error;
 }

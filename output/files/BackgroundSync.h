@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <thread>
 
 namespace corvasel {
@@ -45,10 +47,10 @@ private:
     int m_fd = -1;
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
-    std::uint64_t m_requested = 0; // guarded by m_mutex
-    std::uint64_t m_synced = 0;    // guarded by m_mutex
-    int m_error = 0;               // guarded by m_mutex
-    std::jthread m_thread;         // last: ends before the rest goes
+    std::uint64_t m_requested = 0;        // guarded by m_mutex
+    std::uint64_t m_synced = 0;           // guarded by m_mutex
+    int m_error = 0;                      // guarded by m_mutex
+    std::optional<std::jthread> m_thread; // last: ends before the rest goes
 };
 
 } // namespace corvasel

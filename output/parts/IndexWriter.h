@@ -1,20 +1,14 @@
 #pragma once
 
+#include "base/BoundedQueueWorker.h"
 #include "base/FileHandle.h"
 #include "NameIndex.h"
 #include "NameSink.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 namespace corvasel {
 
@@ -29,7 +23,9 @@ class PartFolder;
 // first error of the index's writes ends the index, and the next hand-off or
 // finish() throws it again on the caller's thread. Destroying the writer
 // drops what waits. Where no thread can be started, each batch is taken on
-// the caller's thread as it is handed over.
+// the caller's thread as it is handed over. The index's last files are
+// written where its batches are taken: finish() hands over a batch that ends
+// with the index's end.
 class IndexWriter final : public NameSink {
 public:
     static constexpr std::size_t BatchBytes = std::size_t(64) << 10;
@@ -52,34 +48,18 @@ public:
     void finish();
 
     // Whether the index is built on a thread of its own.
-    bool threaded() const { return m_threaded; }
+    bool threaded() const { return m_worker.threaded(); }
 
 private:
-    void start();
-    void run();
     void handOffWhenFull();
     void handOff();
     void take(const std::string& batch);
     void appendText(std::string_view text);
-    void throwFirstError() const;
 
-    StopCheck m_callerStop;
-    bool m_threaded = false;
-    std::atomic<bool> m_stopping{false};
     NameIndex m_index; // on the thread, once started
     std::size_t m_batchBytes;
-    std::string m_batch; // the batch under way, on the caller's thread
-
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_room;
-    std::deque<std::string> m_queue;  // guarded by m_mutex
-    std::vector<std::string> m_spare; // guarded by m_mutex: taken batches, kept for their room
-    std::size_t m_untaken = 0;        // guarded by m_mutex: batches queued or under way
-    bool m_finishing = false;         // guarded by m_mutex
-    bool m_finished = false;          // guarded by m_mutex
-    std::exception_ptr m_error;       // guarded by m_mutex
-    std::thread m_thread;             // last: started once the rest is made
+    std::string m_batch;                      // the batch under way, on the caller's thread
+    BoundedQueueWorker<std::string> m_worker; // last: its thread ends before the rest goes
 };
 
 } // namespace corvasel

@@ -1,6 +1,6 @@
 #include "PartFolder.h"
 
-#include "base/AllSignalsBlocked.h"
+#include "base/WorkerThread.h"
 
 #include "output/files/OutputFolder.h"
 
@@ -159,19 +159,15 @@ void PartFolder::startRemovingLeftovers() noexcept
     if (leftovers.empty())
         return;
     const int parent = ::fcntl(m_folder.fd(), F_DUPFD_CLOEXEC, 0);
-    if (parent >= 0) {
-        try {
-            const AllSignalsBlocked blocked; // the thread inherits the mask
-            m_removal = std::jthread([parent, folders = std::move(leftovers)] {
-                for (const OtherFolder& other : folders)
-                    RemovePartFolder(parent, other.name, other.fd.get());
-                ::close(parent);
-            });
-            return;
-        } catch (const std::system_error&) {
-            ::close(parent); // no thread to spare: they go at the end
-        }
-    }
+    if (parent < 0)
+        return;
+    m_removal = StartWorkerThread(RemovalThreadName, [parent, folders = std::move(leftovers)](const std::stop_token&) {
+        for (const OtherFolder& other : folders)
+            RemovePartFolder(parent, other.name, other.fd.get());
+        ::close(parent);
+    });
+    if (!m_removal)
+        ::close(parent); // no thread to spare: they go at the end
 }
 
 PartFolder::~PartFolder()

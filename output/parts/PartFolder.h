@@ -49,6 +49,9 @@ bool IsPartFolderName(std::string_view name, std::string_view pageBase);
 // publishing.
 class PartFolder {
 public:
+    // What ps and debuggers call the thread that removes the leftovers.
+    static constexpr const char* RemovalThreadName = "corvasel-remove";
+
     // pageBase: the page's file name without ".html". Throws
     // std::system_error, or Stopped.
     PartFolder(const OutputFolder& folder, std::string pageBase);
@@ -97,7 +100,7 @@ private:
     std::string m_name;
     FileHandle m_fd; // held with a shared lock: in use by this run
     bool m_published = false;
-    std::jthread m_removal; // of the leftovers, while the run walks; joined first
+    std::optional<std::jthread> m_removal; // of the leftovers, while the run walks; joined first
 };
 
 } // namespace corvasel

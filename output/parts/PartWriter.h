@@ -1,16 +1,12 @@
 #pragma once
 
+#include "base/BoundedQueueWorker.h"
 #include "base/FileHandle.h"
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace corvasel {
 
@@ -62,29 +58,13 @@ private:
     struct Part {
         std::string fileName;
         std::string text;
-        std::size_t bytes = 0;
     };
 
-    void start();
-    void run(const std::stop_token& stop);
     void writeOut(const Part& part, const StopCheck& stop);
-    bool hasRoomFor(std::size_t bytes) const;
-    void throwFirstError() const;
 
     Sink m_sink;
-    StopCheck m_callerStop;
-    std::size_t m_limit;
-    std::string m_bytes; // the part's Big5, on the thread that writes it
-    mutable std::mutex m_mutex;
-    std::condition_variable_any m_work;
-    std::condition_variable m_room;
-    std::deque<Part> m_queue;      // guarded by m_mutex
-    std::size_t m_unwritten = 0;   // guarded by m_mutex: parts queued or under way
-    std::size_t m_queuedBytes = 0; // guarded by m_mutex: their bytes
-    std::size_t m_peakBytes = 0;   // guarded by m_mutex
-    std::size_t m_waits = 0;       // guarded by m_mutex
-    std::exception_ptr m_error;    // guarded by m_mutex
-    std::jthread m_thread;         // last: ends before the rest goes
+    std::string m_bytes;               // the part's Big5, on the thread that writes it
+    BoundedQueueWorker<Part> m_worker; // last: its thread ends before the rest goes
 };
 
 } // namespace corvasel
