@@ -18,10 +18,12 @@ namespace corvasel {
 namespace {
 
 // The names in the folder open as listing, which this closes; none when it
-// cannot be listed.
-std::vector<std::string> EntryNames(int listing) noexcept
+// cannot be listed, and then listed is false.
+std::vector<std::string> EntryNames(int listing, bool* listed = nullptr) noexcept
 {
     std::vector<std::string> names;
+    if (listed)
+        *listed = false;
     if (listing < 0)
         return names;
     DIR* const entries = ::fdopendir(listing);
@@ -29,6 +31,8 @@ std::vector<std::string> EntryNames(int listing) noexcept
         ::close(listing);
         return names;
     }
+    if (listed)
+        *listed = true;
     while (const dirent* entry = ::readdir(entries)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
@@ -38,9 +42,9 @@ std::vector<std::string> EntryNames(int listing) noexcept
     return names;
 }
 
-std::vector<std::string> PartFolderNames(int folder, std::string_view pageBase)
+std::vector<std::string> PartFolderNames(int folder, std::string_view pageBase, bool* listed = nullptr)
 {
-    std::vector<std::string> names = EntryNames(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> names = EntryNames(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), listed);
     std::erase_if(names, [&](const std::string& name) { return !IsPartFolderName(name, pageBase); });
     return names;
 }
@@ -112,6 +116,11 @@ int PartFolderSweep::RemoveFolder(int parent, const std::string& name, int fd) n
     return 0;
 }
 
-bool PartFolderSweep::AnyIn(const OutputFolder& folder, std::string_view pageBase) { return !PartFolderNames(folder.fd(), pageBase).empty(); }
+// A folder that cannot be listed may hold some.
+bool PartFolderSweep::AnyIn(const OutputFolder& folder, std::string_view pageBase)
+{
+    bool listed = false;
+    return !PartFolderNames(folder.fd(), pageBase, &listed).empty() || !listed;
+}
 
 } // namespace corvasel

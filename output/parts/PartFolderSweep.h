@@ -36,7 +36,7 @@ public:
     };
     const std::vector<Failure>& failures() const { return m_failures; }
 
-    // Whether any folder of parts of pageBase stands in folder.
+    // Whether any folder of parts of pageBase may stand in folder.
     static bool AnyIn(const OutputFolder& folder, std::string_view pageBase);
     // Removes the folder name in parent, open as fd, as remove() does each;
     // gives the errno of what failed, or 0.

@@ -5,6 +5,7 @@
 // page is the run's user's alone, and waiting for it polls and yields. The
 // parts are as private as their page.
 #include "output/files/OutputFolder.h"
+#include "output/page/Big5.h"
 #include "output/page/PagePieces.h"
 #include "output/parts/OnePageInPlace.h"
 #include "output/parts/PageInPlace.h"
@@ -295,6 +296,12 @@ TEST(PartFolderTest, PageInPlaceNamesOnlyItsOwnRealFolder)
         EXPECT_TRUE(found.known);
         EXPECT_EQ(found.partsFolder, c.named) << c.page;
     }
+    // A name the link escapes, in Big5 as the page is.
+    const std::string awkward = " 索引 %#";
+    tree.folder(awkward + ".parts-" + id);
+    tree.file(awkward + ".html", EncodeBig5(PageText(awkward + ".parts-" + id, "awkward")));
+    EXPECT_EQ(PageInPlace::Read(folder, awkward + ".html", awkward).partsFolder, awkward + ".parts-" + id);
+
     ASSERT_EQ(::unlink(tree.path("page.html").c_str()), 0);
     EXPECT_TRUE(PageInPlace::Read(folder, "page.html", "page").known) << "no page needs nothing";
     ASSERT_EQ(::mkfifo(tree.path("page.html").c_str(), 0600), 0);
