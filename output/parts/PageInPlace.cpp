@@ -31,8 +31,13 @@ constexpr std::string_view Setting = "\r\nPARTSFOLDER = \"";
 bool ReadSettings(const FileHandle& page, const OutputFolder& folder, std::string& settings)
 {
     std::string head;
+    std::size_t start = std::string::npos;
+    std::size_t searched = 0; // each block is looked through once
     for (;;) {
-        const std::size_t start = head.find(SettingsStart);
+        if (start == std::string::npos) {
+            start = head.find(SettingsStart, searched);
+            searched = head.size() < SettingsStart.size() ? 0 : head.size() - SettingsStart.size() + 1;
+        }
         if (start != std::string::npos) {
             const std::size_t end = head.find(SettingsEnd, start + 2);
             if (end != std::string::npos) {
