@@ -494,10 +494,14 @@ TEST(PartFolderTest, LockReplacesWhatAnotherCouldHold)
         ASSERT_EQ(::chown(tree.path("foreign/" + name).c_str(), Nobody, NoGroup), 0);
         cases.push_back("foreign/");
     }
+    // Should the run wait for what it was to replace, it gives up, and the test fails.
+    int tries = 0;
+    PartsEvents impatient;
+    impatient.carryOn = [&] { return ++tries < 250; };
     for (const std::string& sub : cases) {
         const OutputFolder folder(tree.path(sub), {});
         {
-            const PartsLock lock(folder, "page", {});
+            const PartsLock lock(folder, "page", impatient);
             const struct stat status = StatusOf(tree.path(sub + name));
             EXPECT_TRUE(S_ISREG(status.st_mode)) << sub;
             EXPECT_EQ(status.st_mode & 07777, 0600u) << sub;
