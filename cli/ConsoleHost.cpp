@@ -30,6 +30,11 @@ std::string ConsoleHost::WarningLine(const std::string& path, const std::string&
     return "corvasel: warning: skipped folder " + PrintableText(path) + ": " + PrintableText(reason) + "\n";
 }
 
+std::string ConsoleHost::WaitingLine(const std::string& lockPath)
+{
+    return "corvasel: waiting for " + PrintableText(lockPath) + ": another run to the same page holds it\n";
+}
+
 void ConsoleHost::applyFileSwitches()
 {
     m_files.setPattern(m_request.pattern);
@@ -128,6 +133,15 @@ void ConsoleHost::folderSkipped(const std::string& path, const std::string& reas
 }
 
 void ConsoleHost::warning(const std::string& text) { writeWarning("corvasel: warning: " + PrintableText(text) + "\n"); }
+
+// Written at once, also in the middle of the run: the line of progress is
+// taken off for it and drawn again below it.
+void ConsoleHost::waitingForLock(const std::string& lockPath)
+{
+    if (m_progress && !m_progressFinished)
+        m_progress->erase();
+    m_warnings(WaitingLine(lockPath));
+}
 
 // Written at once, unless it would land in the middle of the progress line:
 // then as soon as the line is gone.

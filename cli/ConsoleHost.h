@@ -57,6 +57,7 @@ public:
     void runFailed(const Message& message) override;
     void folderSkipped(const std::string& path, const std::string& reason) override;
     void warning(const std::string& text) override;
+    void waitingForLock(const std::string& lockPath) override;
     bool yield() override;
     bool stopRequested() const override;
 
@@ -68,6 +69,8 @@ public:
     // The warning line for a folder left out: control characters in the path
     // are shown as "?", so that a hostile name cannot drive the terminal.
     static std::string WarningLine(const std::string& path, const std::string& reason);
+    // The line for a run that waits for another run's lock.
+    static std::string WaitingLine(const std::string& lockPath);
 
 private:
     void applyFileSwitches();

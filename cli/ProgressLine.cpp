@@ -87,6 +87,15 @@ void ProgressLine::clear()
     m_phase = Phase::Cleared;
 }
 
+void ProgressLine::erase()
+{
+    if (!m_onScreen)
+        return;
+    m_sink(std::string(LineStart) + std::string(EraseToEnd));
+    m_onScreen = false;
+    m_drawnPhase = Phase::Waiting; // drawn again at the next tick
+}
+
 void ProgressLine::draw(Clock::time_point now)
 {
     const int columns = m_columns ? m_columns() : 80;

@@ -38,6 +38,9 @@ public:
     void tick(Clock::time_point now);
     // Erases the line; nothing is drawn afterwards.
     void clear();
+    // Erases the line for a line of text to stand there; the next tick draws
+    // it again below that text.
+    void erase();
 
     // The frame for the present state, as wide as columns allows.
     std::string frame(int columns) const;

@@ -25,6 +25,9 @@ public:
     void runFinished(const std::string& pagePath, double files) override;
     void runRefused(const Message& message) override;
     void runFailed(const Message& message) override;
+    // The window was designed with no text for it: it keeps what it shows,
+    // and repaints while the run waits.
+    void waitingForLock(const std::string&) override {}
 
     virtual void setVisible(Control control, bool visible) = 0;
     virtual void setEnabled(Control control, bool enabled) = 0;

@@ -22,7 +22,7 @@
 #include "output/page/Glyphs.h"
 #include "output/listing/ListingFile.h"
 #include "output/parts/IndexWriter.h"
-#include "output/parts/PartFolder.h"
+#include "output/parts/PartFolderNames.h"
 
 #include <algorithm>
 #include <charconv>
@@ -240,11 +240,13 @@ bool Conversion::writePage(const OutputFolder& folder, const OutputLocation& loc
         RunContext& run;
         ~DropOutputs() { run.outputs.reset(); }
     } const dropOutputs{*m_run};
-    m_run->outputs = std::make_unique<RunOutputs>(folder, PageName(location), m_run->options, [this] { return m_host.stopRequested(); });
+    m_run->pageBase = PageBaseName(PageName(location));
+    m_run->outputs = std::make_unique<RunOutputs>(
+        folder, PageName(location), m_run->pageBase, m_run->options, [this] { return m_host.stopRequested(); }, partsEvents());
     RunOutputs& outputs = *m_run->outputs;
     chooseLeftOutNames(location, outputs.listingFile());
     if (m_run->options.split)
-        outputs.startParts(folder, m_run->pageBase);
+        outputs.startParts();
     outputs.connectSinks(m_run->folderTotals);
     outputs.writeHead();
     m_RootPathSlash = topFolder + "/";
@@ -267,9 +269,6 @@ void Conversion::chooseLeftOutNames(const OutputLocation& location, const Listin
 {
     m_run->exclusions = NameExclusions(m_run->options.exclude);
     m_run->ownOutputs = OwnOutputs();
-    // Folders of parts and their lock are never listed, split run or not.
-    m_run->pageBase = PageBaseName(PageName(location));
-    m_run->partOutputs = ResolveOwnOutputs({{location.glyphFolder(), PartsLock::FileName(m_run->pageBase)}}, m_run->topFolders);
     if (m_run->options.omitOutput)
         leaveOutOwnOutputs(location, listing ? listing->folder() : std::string(), listing ? listing->name() : std::string());
 }
@@ -570,15 +569,23 @@ bool Conversion::isLeftOut(const std::string& subfolderPath) const
         || isPartFolder(subfolderPath);
 }
 
-// A folder of parts of this page, beside it.
+// A folder of parts of any page, this run's or another's, split run or
+// not: never listed, as the page it belongs to lists it in its own way.
 bool Conversion::isPartFolder(const std::string& subfolderPath) const
 {
     const std::string name = LastComponent(subfolderPath);
-    if (!m_run->partOutputs.any() || !IsPartFolderName(name, m_run->pageBase))
+    if (!PageBaseOfPartFolder(name))
         return false;
-    const std::size_t parentLength = subfolderPath.size() - name.size();
-    const std::string parent = parentLength <= 1 ? subfolderPath.substr(0, parentLength) : subfolderPath.substr(0, parentLength - 1);
-    return !m_run->partOutputs.namesIn(parent).empty();
+    return IsPartFolderAt(subfolderPath.substr(0, subfolderPath.size() - name.size()), name);
+}
+
+PartsEvents Conversion::partsEvents()
+{
+    PartsEvents events;
+    events.carryOn = [this] { return m_host.yield(); };
+    events.waitingForLock = [this](const std::string& lockPath) { m_host.waitingForLock(lockPath); };
+    events.warning = [this](const std::string& text) { m_host.warning(text); };
+    return events;
 }
 
 // Asked only where a pattern is a path, as it costs a copy per folder.
@@ -590,7 +597,7 @@ std::string Conversion::currentFolderBelowTop() const
 LeftOutNames Conversion::leftOutNamesHere() const
 {
     const std::string& folder = m_host.folderView().path();
-    return LeftOutNames(m_run->exclusions, currentFolderBelowTop(), m_run->ownOutputs.namesIn(folder), m_run->partOutputs.namesIn(folder));
+    return LeftOutNames(m_run->exclusions, currentFolderBelowTop(), m_run->ownOutputs.namesIn(folder));
 }
 
 void Conversion::countLeftOutFiles()

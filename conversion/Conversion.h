@@ -4,6 +4,7 @@
 #include "RunContext.h"
 #include "RunOutcome.h"
 #include "base/TextBuffer.h"
+#include "output/parts/PartsEvents.h"
 
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,8 @@ private:
     void noteUnopenedFolder(const std::string& path, const std::string& reason);
     const std::string& skipReason(const std::string& path) const;
     bool isPartFolder(const std::string& subfolderPath) const;
+    // What the work on the folders of parts tells the host, and asks it.
+    PartsEvents partsEvents();
     // Calls visit(name, figures) for each file the page lists in the current
     // folder: those the file view shows but the names left out. The name
     // views the file view's listing and lasts until the view moves on.

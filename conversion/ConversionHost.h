@@ -89,6 +89,11 @@ public:
     // page's permissions could not be kept); the command line prints it.
     virtual void warning(const std::string& text) { static_cast<void>(text); }
 
+    // The run has waited about a second for the lock at lockPath, which
+    // another run to the same page holds; it goes on waiting, yielding, until
+    // that run lets go or the user stops it. Told once per wait.
+    virtual void waitingForLock(const std::string& lockPath) = 0;
+
     // Lets the user interface breathe. Returns false when the program is
     // closing: the run then stops at once and leaves no page behind.
     virtual bool yield() = 0;

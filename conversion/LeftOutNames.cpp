@@ -1,6 +1,7 @@
 #include "LeftOutNames.h"
 
 #include "conversion/rules/NameExclusions.h"
+#include "output/parts/PartFolderNames.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,12 +17,10 @@ bool IsAmong(const std::vector<std::string>& names, std::string_view name)
 
 } // namespace
 
-LeftOutNames::LeftOutNames(const NameExclusions& exclusions, std::string folderBelowTop, const std::vector<std::string>& ownOutputs,
-                           const std::vector<std::string>& partsLock)
+LeftOutNames::LeftOutNames(const NameExclusions& exclusions, std::string folderBelowTop, const std::vector<std::string>& ownOutputs)
     : m_exclusions(exclusions)
     , m_folderBelowTop(std::move(folderBelowTop))
     , m_ownOutputs(ownOutputs)
-    , m_partsLock(partsLock)
 {
 }
 
@@ -29,7 +28,7 @@ bool LeftOutNames::excluded(std::string_view name) const { return m_exclusions.e
 
 bool LeftOutNames::contains(std::string_view name) const
 {
-    return (m_exclusions.any() && excluded(name)) || IsAmong(m_ownOutputs, name) || IsAmong(m_partsLock, name);
+    return (m_exclusions.any() && excluded(name)) || IsAmong(m_ownOutputs, name) || IsPartsLockName(name);
 }
 
 } // namespace corvasel

@@ -10,13 +10,12 @@ class NameExclusions;
 
 // The files of one folder that the page leaves out though the file view
 // shows them: those the exclusions name, and the run's own outputs there
-// (with --omit-output) and its parts' lock. One check for the listing, the
+// (with --omit-output) and the lock of any page's parts. One check for the listing, the
 // count and the report of what was left out; made once a folder, as the
 // outputs there are looked up once.
 class LeftOutNames {
 public:
-    LeftOutNames(const NameExclusions& exclusions, std::string folderBelowTop, const std::vector<std::string>& ownOutputs,
-                 const std::vector<std::string>& partsLock);
+    LeftOutNames(const NameExclusions& exclusions, std::string folderBelowTop, const std::vector<std::string>& ownOutputs);
 
     bool excluded(std::string_view name) const;
     bool contains(std::string_view name) const;
@@ -25,7 +24,6 @@ private:
     const NameExclusions& m_exclusions;
     std::string m_folderBelowTop;
     const std::vector<std::string>& m_ownOutputs;
-    const std::vector<std::string>& m_partsLock;
 };
 
 } // namespace corvasel

@@ -27,7 +27,6 @@ struct RunContext {
     NameExclusions exclusions;
     std::string treeTop;       // the top folder the walks are in, whose paths exclusions see
     OwnOutputs ownOutputs;     // left out with --omit-output
-    OwnOutputs partOutputs;    // the parts' lock, which no page lists
     RelativeLinkBase linkBase; // of the top folder being listed
     FolderTotals folderTotals; // for --details
     std::optional<std::int64_t> depthLimit;

@@ -4,6 +4,7 @@
 #include "output/listing/ListingFile.h"
 #include "output/page/PagePieces.h"
 #include "output/parts/IndexWriter.h"
+#include "output/parts/OnePageInPlace.h"
 #include "output/parts/PageParts.h"
 #include "output/parts/PartFolder.h"
 #include "sinks/JsonListingSink.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace corvasel {
 
@@ -68,8 +70,13 @@ std::array<JsonListing::Count, 5> ReportCounts(const LeftOut& leftOut)
 
 } // namespace
 
-RunOutputs::RunOutputs(const OutputFolder& folder, const std::string& pageName, const RunOptions& options, const StopCheck& stop)
-    : m_options(options)
+RunOutputs::RunOutputs(const OutputFolder& folder, const std::string& pageName, const std::string& pageBase, const RunOptions& options,
+                       const StopCheck& stop, PartsEvents events)
+    : m_folder(folder)
+    , m_pageName(pageName)
+    , m_pageBase(pageBase)
+    , m_events(std::move(events))
+    , m_options(options)
     , m_page(folder, pageName)
     , m_text(m_page)
 {
@@ -80,10 +87,11 @@ RunOutputs::RunOutputs(const OutputFolder& folder, const std::string& pageName, 
 
 RunOutputs::~RunOutputs() = default;
 
-void RunOutputs::startParts(const OutputFolder& folder, const std::string& pageBase)
+void RunOutputs::startParts()
 {
     const PartLimits limits = SplitLimits();
-    m_partFolder = std::make_unique<PartFolder>(folder, pageBase);
+    // The parts are as private as the page: they take what it keeps of the earlier page.
+    m_partFolder = std::make_unique<PartFolder>(m_folder, m_pageBase, m_pageName, m_page.keptAttributes(), m_events);
     m_parts = std::make_unique<PageParts>(*m_partFolder, m_options.details, limits);
     if (m_options.search)
         m_names = std::make_unique<IndexWriter>(*m_partFolder, FoldCase, limits.entriesPerPart, IndexLimits());
@@ -129,7 +137,7 @@ void RunOutputs::finish(const LeftOut& leftOut)
     if (m_partFolder)
         m_partFolder->publish([this] { m_text.finish(); });
     else
-        m_text.finish();
+        PutOnePageInPlace(m_folder, m_pageBase, m_pageName, m_events, [this] { m_text.finish(); });
 }
 
 } // namespace corvasel

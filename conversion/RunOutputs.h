@@ -5,6 +5,7 @@
 #include "base/FileHandle.h"
 #include "output/files/PageFile.h"
 #include "output/page/PageStream.h"
+#include "output/parts/PartsEvents.h"
 #include "sinks/WalkSink.h"
 
 #include <memory>
@@ -27,16 +28,19 @@ class PartFolder;
 class RunOutputs {
 public:
     // The page and the listing: made first, so that the names the walks
-    // leave out can be resolved against them.
-    RunOutputs(const OutputFolder& folder, const std::string& pageName, const RunOptions& options, const StopCheck& stop);
+    // leave out can be resolved against them. pageBase: the page's name
+    // without ".html", for which its parts, their folders and lock are
+    // named; events: what the work on them tells the host.
+    RunOutputs(const OutputFolder& folder, const std::string& pageName, const std::string& pageBase, const RunOptions& options, const StopCheck& stop,
+               PartsEvents events);
     ~RunOutputs();
     RunOutputs(const RunOutputs&) = delete;
     RunOutputs& operator=(const RunOutputs&) = delete;
 
     const ListingFile* listingFile() const { return m_listingFile.get(); }
 
-    // The parts and the index of a split page (--split), named for pageBase.
-    void startParts(const OutputFolder& folder, const std::string& pageBase);
+    // The parts and the index of a split page (--split).
+    void startParts();
     // The sinks of the listing walk, once the parts are started or not;
     // totals give the details column of the one page.
     void connectSinks(FolderTotals& totals);
@@ -47,7 +51,8 @@ public:
     // The index's writer is told how many entries to expect (split runs with a search).
     IndexWriter* names() const { return m_names.get(); }
     // After the walks: the rest of the page, then every file into place, the
-    // page last (a split page once every part it names is on the disk). The
+    // page last (a split page once every part it names is on the disk); then
+    // the folders of parts no reader needs go, also after a one-page run. The
     // listing's report says what the run left out.
     void finish(const LeftOut& leftOut);
 
@@ -56,6 +61,10 @@ public:
     std::string partsFolderName() const;
 
 private:
+    const OutputFolder& m_folder;
+    std::string m_pageName;
+    std::string m_pageBase;
+    PartsEvents m_events;
     RunOptions m_options;
     PageFile m_page;
     PageStream m_text;

@@ -36,6 +36,9 @@ public:
     void commit(std::string_view bytes);
     void commit();
 
+    // The earlier page's permissions and owner, which the page keeps; none
+    // where there was no earlier page.
+    std::optional<KeptAttributes> keptAttributes() const { return m_file.keptAttributes(); }
     // See ReplacementFile::attributesNotKept.
     const std::string& attributesNotKept() const { return m_file.attributesNotKept(); }
 

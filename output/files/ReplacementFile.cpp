@@ -44,6 +44,13 @@ void ReplacementFile::keepAttributesOf(const struct stat& earlier)
     }
 }
 
+std::optional<KeptAttributes> ReplacementFile::keptAttributes() const
+{
+    if (!m_mode)
+        return std::nullopt;
+    return KeptAttributes{*m_mode, m_owner, m_group};
+}
+
 void ReplacementFile::openUnnamed()
 {
     // Unnamed files get 0666 less the umask, as a new file would.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackgroundSync.h"
+#include "KeptAttributes.h"
 #include "base/FileHandle.h"
 #include "base/TemporaryName.h"
 
@@ -47,6 +48,8 @@ public:
     // The file gets the permission bits of the earlier file, and its owner and
     // group when the process may give them; otherwise 0666 less the umask.
     void keepAttributesOf(const struct stat& earlier);
+    // What keepAttributesOf took; none for a new file, which follows the umask.
+    std::optional<KeptAttributes> keptAttributes() const;
     // What of the earlier file's permissions and owner could not be given
     // to this one, and why, as a sentence (a file system that keeps no
     // modes, as vfat through FUSE); empty when all was kept. The file is

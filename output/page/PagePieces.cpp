@@ -153,14 +153,19 @@ std::string SettingsBlock(const PageFeatures& features)
         added += "USESEARCH = 1\r\n";
     if (features.details)
         added += "USEDETAILS = 1\r\n";
-    if (features.partsFolder) {
-        // A link from the page's folder, escaped as every link is.
-        added += "PARTSFOLDER = \"";
-        AppendLinkLiteral(added, *features.partsFolder + "/");
-        added += "\"\r\n";
-    }
+    if (features.partsFolder)
+        added += PartsFolderSetting(*features.partsFolder);
     block.insert(block.size() - 2, added); // before the empty line
     return block;
+}
+
+std::string PartsFolderSetting(std::string_view folderName)
+{
+    // A link from the page's folder, escaped as every link is.
+    std::string line = "PARTSFOLDER = \"";
+    AppendLinkLiteral(line, std::string(folderName) + "/");
+    line += "\"\r\n";
+    return line;
 }
 
 std::string RootStatement(const PageFeatures& features)

@@ -29,6 +29,9 @@ struct PageFeatures {
 std::string PageTemplate(const PageFeatures& features);
 std::string SettingsBlock(const PageFeatures& features);
 std::string RootStatement(const PageFeatures& features);
+// The setting line of a split page that names its folder of parts, with its
+// CR LF: what a later run reads back to learn which folder the page needs.
+std::string PartsFolderSetting(std::string_view folderName);
 
 // The template's line form: each line followed by CR LF and an empty line,
 // the last one without any line end.

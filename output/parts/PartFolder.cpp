@@ -1,18 +1,18 @@
 #include "PartFolder.h"
 
-#include "base/WorkerThread.h"
+#include "PageInPlace.h"
+#include "PartFolderNames.h"
+#include "PartsLock.h"
 
+#include "base/WorkerThread.h"
 #include "output/files/OutputFolder.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <optional>
+#include <map>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -22,41 +22,21 @@ namespace corvasel {
 namespace {
 
 constexpr std::string_view PartsInfix = ".parts-";
-constexpr const char* PublishedMark = ".published";
-// A run's id: its start in UTC to the second, then eight random hex digits.
-constexpr std::size_t TimeDigits = 14;
-constexpr std::size_t RandomDigits = 8;
 
-std::string RunId()
+// Made private first: it gets the page's bits once its owner is given.
+constexpr mode_t PrivateFolderMode = 0700;
+constexpr mode_t PrivateFileMode = 0600;
+
+// x where the page has r, so that whoever may read the page may open its
+// folders; rwx for the owner, so that a later run can remove it.
+mode_t FolderModeFor(mode_t pageMode)
 {
-    char when[TimeDigits + 1] = {};
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    ::gmtime_r(&now, &utc);
-    std::strftime(when, sizeof when, "%Y%m%d%H%M%S", &utc);
-    unsigned random = 0;
-    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random)
-        random = static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(std::clock());
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string id(when);
-    id += '-';
-    for (std::size_t i = 0; i < RandomDigits; ++i)
-        id += Hex[(random >> (4 * i)) & 0xF];
-    return id;
+    const mode_t bits = pageMode & 0777;
+    return bits | ((bits & 0444) >> 2) | S_IRWXU;
 }
 
-bool IsRunId(std::string_view id)
-{
-    if (id.size() != TimeDigits + 1 + RandomDigits || id[TimeDigits] != '-')
-        return false;
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        const char c = id[i];
-        const bool ok = i < TimeDigits ? (c >= '0' && c <= '9') : i == TimeDigits || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        if (!ok)
-            return false;
-    }
-    return true;
-}
+// What a file system says when it keeps no modes or owners at all.
+bool KeepsNoModes(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
 int OpenOwnedFolder(int parent, const std::string& name)
 {
@@ -71,109 +51,65 @@ int OpenOwnedFolder(int parent, const std::string& name)
     return fd;
 }
 
-// The names in the folder open as listing, which this closes; none when it
-// cannot be listed.
-std::vector<std::string> EntryNames(int listing) noexcept
-{
-    std::vector<std::string> names;
-    if (listing < 0)
-        return names;
-    DIR* const entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    ::closedir(entries);
-    return names;
-}
-
-// Removes the folder of parts open as fd, by name in parent: the files in it,
-// then the folder. Never follows a link: unlinkat removes the link itself.
-void RemovePartFolder(int parent, const std::string& name, int fd) noexcept
-{
-    const std::vector<std::string> names = EntryNames(::dup(fd));
-    for (const std::string& entryName : names)
-        ::unlinkat(fd, entryName.c_str(), 0);
-    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-}
-
-bool PublishedLater(const PartFolder::OtherFolder& a, const PartFolder::OtherFolder& b)
-{
-    if (a.published->tv_sec != b.published->tv_sec)
-        return a.published->tv_sec > b.published->tv_sec;
-    if (a.published->tv_nsec != b.published->tv_nsec)
-        return a.published->tv_nsec > b.published->tv_nsec;
-    return a.name > b.name;
-}
-
 } // namespace
 
-std::string PartsLock::FileName(std::string_view pageBase) { return "." + std::string(pageBase) + ".parts.lock"; }
-
-PartsLock::PartsLock(const OutputFolder& folder, std::string_view pageBase)
-{
-    const std::string name = FileName(pageBase);
-    // Nothing but a plain file is opened: a device or a pipe at the name
-    // might do something on open.
-    struct stat status {};
-    if (::fstatat(folder.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode))
-        FailWith(EEXIST, "cannot lock " + folder.pathOf(name) + ": it is no plain file");
-    m_file = FileHandle(RetryInterrupted(folder.stopCheck(), [&] {
-        return ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    }));
-    if (!m_file.isOpen())
-        FailWith(errno, "cannot lock " + folder.pathOf(name));
-    if (::fstat(m_file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        FailWith(EEXIST, "cannot lock " + folder.pathOf(name) + ": it is no plain file");
-    if (RetryInterrupted(folder.stopCheck(), [&] { return ::flock(m_file.get(), LOCK_EX); }) != 0)
-        FailWith(errno, "cannot lock " + folder.pathOf(name));
-}
-
-bool IsPartFolderName(std::string_view name, std::string_view pageBase)
-{
-    return name.size() > pageBase.size() + PartsInfix.size() && name.starts_with(pageBase) && name.substr(pageBase.size()).starts_with(PartsInfix)
-        && IsRunId(name.substr(pageBase.size() + PartsInfix.size()));
-}
-
-PartFolder::PartFolder(const OutputFolder& folder, std::string pageBase)
+PartFolder::PartFolder(const OutputFolder& folder, std::string pageBase, std::string pageName, std::optional<KeptAttributes> kept, PartsEvents events)
     : m_folder(folder)
     , m_pageBase(std::move(pageBase))
+    , m_pageName(std::move(pageName))
+    , m_kept(kept)
+    , m_events(std::move(events))
 {
-    const PartsLock lock(m_folder, m_pageBase);
+    const PartsLock lock(m_folder, m_pageBase, m_events);
+    const PageInPlace inPlace = PageInPlace::Read(m_folder, m_pageName, m_pageBase);
     create();
-    startRemovingLeftovers();
+    if (inPlace.known)
+        startRemovingLeftovers(inPlace.partsFolder.value_or(std::string()));
 }
 
-// The folders no reader needs even now, those older than the page in place
-// and those of runs that never published, go while this run walks: a folder
-// of a large tree's parts takes seconds to remove. The page in place keeps
-// its folder whatever becomes of this run.
-void PartFolder::startRemovingLeftovers() noexcept
+PartFolder::PartFolder(const OutputFolder& folder, const std::string& pageBase)
+    : PartFolder(folder, pageBase, pageBase + ".html", std::nullopt, {})
 {
-    std::vector<OtherFolder> leftovers = lockUnneededFolders();
-    if (leftovers.empty())
+}
+
+// The folders no reader needs even now, all but the page in place's and
+// those of runs under way, go while this run walks: a folder of a large
+// tree's parts takes seconds to remove. The page in place keeps its folder
+// whatever becomes of this run.
+void PartFolder::startRemovingLeftovers(const std::string& pageInPlace) noexcept
+{
+    try {
+        // The page in place may have been renamed by a run that died before
+        // it synced the folder: made durable first, lest a power cut bring
+        // back a page whose folder is gone.
+        m_folder.sync();
+    } catch (const std::system_error&) {
         return;
-    const int parent = ::fcntl(m_folder.fd(), F_DUPFD_CLOEXEC, 0);
-    if (parent < 0)
+    }
+    m_leftovers.emplace(m_folder, m_pageBase, std::vector<std::string>{m_name, pageInPlace});
+    if (m_leftovers->empty())
         return;
-    m_removal = StartWorkerThread(RemovalThreadName, [parent, folders = std::move(leftovers)](const std::stop_token&) {
-        for (const OtherFolder& other : folders)
-            RemovePartFolder(parent, other.name, other.fd.get());
-        ::close(parent);
-    });
-    if (!m_removal)
-        ::close(parent); // no thread to spare: they go at the end
+    m_removal = StartWorkerThread(RemovalThreadName, [this](const std::stop_token&) { m_leftovers->remove(); });
+    // Without a thread to spare they go once the page is in place.
+}
+
+void PartFolder::finishRemovingLeftovers() noexcept
+{
+    if (!m_leftovers)
+        return;
+    if (m_removal)
+        m_removal.reset(); // joins
+    else
+        m_leftovers->remove();
+    m_staying = m_leftovers->failures();
+    m_leftovers.reset();
 }
 
 PartFolder::~PartFolder()
 {
+    m_removal.reset();
     if (!m_published && m_fd.isOpen())
-        RemovePartFolder(m_folder.fd(), m_name, m_fd.get());
+        PartFolderSweep::RemoveFolder(m_folder.fd(), m_name, m_fd.get());
 }
 
 // Made under the lock, and held with a shared lock at once, so that no other
@@ -181,8 +117,9 @@ PartFolder::~PartFolder()
 void PartFolder::create()
 {
     for (int attempt = 0; attempt < 16 && !m_fd.isOpen(); ++attempt) {
-        const std::string name = m_pageBase + std::string(PartsInfix) + RunId();
-        if (RetryInterrupted(m_folder.stopCheck(), [&] { return ::mkdirat(m_folder.fd(), name.c_str(), 0777); }) != 0) {
+        const std::string name = m_pageBase + std::string(PartsInfix) + NewRunId();
+        const mode_t mode = m_kept ? PrivateFolderMode : 0777;
+        if (RetryInterrupted(m_folder.stopCheck(), [&] { return ::mkdirat(m_folder.fd(), name.c_str(), mode); }) != 0) {
             if (errno == EEXIST)
                 continue;
             FailWith(errno, "cannot create folder " + m_folder.pathOf(name));
@@ -196,6 +133,33 @@ void PartFolder::create()
         FailWith(EEXIST, "cannot create a folder of parts for " + m_folder.pathOf(m_pageBase));
     if (::flock(m_fd.get(), LOCK_SH | LOCK_NB) != 0)
         FailWith(errno, "cannot lock folder " + m_folder.pathOf(m_name));
+    if (m_kept)
+        giveOwner(m_fd.get());
+}
+
+// A walk that meets the folder knows it for a folder of parts by its mark,
+// or while the run works by the lock beside it.
+void PartFolder::mark() const { write(PartsMark, {}); }
+
+// The page's owner first, which may clear bits, then its mode. Where the file
+// system keeps neither the page said so already; the parts are written all
+// the same.
+void PartFolder::giveAttributes(int fd, mode_t mode) const
+{
+    giveOwner(fd);
+    if (::fchmod(fd, mode) != 0 && !KeepsNoModes(errno))
+        FailWith(errno, "cannot set the permissions of " + m_folder.pathOf(m_name));
+}
+
+// Only where the process may give it (root), and only where the file system
+// keeps it; the page itself says when it could not.
+void PartFolder::giveOwner(int fd) const
+{
+    if (!m_kept->owner && !m_kept->group)
+        return;
+    if (::fchown(fd, m_kept->owner.value_or(static_cast<uid_t>(-1)), m_kept->group.value_or(static_cast<gid_t>(-1))) != 0) {
+        // kept where it can be, as the page's is
+    }
 }
 
 const StopCheck& PartFolder::stopCheck() const { return m_folder.stopCheck(); }
@@ -205,10 +169,13 @@ void PartFolder::write(const std::string& fileName, std::string_view bytes) cons
 void PartFolder::write(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const
 {
     const std::string path = m_folder.pathOf(m_name + "/" + fileName);
+    const mode_t mode = m_kept ? PrivateFileMode : 0666;
     FileHandle file(RetryInterrupted(
-        stop, [&] { return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666); }));
+        stop, [&] { return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode); }));
     if (!file.isOpen())
         FailWith(errno, "cannot create " + path);
+    if (m_kept)
+        giveAttributes(file.get(), m_kept->mode & 0777);
     file.writeAll(bytes, path, stop);
     file.close(path);
 }
@@ -238,58 +205,37 @@ void PartFolder::sync() const
 
 void PartFolder::publish(const std::function<void()>& putPageInPlace)
 {
+    if (m_kept && ::fchmod(m_fd.get(), FolderModeFor(m_kept->mode)) != 0 && !KeepsNoModes(errno))
+        FailWith(errno, "cannot set the permissions of " + m_folder.pathOf(m_name));
+    mark();
     sync();
-    const PartsLock lock(m_folder, m_pageBase);
-    markPublished();
+    const PartsLock lock(m_folder, m_pageBase, m_events);
+    const PageInPlace replaced = PageInPlace::Read(m_folder, m_pageName, m_pageBase);
     putPageInPlace();
     m_published = true;
-    removeUnneededFolders();
-}
-
-// The mark's time orders the published folders: the newest other than this
-// run's is the one the page just replaced pointed to.
-void PartFolder::markPublished() const
-{
-    write(PublishedMark, {});
-    if (RetryInterrupted(m_folder.stopCheck(), [&] { return ::fsync(m_fd.get()); }) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-        FailWith(errno, "cannot write folder " + m_folder.pathOf(m_name));
-}
-
-// Every other folder of parts of this page that no run holds: the newest
-// published one stays, for readers of the page just replaced; older ones and
-// those of runs that never published go. A folder one cannot list or remove
-// stays; the page is in place, so that is no failure.
-void PartFolder::removeUnneededFolders() const noexcept
-{
-    for (const OtherFolder& other : lockUnneededFolders())
-        RemovePartFolder(m_folder.fd(), other.name, other.fd.get());
-}
-
-// Locked, so that no other run takes them while they are removed.
-std::vector<PartFolder::OtherFolder> PartFolder::lockUnneededFolders() const noexcept
-{
-    std::vector<std::string> names;
-    for (std::string& name : EntryNames(::openat(m_folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
-        if (name != m_name && IsPartFolderName(name, m_pageBase))
-            names.push_back(std::move(name));
-
-    std::vector<OtherFolder> others;
-    for (const std::string& name : names) {
-        FileHandle fd(OpenOwnedFolder(m_folder.fd(), name));
-        if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-            continue; // gone, not ours, or a run under way holds it
-        OtherFolder other{name, std::move(fd), std::nullopt};
-        struct stat mark {};
-        if (::fstatat(other.fd.get(), PublishedMark, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode))
-            other.published = mark.st_mtim;
-        others.push_back(std::move(other));
+    // The page is in place: what follows cannot fail the run.
+    finishRemovingLeftovers();
+    if (!replaced.known)
+        return warnOfWhatStays();
+    try {
+        PartFolderSweep unneeded(m_folder, m_pageBase, {m_name, replaced.partsFolder.value_or(std::string())});
+        unneeded.remove();
+        m_staying.insert(m_staying.end(), unneeded.failures().begin(), unneeded.failures().end());
+    } catch (const std::exception&) {
     }
-    const auto previous = std::max_element(others.begin(), others.end(), [](const OtherFolder& a, const OtherFolder& b) {
-        return b.published && (!a.published || PublishedLater(b, a));
-    });
-    if (previous != others.end() && previous->published)
-        others.erase(previous);
-    return others;
+    warnOfWhatStays();
+}
+
+// Once a folder, though both removals may have failed on it.
+void PartFolder::warnOfWhatStays() const
+{
+    if (!m_events.warning)
+        return;
+    std::map<std::string, std::string> once;
+    for (const PartFolderSweep::Failure& failure : m_staying)
+        once.emplace(failure.name, failure.text);
+    for (const auto& [name, text] : once)
+        m_events.warning(text);
 }
 
 } // namespace corvasel

@@ -1,60 +1,45 @@
 #pragma once
 
+#include "PartFolderSweep.h"
+#include "PartsEvents.h"
 #include "base/FileHandle.h"
+#include "output/files/KeptAttributes.h"
 
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace corvasel {
 
 class OutputFolder;
 
-// The lock beside a page that runs to one page name take in turn while they
-// create their folder of parts, and while one puts its page in place and
-// removes the older folders: ".NAME.parts.lock". It is created once and never
-// removed (a lock file removed while another run waits on it locks nothing).
-class PartsLock {
-public:
-    // Takes the lock, waiting for another run that holds it. Throws
-    // std::system_error when something other than a plain file stands at the
-    // name, or Stopped.
-    PartsLock(const OutputFolder& folder, std::string_view pageBase);
-    PartsLock(const PartsLock&) = delete;
-    PartsLock& operator=(const PartsLock&) = delete;
-
-    static std::string FileName(std::string_view pageBase);
-
-private:
-    FileHandle m_file; // closing it releases the lock
-};
-
-// Whether a folder's name is that of a folder of parts of the page whose
-// name, without ".html", is pageBase: "pageBase.parts-" and a run's id.
-bool IsPartFolderName(std::string_view name, std::string_view pageBase);
-
 // The folder of one run's parts beside its page, "NAME.parts-RUN/", where RUN
-// tells this run from every other. It is made new and empty, and holds only
-// the part files this run writes. While the run holds it no other run removes
-// it; a run that does not publish removes it again, so a failed or stopped
-// run leaves the earlier page and its parts as they were.
+// tells this run from every other. It is made new and empty, holds only the
+// part files this run writes and, once published, its mark, and takes the earlier page's
+// permissions (a folder gets x where the page has r, and keeps rwx for its
+// owner, so that a later run can remove it) and, when root runs, its owner
+// and group; without an earlier page it follows the umask. While the run
+// holds it no other run removes it; a run that does not publish removes it
+// again, so a failed or stopped run leaves the earlier page and its parts as
+// they were.
 //
-// A reader who loaded the previous page must still be able to open its
-// folders, so publishing keeps the folder of the previous page and removes
-// only those older than it, and the folders of runs that ended without
-// publishing.
+// What is kept is learnt from the page in place alone (PageInPlace): the
+// folder it names stays whatever becomes of any run. Publishing keeps the
+// folder of the page it replaces, for readers who have that page open, and
+// removes the others no run holds.
 class PartFolder {
 public:
     // What ps and debuggers call the thread that removes the leftovers.
     static constexpr const char* RemovalThreadName = "corvasel-remove";
 
-    // pageBase: the page's file name without ".html". Throws
+    // pageName: the page's file name, pageBase the same without ".html";
+    // kept: what the page keeps of the earlier page. Throws
     // std::system_error, or Stopped.
-    PartFolder(const OutputFolder& folder, std::string pageBase);
+    PartFolder(const OutputFolder& folder, std::string pageBase, std::string pageName, std::optional<KeptAttributes> kept, PartsEvents events);
+    // For the page pageBase + ".html", new, with no one to tell.
+    PartFolder(const OutputFolder& folder, const std::string& pageBase);
     ~PartFolder();
     PartFolder(const PartFolder&) = delete;
     PartFolder& operator=(const PartFolder&) = delete;
@@ -76,31 +61,32 @@ public:
 
     // Puts every part on the disk, then calls putPageInPlace (which renames
     // the page over its name) under the lock, then removes the folders of
-    // parts that no page a reader may still have open needs. Throws what
-    // putPageInPlace throws; the folder then stays unpublished.
+    // parts that no page a reader may still have open needs; each that stays
+    // is told to the warning event once. Throws what putPageInPlace throws;
+    // the folder then stays unpublished.
     void publish(const std::function<void()>& putPageInPlace);
-
-    // Another run's folder of parts, locked for removal.
-    struct OtherFolder {
-        std::string name;
-        FileHandle fd;
-        std::optional<timespec> published;
-    };
 
 private:
     void create();
-    void startRemovingLeftovers() noexcept;
-    std::vector<OtherFolder> lockUnneededFolders() const noexcept;
+    void mark() const;
+    void giveOwner(int fd) const;
+    void giveAttributes(int fd, mode_t mode) const;
+    void startRemovingLeftovers(const std::string& pageInPlace) noexcept;
+    void finishRemovingLeftovers() noexcept;
     void sync() const;
-    void markPublished() const;
-    void removeUnneededFolders() const noexcept;
+    void warnOfWhatStays() const;
 
     const OutputFolder& m_folder;
     std::string m_pageBase;
+    std::string m_pageName;
+    std::optional<KeptAttributes> m_kept;
+    PartsEvents m_events;
     std::string m_name;
     FileHandle m_fd; // held with a shared lock: in use by this run
     bool m_published = false;
-    std::optional<std::jthread> m_removal; // of the leftovers, while the run walks; joined first
+    std::optional<PartFolderSweep> m_leftovers; // removed while the run walks
+    std::vector<PartFolderSweep::Failure> m_staying;
+    std::optional<std::jthread> m_removal; // of the leftovers; joined first
 };
 
 } // namespace corvasel

@@ -140,6 +140,31 @@ TEST_F(ConsoleHostTest, WarningWaitsUntilTheProgressLineIsGone)
     EXPECT_EQ(writes, (std::vector<std::string>{writes[0], "\r\x1b[K", "warning: corvasel: warning: skipped folder /srv/b: Permission denied\n"}));
 }
 
+// Unlike a warning, the line that says the run waits for a lock comes at
+// once: the progress line is taken off for it, and drawn again below it.
+TEST_F(ConsoleHostTest, WaitingLineComesAtOnceAndTheProgressLineFollows)
+{
+    std::vector<std::string> writes;
+    ProgressLine line([&](std::string_view bytes) { writes.emplace_back(bytes); }, [] { return 80; });
+    const StopSignals stop;
+    ConsoleHost host(m_request, &line, stop, [&](std::string_view bytes) { writes.push_back("error: " + std::string(bytes)); });
+    host.openTopFolder();
+    host.countingFolder();
+    ASSERT_TRUE(host.yield());
+    ASSERT_EQ(writes.size(), 1u);
+    host.waitingForLock("/srv/out/.index.parts.lock\x1b[2J");
+    ASSERT_TRUE(host.yield());
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{writes[0], "\r\x1b[K",
+                                        "error: corvasel: waiting for /srv/out/.index.parts.lock?[2J: another run to the same page holds it\n",
+                                        writes[0]}));
+
+    std::vector<std::string> quiet;
+    ConsoleHost withoutProgress(m_request, nullptr, stop, [&](std::string_view bytes) { quiet.emplace_back(bytes); });
+    withoutProgress.waitingForLock("out/.index.parts.lock");
+    EXPECT_EQ(quiet, std::vector<std::string>{"corvasel: waiting for out/.index.parts.lock: another run to the same page holds it\n"});
+}
+
 // An interrupt during the run stops it at the next yield, and the page being
 // written is removed; the glyphs written before stay, as after any failure.
 TEST_F(ConsoleHostTest, InterruptStopsTheRunAndLeavesNoPage)

@@ -161,6 +161,8 @@ RunningProgram::~RunningProgram()
     }
 }
 
+std::string RunningProgram::errorSoFar() const { return ReadFile(m_streams->path("err")); }
+
 bool RunningProgram::ended()
 {
     if (!m_collected && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid)

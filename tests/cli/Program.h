@@ -39,6 +39,8 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     pid_t pid() const { return m_pid; }
+    // What it has written to standard error so far.
+    std::string errorSoFar() const;
     // Whether it has ended; collects it when it has.
     bool ended();
     // Waits until it ends. One that outlives the limit (a hang, not a slow

@@ -5,8 +5,15 @@
 #include "output/page/Glyphs.h"
 #include "support/CurrentFolder.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvasel::test {
@@ -276,6 +283,66 @@ TEST_F(ConversionTest, StopAtAYieldLeavesNoTraceOfThePage)
         const auto entries = FolderEntries(m_tree.path("out"));
         EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const std::string& name) { return name.ends_with(".tmp"); }))
             << "stopped at yield " << stopAt;
+    }
+}
+
+// A split run in the window that meets another run's lock waits for it
+// yielding, so that the window repaints, shows nothing the window was not
+// designed to show meanwhile, goes on once the other lets go, and stops at
+// once when the window closes.
+TEST_F(ConversionTest, WindowRunWaitingForTheLockRepaintsAndStopsWhenClosed)
+{
+    m_tree.file("T/a.txt");
+    const std::string out = m_tree.folder("out");
+    std::string earlier;
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed while it waits" : "the other lets go");
+        std::atomic<int> held = ::open((out + "/.page.parts.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held.load(), 0);
+        ASSERT_EQ(::fchmod(held, 0600), 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const auto letGo = [&] {
+            if (const int fd = held.exchange(-1); fd >= 0)
+                ::close(fd);
+        };
+        // Should the run never yield while it waits, it is let go all the same, and the test fails.
+        const std::jthread watchdog([&](const std::stop_token& stop) {
+            std::mutex mutex;
+            std::unique_lock lock(mutex);
+            std::condition_variable_any().wait_for(lock, stop, std::chrono::seconds(20), [] { return false; });
+            if (!stop.stop_requested())
+                letGo();
+        });
+        RecordingHost host(m_tree.path("T"));
+        host.options.split = true;
+        int lastWhileHeld = 0;
+        host.onYield = [&](int yieldNumber) {
+            if (held.load() < 0)
+                return true;
+            lastWhileHeld = yieldNumber;
+            if (yieldNumber < 30)
+                return true;
+            letGo();
+            return !closed;
+        };
+        Conversion conversion(host);
+        const RunOutcome outcome = convert(m_tree.path("T"), host, conversion);
+        EXPECT_EQ(outcome.kind, closed ? RunOutcome::Kind::Stopped : RunOutcome::Kind::Finished) << outcome.cause;
+        EXPECT_EQ(lastWhileHeld, 30);
+        // While it waits, it yields and does nothing else.
+        long longest = 0;
+        for (auto at = host.calls.begin(); at != host.calls.end();) {
+            const auto end = std::find_if(at, host.calls.end(), [](const std::string& call) { return call != "yield"; });
+            longest = std::max<long>(longest, end - at);
+            at = end == host.calls.end() ? end : end + 1;
+        }
+        EXPECT_GE(longest, 29);
+        if (closed) {
+            EXPECT_EQ(ReadFile(out + "/page.html"), earlier);
+        } else {
+            earlier = ReadFile(out + "/page.html");
+            EXPECT_NE(earlier.find("PARTSFOLDER"), std::string::npos);
+        }
     }
 }
 

@@ -1,0 +1,85 @@
+// Checks that each split page can load every part it names: reads the page
+// as a browser would (Big5), takes its folder of parts from its PARTSFOLDER
+// setting, runs its statements against stand-ins of the tree script, and
+// follows every insPart into the part files it names, each of which must be
+// there, decode and run, and say it is the part it was loaded for. Every
+// script in the folder must at least compile.
+// Usage: node check-split-parts.mjs PAGE...
+import { readFileSync, readdirSync, existsSync, statSync } from 'node:fs';
+import vm from 'node:vm';
+import { dirname, join } from 'node:path';
+
+const failures = [];
+
+function decoded(file) {
+    return new TextDecoder('big5', { fatal: true }).decode(readFileSync(file));
+}
+
+// The folder of parts as a path beside the page: the setting is a link.
+function partsFolderOf(text) {
+    const found = /\r\nPARTSFOLDER = "([^"]*)\/"\r\n/.exec(text);
+    return found ? found[1].split('/').map(decodeURIComponent).join('/') : null;
+}
+
+function checkPage(page) {
+    const fail = (what) => failures.push(`${page}: ${what}`);
+    const text = decoded(page);
+    const parts = partsFolderOf(text);
+    if (parts === null) return fail('names no folder of parts');
+    const folder = join(dirname(page), parts);
+    if (!existsSync(folder) || !statSync(folder).isDirectory()) return fail(`its folder ${parts} is not there`);
+
+    const wanted = [];
+    let current = null;
+    const node = () => ({});
+    const sandbox = {
+        gFld: node, gLnk: node, insFld: (parent, child) => child, insDoc: () => undefined,
+        insPart: (parent, id, count) => { for (let k = 0; k < count; k++) wanted.push([id, k]); },
+        treePart: (id, k, level, fill) => {
+            if (!current || current[0] !== id || current[1] !== k) throw new Error(`treePart(${id}, ${k}) in the part of ${current}`);
+            current.push('seen');
+            fill();
+        },
+    };
+    vm.createContext(sandbox);
+    // The statements stand in the body's script after the root's statement.
+    const start = text.indexOf('\r\nlevel0 = gFld(');
+    const end = text.indexOf('<!-- tmp123.gc 結尾處 -->');
+    if (start < 0 || end < start) return fail('statements not found');
+    vm.runInContext(text.slice(start, end), sandbox);
+
+    const load = (name, what) => {
+        const file = join(folder, name);
+        if (!existsSync(file)) return fail(`${parts}/${name} is missing`);
+        current = what;
+        try {
+            vm.runInContext(decoded(file), sandbox, { filename: file });
+        } catch (error) {
+            return fail(`${parts}/${name}: ${error.message}`);
+        }
+        if (!current.includes('seen')) fail(`${parts}/${name} holds no part`);
+    };
+    for (let i = 0; i < wanted.length; i++) {
+        const [id, k] = wanted[i];
+        load(`${id}${k > 0 ? '.' + k : ''}.js`, [id, k]);
+    }
+    for (const name of readdirSync(folder).filter((n) => n.endsWith('.js'))) {
+        try {
+            new vm.Script(decoded(join(folder, name)), { filename: name });
+        } catch (error) {
+            fail(`${parts}/${name} does not compile: ${error.message}`);
+        }
+    }
+}
+
+for (const page of process.argv.slice(2)) {
+    try {
+        checkPage(page);
+    } catch (error) {
+        failures.push(`${page}: ${error.message}`);
+    }
+}
+if (failures.length) {
+    console.error(failures.join('\n'));
+    process.exit(1);
+}
