@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ConvertOptions.h"
+#include "TopFolderChoices.h"
 #include "conversion/rules/DepthLimit.h"
 
 #include <algorithm>
@@ -322,7 +323,10 @@ void CommandLine::takeOperands(const std::vector<std::string>& operands)
     m_parsed.request.options.moreTopFolders.assign(operands.begin() + 1, operands.end() - 1);
     m_nameOperand = operands.back();
     m_parsed.request.name = NameWithoutExtension(operands.back());
-    checkListingFile();
+    if (!checkListingFile())
+        return;
+    if (std::string problem = ChooseForTopFolders(m_parsed); !problem.empty())
+        fail(std::move(problem));
 }
 
 // The listing's FILE must name a file: "" or a folder ("dir/", "..") cannot be one.

@@ -37,7 +37,7 @@ template<bool RunOptions::*Flag> bool PageSwitch(ParsedOptions& parsed, std::str
 // The help's lines keep the breaks they are printed with, so that the help
 // and the manual page's OPTIONS, which a test compares word for word, read
 // as one text.
-constexpr std::array<Option, 18> Options{{
+constexpr std::array<Option, 19> Options{{
     {"depth", 'd', "TEXT", Scope::Convert,
      "depth limit as in the window's depth box: 不限 (the\n"
      "default, no limit) or a number from -32768 to 32767;\n"
@@ -116,6 +116,15 @@ constexpr std::array<Option, 18> Options{{
      "a page that loads each folder's entries when it is\n"
      "opened, from a folder of parts beside it",
      PageSwitch<&RunOptions::split>},
+    {"base-url", '\0', "URL", Scope::Convert,
+     "write each file's link as URL (http:// or https://)\n"
+     "and the file's path below its FOLDER, percent-encoded;\n"
+     "FOLDER=URL gives one FOLDER its own URL, a URL alone\n"
+     "is every other FOLDER's; not with -r",
+     [](ParsedOptions& parsed, std::string_view value) {
+         parsed.webAddresses.emplace_back(value);
+         return true;
+     }},
     {"help", 'h', "", Scope::ConvertAndAlone, "print this help and exit",
      [](ParsedOptions& parsed, std::string_view /*value*/) {
          parsed.help = true;

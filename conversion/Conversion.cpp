@@ -387,6 +387,8 @@ void Conversion::startTopFolder(std::size_t index)
     m_run->treeTop = top;
     m_RootPathSlash = top + "/";
     m_RootPath = top;
+    const std::vector<std::string>& addresses = m_run->options.webAddresses;
+    m_run->webAddress = index < addresses.size() ? addresses[index] : std::string();
     if (!m_host.relativeLinks() || (index == 0 && m_run->pageFolder.empty()))
         m_run->linkBase = RelativeLinkBase();
     else
@@ -530,9 +532,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
             noteUnopenedFolder(folder, reason);
     };
     const auto listFiles = [&] {
-        const bool relative = m_host.relativeLinks();
-        const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
-        const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
+        const LinkPrefix linkPrefix = linkPrefixHere(); // escaped once for all its files
         forEachListedFile([&](std::string_view name, const FileFigures& figures) {
             const FileListed file{level, name, linkPrefix, figures.size, figures.modified};
             for (WalkSink* const sink : m_run->outputs->sinks())
@@ -635,6 +635,18 @@ std::string Conversion::RelativeFolderPart(const std::string& path) const
     if (path.starts_with(m_RootPath))
         return m_run->linkBase.folderPart(path.substr(m_RootPath.size()));
     return m_run->linkBase.folderPart(path);
+}
+
+LinkPrefix Conversion::linkPrefixHere() const
+{
+    const std::string& folder = m_host.folderView().path();
+    if (!m_run->webAddress.empty()) {
+        const std::string below = PathBelow(folder, m_run->treeTop);
+        return LinkPrefix::UnderWebAddress(m_run->webAddress, below.empty() ? below : below + "/");
+    }
+    const bool relative = m_host.relativeLinks();
+    const std::string folderPart = relative ? RelativeFolderPart(folder) : std::string();
+    return LinkPrefix(LinkFolderPart(relative, folder, folderPart));
 }
 
 void Conversion::returnToParent()

@@ -29,6 +29,7 @@ struct RunContext {
     OwnOutputs ownOutputs;     // left out with --omit-output
     OwnOutputs partOutputs;    // the parts' lock, which no page lists
     RelativeLinkBase linkBase; // of the top folder being listed
+    std::string webAddress;    // of the top folder being listed; empty: none
     FolderTotals folderTotals; // for --details
     std::optional<std::int64_t> depthLimit;
     std::unordered_map<std::string, std::string> skippedFolders; // with the reason

@@ -19,6 +19,10 @@ struct RunOptions {
     bool omitOutput = false; // the run's own outputs left out of the listing
     std::string jsonPath;    // also write the listing as JSON there; empty: not
     bool split = false;      // the page loads each folder's entries from parts beside it
+    // The web address of each top folder, in their order ("": none), in its
+    // normal form: a file's link is then that address and the file's path
+    // below its top folder, percent-encoded.
+    std::vector<std::string> webAddresses;
 };
 
 } // namespace corvasel

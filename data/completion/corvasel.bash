@@ -7,7 +7,7 @@
 # a bundle of short options that ends in one, such as -rd.
 _corvasel_takes_value()
 {
-    [[ $1 == --depth || $1 == --pattern || $1 == --title || $1 == --exclude || $1 == --json || $1 =~ ^-[rqh]*[dp]$ ]]
+    [[ $1 == --depth || $1 == --pattern || $1 == --title || $1 == --exclude || $1 == --json || $1 == --base-url || $1 =~ ^-[rqh]*[dp]$ ]]
 }
 
 _corvasel()
@@ -16,7 +16,7 @@ _corvasel()
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local word i operands=0 converting= ended= before=
     local options='-d --depth -r --relative -p --pattern --system --read-only --protected --hidden -q --quiet --strict
-        --search --details --title --exclude --omit-output --json --split -h --help'
+        --search --details --title --exclude --omit-output --json --split --base-url -h --help'
 
     COMPREPLY=()
     for ((i = 1; i < COMP_CWORD; i++)); do

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ParsedOptions.h"
+
+#include <string>
+
+namespace corvasel {
+
+// Works out what the options say of each top folder once the operands are
+// known: its web address (--base-url). Returns the problem, empty when
+// there is none.
+std::string ChooseForTopFolders(ParsedOptions& parsed);
+
+} // namespace corvasel
