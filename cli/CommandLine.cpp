@@ -307,8 +307,10 @@ bool CommandLine::apply(const ConvertOptions::Option& option, std::string_view v
 // FOLDER... NAME: the last operand is the name, every other one a folder.
 void CommandLine::takeOperands(const std::vector<std::string>& operands)
 {
-    if (operands.size() < 2) {
-        fail(operands.empty() ? "missing FOLDER and NAME" : "missing NAME");
+    // With listings a NAME alone will do.
+    const bool listings = !m_parsed.request.listings.empty();
+    if (operands.size() < (listings ? 1U : 2U)) {
+        fail(operands.empty() ? (listings ? "missing NAME" : "missing FOLDER and NAME") : "missing NAME");
         return;
     }
     // An empty folder would silently mean the current one; an empty name is
@@ -319,8 +321,10 @@ void CommandLine::takeOperands(const std::vector<std::string>& operands)
             return;
         }
     }
-    m_parsed.request.folder = operands[0];
-    m_parsed.request.options.moreTopFolders.assign(operands.begin() + 1, operands.end() - 1);
+    if (operands.size() > 1) {
+        m_parsed.request.folder = operands[0];
+        m_parsed.request.options.moreTopFolders.assign(operands.begin() + 1, operands.end() - 1);
+    }
     m_nameOperand = operands.back();
     m_parsed.request.name = NameWithoutExtension(operands.back());
     if (!checkListingFile())

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "conversion/RunOptions.h"
+#include "conversion/listings/ListingInputs.h"
 #include "conversion/rules/DepthLimit.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvasel {
 
@@ -24,9 +26,10 @@ struct ConvertRequest {
     bool readOnly = false;
     bool protectedFiles = false;
     bool hidden = false;
-    bool quiet = false;  // nothing on success: no progress line, no count
-    bool strict = false; // a run that left entries out exits 1
-    RunOptions options;  // what the window has no control for; further FOLDERs too
+    bool quiet = false;                 // nothing on success: no progress line, no count
+    bool strict = false;                // a run that left entries out exits 1
+    RunOptions options;                 // what the window has no control for; further FOLDERs too
+    std::vector<ListingInput> listings; // --listing, in order; FOLDER may then be empty
 };
 
 } // namespace corvasel
