@@ -21,7 +21,7 @@ namespace {
 std::string FreeRootFolder(std::size_t number)
 {
     for (std::size_t attempt = 0;; ++attempt) {
-        const std::string folder = "/.corvasel-listing-" + std::to_string(number) + (attempt ? "-" + std::to_string(attempt) : "");
+        std::string folder = "/.corvasel-listing-" + std::to_string(number) + (attempt ? "-" + std::to_string(attempt) : "");
         struct stat status {};
         if (::lstat(folder.c_str(), &status) != 0)
             return folder;

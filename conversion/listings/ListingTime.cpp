@@ -49,7 +49,8 @@ bool ValidFields(const Fields& f)
 
 std::int64_t UtcSeconds(const Fields& f)
 {
-    return DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+    return DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)) * 86400 + std::int64_t{f.hour} * 3600
+        + std::int64_t{f.minute} * 60 + f.second;
 }
 
 std::optional<std::int64_t> LocalSeconds(const Fields& f)
@@ -114,7 +115,7 @@ std::optional<std::int64_t> ParseIso(std::string_view text)
     }
     if (at != text.size() || hours > 23 || minutes > 59)
         return std::nullopt;
-    return UtcSeconds(f) - sign * (hours * 3600 + minutes * 60);
+    return UtcSeconds(f) - std::int64_t{sign} * (std::int64_t{hours} * 3600 + std::int64_t{minutes} * 60);
 }
 
 // tree's own: "%b %e %H:%M" for a file of the last half year, "%b %e  %Y" else.
