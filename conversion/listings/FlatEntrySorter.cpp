@@ -2,30 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <queue>
 #include <stdexcept>
 
 namespace corvasel {
 
 namespace {
-
-// Folders compare part by part: "/" comes before every byte of a name, so
-// "a" < "a/x" < "a!" and each folder's subtree follows it unbroken.
-bool FolderLess(const std::string& a, const std::string& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i] == '/' ? 0 : a[i]);
-        const auto y = static_cast<unsigned char>(b[i] == '/' ? 0 : b[i]);
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
-}
-
-bool EntryLess(const FlatEntry& a, const FlatEntry& b) { return FolderLess(a.folder, b.folder); }
-
-std::size_t CostOf(const FlatEntry& entry) { return sizeof(FlatEntry) + entry.folder.size() + entry.name.size() + 32; }
 
 template<typename Number> void Put(std::string& out, Number value)
 {
@@ -34,20 +17,10 @@ template<typename Number> void Put(std::string& out, Number value)
     out.append(bytes, sizeof(Number));
 }
 
-void Encode(std::string& out, const FlatEntry& entry)
-{
-    Put(out, static_cast<std::uint32_t>(entry.folder.size()));
-    Put(out, static_cast<std::uint32_t>(entry.name.size()));
-    out += entry.folder;
-    out += entry.name;
-    Put(out, entry.size);
-    Put(out, entry.modified);
-    Put(out, static_cast<std::uint8_t>((entry.isFolder ? 1 : 0) | (entry.timeKnown ? 2 : 0)));
-}
-
 } // namespace
 
-// One sorted batch on the disk, read back in order through a buffer.
+// One sorted batch on the disk, read back in order through a buffer: groups
+// of a folder's path, the count of its entries and the entries.
 struct FlatEntrySorter::Batch {
     static constexpr std::size_t ReadSize = 256 << 10;
 
@@ -55,6 +28,7 @@ struct FlatEntrySorter::Batch {
     std::uint64_t next = 0;
     std::string buffer;
     std::size_t at = 0;
+    std::uint32_t leftInGroup = 0;
 
     bool fetch(std::size_t count)
     {
@@ -76,16 +50,26 @@ struct FlatEntrySorter::Batch {
         at += sizeof(Number);
         return value;
     }
+    void need(std::size_t count)
+    {
+        if (!fetch(count))
+            throw std::runtime_error("a listing's temporary file is damaged");
+    }
+    // The entry keeps its folder while the group lasts.
     bool read(FlatEntry& entry)
     {
-        if (!fetch(8))
-            return false;
-        const auto folderLength = take<std::uint32_t>();
+        if (leftInGroup == 0) {
+            if (!fetch(4))
+                return false;
+            const auto folderLength = take<std::uint32_t>();
+            need(folderLength + 4);
+            entry.folder.assign(buffer, at, folderLength);
+            at += folderLength;
+            leftInGroup = take<std::uint32_t>();
+        }
+        need(4);
         const auto nameLength = take<std::uint32_t>();
-        if (!fetch(folderLength + nameLength + 17))
-            throw std::runtime_error("a listing's temporary file is damaged");
-        entry.folder.assign(buffer, at, folderLength);
-        at += folderLength;
+        need(nameLength + 17);
         entry.name.assign(buffer, at, nameLength);
         at += nameLength;
         entry.size = take<std::uint64_t>();
@@ -93,6 +77,7 @@ struct FlatEntrySorter::Batch {
         const auto flags = take<std::uint8_t>();
         entry.isFolder = (flags & 1) != 0;
         entry.timeKnown = (flags & 2) != 0;
+        --leftInGroup;
         return true;
     }
 };
@@ -106,19 +91,59 @@ FlatEntrySorter::~FlatEntrySorter() = default;
 
 void FlatEntrySorter::add(FlatEntry entry)
 {
-    m_held += CostOf(entry);
-    m_entries.push_back(std::move(entry));
+    if (m_folders.empty() || m_folders.back() != entry.folder) {
+        m_held += entry.folder.size() + sizeof(std::string);
+        m_folders.push_back(std::move(entry.folder));
+    }
+    m_held += sizeof(Held) + entry.name.size();
+    m_entries.push_back(
+        {static_cast<std::uint32_t>(m_folders.size() - 1), std::move(entry.name), entry.isFolder, entry.timeKnown, entry.size, entry.modified});
     if (m_held >= m_budget)
         spill();
 }
 
+std::vector<std::size_t> FlatEntrySorter::sortedHeld() const
+{
+    // The folders' paths are sorted once; each entry then goes by its
+    // folder's rank, in the order it came.
+    std::vector<std::uint32_t> folders(m_folders.size());
+    std::iota(folders.begin(), folders.end(), 0);
+    std::sort(folders.begin(), folders.end(), [this](std::uint32_t a, std::uint32_t b) { return m_folders[a] < m_folders[b]; });
+    std::vector<std::uint32_t> rank(m_folders.size());
+    std::uint32_t current = 0;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i > 0 && m_folders[folders[i]] != m_folders[folders[i - 1]])
+            ++current;
+        rank[folders[i]] = current;
+    }
+    std::vector<std::size_t> order(m_entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank[m_entries[a].folder] < rank[m_entries[b].folder]; });
+    return order;
+}
+
 void FlatEntrySorter::spill()
 {
-    std::stable_sort(m_entries.begin(), m_entries.end(), EntryLess);
     auto batch = std::make_unique<Batch>();
     std::string bytes;
-    for (const FlatEntry& entry : m_entries) {
-        Encode(bytes, entry);
+    const std::vector<std::size_t> order = sortedHeld();
+    for (std::size_t i = 0; i < order.size();) {
+        // A group: the entries of one folder's path.
+        const std::string& folder = m_folders[m_entries[order[i]].folder];
+        std::size_t end = i + 1;
+        while (end < order.size() && m_folders[m_entries[order[end]].folder] == folder)
+            ++end;
+        Put(bytes, static_cast<std::uint32_t>(folder.size()));
+        bytes += folder;
+        Put(bytes, static_cast<std::uint32_t>(end - i));
+        for (; i < end; ++i) {
+            const Held& entry = m_entries[order[i]];
+            Put(bytes, static_cast<std::uint32_t>(entry.name.size()));
+            bytes += entry.name;
+            Put(bytes, entry.size);
+            Put(bytes, entry.modified);
+            Put(bytes, static_cast<std::uint8_t>((entry.isFolder ? 1 : 0) | (entry.timeKnown ? 2 : 0)));
+        }
         if (bytes.size() >= Batch::ReadSize) {
             batch->file.append(bytes);
             bytes.clear();
@@ -129,6 +154,8 @@ void FlatEntrySorter::spill()
     m_batches.push_back(std::move(batch));
     m_entries.clear();
     m_entries.shrink_to_fit();
+    m_folders.clear();
+    m_folders.shrink_to_fit();
     m_held = 0;
 }
 
@@ -143,10 +170,20 @@ std::uint64_t FlatEntrySorter::bytesWritten() const
 void FlatEntrySorter::drain(const std::function<void(const FlatEntry&)>& visit)
 {
     if (m_batches.empty()) {
-        std::stable_sort(m_entries.begin(), m_entries.end(), EntryLess);
-        for (const FlatEntry& entry : m_entries)
+        FlatEntry entry;
+        for (const std::size_t i : sortedHeld()) {
+            Held& held = m_entries[i];
+            if (entry.folder != m_folders[held.folder])
+                entry.folder = m_folders[held.folder];
+            entry.name = std::move(held.name);
+            entry.isFolder = held.isFolder;
+            entry.timeKnown = held.timeKnown;
+            entry.size = held.size;
+            entry.modified = held.modified;
             visit(entry);
+        }
         m_entries.clear();
+        m_folders.clear();
         return;
     }
     if (!m_entries.empty())
@@ -156,23 +193,32 @@ void FlatEntrySorter::drain(const std::function<void(const FlatEntry&)>& visit)
         FlatEntry entry;
         std::size_t batch;
     };
-    const auto later = [](const Head& a, const Head& b) {
-        if (EntryLess(b.entry, a.entry))
-            return true;
-        return !EntryLess(a.entry, b.entry) && a.batch > b.batch;
+    const auto later = [](const Head* a, const Head* b) {
+        if (a->entry.folder != b->entry.folder)
+            return b->entry.folder < a->entry.folder;
+        return a->batch > b->batch;
     };
-    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+    std::vector<Head> heads(m_batches.size());
+    std::priority_queue<Head*, std::vector<Head*>, decltype(later)> queue(later);
     for (std::size_t i = 0; i < m_batches.size(); ++i) {
-        Head head{{}, i};
-        if (m_batches[i]->read(head.entry))
-            heads.push(std::move(head));
+        heads[i].batch = i;
+        if (m_batches[i]->read(heads[i].entry))
+            queue.push(&heads[i]);
     }
-    while (!heads.empty()) {
-        Head head = heads.top();
-        heads.pop();
-        visit(head.entry);
-        if (m_batches[head.batch]->read(head.entry))
-            heads.push(std::move(head));
+    std::string folder;
+    while (!queue.empty()) {
+        Head* const head = queue.top();
+        visit(head->entry);
+        // The batch's next entry of the same folder goes before any other batch's.
+        folder = head->entry.folder;
+        if (!m_batches[head->batch]->read(head->entry)) {
+            queue.pop();
+            continue;
+        }
+        if (head->entry.folder != folder) {
+            queue.pop();
+            queue.push(head);
+        }
     }
     m_batches.clear();
 }

@@ -11,7 +11,9 @@
 namespace corvasel {
 
 // An entry of a flat listing (rclone lsjson -R): its folder's path below
-// the listing's top ("" for the top, "a/b" below), its name and figures.
+// the listing's top ("" for the top, "a/b" below) with each "/" a NUL byte,
+// which no name holds, so that plain byte order puts a folder's subtree
+// unbroken after it ("a" < "a\0x" < "a!"); its name and figures.
 struct FlatEntry {
     std::string folder;
     std::string name;
@@ -25,7 +27,9 @@ struct FlatEntry {
 // folder's entries come together and every folder comes before the folders
 // below it, in bounded memory: entries are kept up to a budget of bytes,
 // and each full batch goes sorted to an unnamed file in TMPDIR, which the
-// end merges.
+// end merges. A folder's path is kept once for the entries that follow one
+// another in it, as a listing made folder by folder has them, and the sort
+// compares each such path once.
 class FlatEntrySorter {
 public:
     explicit FlatEntrySorter(std::size_t budgetBytes = std::size_t(64) << 20);
@@ -42,13 +46,24 @@ public:
     std::uint64_t bytesWritten() const;
 
 private:
+    struct Held {
+        std::uint32_t folder; // in m_folders
+        std::string name;
+        bool isFolder;
+        bool timeKnown;
+        std::uint64_t size;
+        std::int64_t modified;
+    };
     struct Batch;
 
+    // The entries held, in folder order, their folders' paths beside them.
+    std::vector<std::size_t> sortedHeld() const;
     void spill();
 
     std::size_t m_budget;
     std::size_t m_held = 0;
-    std::vector<FlatEntry> m_entries;
+    std::vector<std::string> m_folders;
+    std::vector<Held> m_entries;
     std::vector<std::unique_ptr<Batch>> m_batches;
 };
 

@@ -77,14 +77,14 @@ bool JsonReader::fill()
     }
 }
 
-int JsonReader::peekByte()
+inline int JsonReader::peekByte()
 {
     if (m_at == m_end && !fill())
         return -1;
     return static_cast<unsigned char>(m_buffer[m_at]);
 }
 
-int JsonReader::takeByte()
+inline int JsonReader::takeByte()
 {
     const int c = peekByte();
     if (c < 0)
@@ -98,8 +98,19 @@ int JsonReader::takeByte()
 
 void JsonReader::skipBlanks()
 {
-    while (IsBlank(peekByte()))
-        takeByte();
+    for (;;) {
+        if (m_at == m_end && !fill())
+            return;
+        const std::size_t start = m_at;
+        while (m_at < m_end && IsBlank(static_cast<unsigned char>(m_buffer[m_at]))) {
+            if (m_buffer[m_at] == '\n')
+                ++m_line;
+            ++m_at;
+        }
+        m_byte += m_at - start;
+        if (m_at < m_end)
+            return;
+    }
 }
 
 JsonReader::Token JsonReader::next()
@@ -217,10 +228,32 @@ void JsonReader::readNumber(int first)
         fail("not JSON here");
 }
 
+// The bytes up to the next quote, backslash or control character, taken
+// from the buffer at once.
+void JsonReader::takePlainBytes()
+{
+    while (m_at < m_end || fill()) {
+        const std::size_t start = m_at;
+        while (m_at < m_end) {
+            const auto c = static_cast<unsigned char>(m_buffer[m_at]);
+            if (c == '"' || c == '\\' || c < 0x20)
+                break;
+            ++m_at;
+        }
+        m_text.append(m_buffer.data() + start, m_at - start);
+        m_byte += m_at - start;
+        if (m_text.size() > MaxTokenLength)
+            fail("a string too long");
+        if (m_at < m_end)
+            return;
+    }
+}
+
 void JsonReader::readString()
 {
     m_text.clear();
     for (;;) {
+        takePlainBytes();
         const int c = takeByte();
         if (c < 0)
             fail("the listing ends inside a string");

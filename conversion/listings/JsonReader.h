@@ -41,6 +41,7 @@ private:
     int takeByte();
     void skipBlanks();
     void readString();
+    void takePlainBytes();
     void readUnicodeEscape();
     void readNumber(int first);
     void readWord(std::string_view word);

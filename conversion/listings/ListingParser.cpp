@@ -8,6 +8,7 @@
 #include "TreeBuilder.h"
 #include "base/UnknownTime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -390,6 +391,7 @@ void Parser::rcloneEntry(FlatEntrySorter& sorter, Token first)
     const std::size_t slash = path->rfind('/');
     FlatEntry entry;
     entry.folder = slash == std::string::npos ? std::string() : path->substr(0, slash);
+    std::replace(entry.folder.begin(), entry.folder.end(), '/', '\0');
     entry.name = slash == std::string::npos ? *path : path->substr(slash + 1);
     for (std::size_t start = 0; start <= path->size();) {
         const std::size_t end = std::min(path->find('/', start), path->size());
@@ -410,7 +412,7 @@ void Parser::buildFromSorted(FlatEntrySorter& sorter)
     sorter.drain([&](const FlatEntry& entry) {
         std::vector<std::string_view> parts;
         for (std::size_t start = 0; !entry.folder.empty() && start <= entry.folder.size();) {
-            const std::size_t end = std::min(entry.folder.find('/', start), entry.folder.size());
+            const std::size_t end = std::min(entry.folder.find('\0', start), entry.folder.size());
             parts.push_back(std::string_view(entry.folder).substr(start, end - start));
             start = end + 1;
         }
