@@ -5,16 +5,25 @@
 #include "ListingParser.h"
 #include "ListingStore.h"
 #include "base/FileHandle.h"
+#include "base/WorkerThread.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvasel {
 
 namespace {
+
+// Listings read at once, and the bytes their sorts hold together.
+constexpr std::size_t MaxThreads = 8;
+constexpr std::size_t SortBudget = std::size_t(128) << 20;
 
 // Where the listings' top folders stand: a folder of the root that is not
 // there, so that no walked folder can lie below it.
@@ -47,14 +56,50 @@ FileHandle OpenListing(const std::string& file)
 
 std::vector<std::string> AddListings(CombinedSource& source, const std::vector<ListingInput>& inputs, std::time_t now)
 {
+    // Each listing is read by a thread of its own, a few at a time, so that
+    // the listings of many machines take about the time of the largest;
+    // their sorts share one budget of memory.
+    struct Job {
+        FileHandle file;
+        std::shared_ptr<ListingStore> store;
+        ParsedListing parsed;
+        std::exception_ptr error;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(inputs.size());
+    for (const ListingInput& input : inputs)
+        jobs.push_back({OpenListing(input.file), std::make_shared<ListingStore>(), {}, nullptr});
+    const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min<std::size_t>(MaxThreads, jobs.size()));
+    const std::size_t sortBudget = SortBudget / std::max<std::size_t>(parallel, 1);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            const ListingInput& input = inputs[i];
+            try {
+                jobs[i].parsed = ParseListing(jobs[i].file.get(), input.file == "-" ? "(standard input)" : input.file, input.label, *jobs[i].store,
+                                              now, sortBudget);
+            } catch (...) {
+                jobs[i].error = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 1; i < parallel; ++i) {
+            if (std::optional<std::jthread> thread = StartWorkerThread("corvasel-listing", [&work](const std::stop_token&) { work(); }))
+                threads.push_back(std::move(*thread));
+        }
+        work();
+    }
+    // The first listing that is bad, in the order given, is the one named.
+    for (const Job& job : jobs) {
+        if (job.error)
+            std::rethrow_exception(job.error);
+    }
     std::vector<std::string> roots;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const ListingInput& input = inputs[i];
-        const FileHandle file = OpenListing(input.file);
-        auto store = std::make_shared<ListingStore>();
-        const ParsedListing parsed = ParseListing(file.get(), input.file == "-" ? "(standard input)" : input.file, input.label, *store, now);
-        std::string root = FreeRootFolder(i + 1) + "/" + parsed.caption;
-        source.addListing(std::make_unique<ListingSource>(root, store, parsed.top, parsed.files), parsed.shownPath);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        std::string root = FreeRootFolder(i + 1) + "/" + jobs[i].parsed.caption;
+        source.addListing(std::make_unique<ListingSource>(root, jobs[i].store, jobs[i].parsed.top, jobs[i].parsed.files), jobs[i].parsed.shownPath);
         roots.push_back(std::move(root));
     }
     return roots;
