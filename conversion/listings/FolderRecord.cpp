@@ -57,24 +57,34 @@ private:
     std::size_t m_at = 0;
 };
 
+// The keys stand back to back in one text, so that a folder of many files
+// costs a few bytes a name to sort.
 template<typename Entry> void SortByName(std::vector<Entry>& entries)
 {
-    std::vector<std::pair<std::string, std::size_t>> keys;
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string key;
-        AppendNaturalSortKey(key, entries[i].name);
-        keys.emplace_back(std::move(key), i);
+    std::string keys;
+    std::vector<std::uint32_t> ends;
+    ends.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        AppendNaturalSortKey(keys, entry.name);
+        ends.push_back(static_cast<std::uint32_t>(keys.size()));
     }
-    std::stable_sort(keys.begin(), keys.end(), [&entries](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return entries[a.second].name < entries[b.second].name;
+    const auto keyOf = [&](std::uint32_t i) {
+        const std::uint32_t start = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(keys).substr(start, ends[i] - start);
+    };
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::string_view x = keyOf(a), y = keyOf(b);
+        if (x != y)
+            return x < y;
+        return entries[a].name < entries[b].name;
     });
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
-    for (const auto& key : keys)
-        sorted.push_back(std::move(entries[key.second]));
+    for (const std::uint32_t i : order)
+        sorted.push_back(std::move(entries[i]));
     entries = std::move(sorted);
 }
 

@@ -21,9 +21,11 @@ namespace corvasel {
 
 namespace {
 
-// Listings read at once, and the bytes their sorts hold together.
-constexpr std::size_t MaxThreads = 8;
-constexpr std::size_t SortBudget = std::size_t(128) << 20;
+// Listings read at once, and the bytes their sorts hold together: each
+// also holds its open folders (a folder of 200,000 files takes some 30 MB
+// while it is sorted), and a run's memory is to stay within 256 MB.
+constexpr std::size_t MaxThreads = 3;
+constexpr std::size_t SortBudget = std::size_t(64) << 20;
 
 // Where the listings' top folders stand: a folder of the root that is not
 // there, so that no walked folder can lie below it.
