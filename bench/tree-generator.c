@@ -13,7 +13,15 @@
  *
  * Sections are planned one after another from the seed, then made by --jobs
  * threads (4 by default): each section's names come from its own seed, so
- * the tree does not depend on the threads. */
+ * the tree does not depend on the threads.
+ *
+ *   tree-generator --listing=FORMAT [--seed=N] [--big=N] FILES NAME
+ *
+ * makes no files: it writes to standard output the listing of the very tree
+ * it would make, its top folder named NAME, as a listing made elsewhere
+ * would read: FORMAT tree (tree -J -s -D --timefmt %FT%T%z's shape), rclone
+ * (rclone lsjson -R's, its entries in an order of their own) or paths (one
+ * file's path a line, for tree --fromfile). */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
@@ -74,6 +82,94 @@ static void Fail(const char* format, ...)
     va_end(arguments);
     fputc('\n', stderr);
     exit(1);
+}
+
+/* The listing being written (--listing), where one is. */
+enum ListingFormat { NoListing, TreeListing, RcloneListing, PathListing };
+static struct {
+    enum ListingFormat format;
+    int on; /* not while sections are planned */
+    char path[4096]; /* of the folder open last, below the top ("" at the top) */
+    size_t ends[64]; /* the path's length before each open folder */
+    int depth;
+    int hasEntries[64]; /* the open folders' contents so far, for the commas */
+} g_listing;
+
+/* The comma before an entry of the open folder; rclone's listing is one
+ * array, whose commas are the top's. */
+static void ListingSeparator(void)
+{
+    const int level = g_listing.format == RcloneListing ? 0 : g_listing.depth;
+    if (g_listing.hasEntries[level])
+        fputs(",\n", stdout);
+    else if (g_listing.format == TreeListing)
+        fputs("\n", stdout);
+    g_listing.hasEntries[level] = 1;
+}
+
+static void ListingTime(int64_t when, char* text, size_t size)
+{
+    const time_t seconds = (time_t)when;
+    struct tm utc;
+    gmtime_r(&seconds, &utc);
+    strftime(text, size, g_listing.format == TreeListing ? "%Y-%m-%dT%H:%M:%S+0000" : "%Y-%m-%dT%H:%M:%SZ", &utc);
+}
+
+/* The path of an entry of the folder open last. */
+static const char* ListingPath(const char* name)
+{
+    static char path[4096 + 64];
+    snprintf(path, sizeof path, "%s%s%s", g_listing.path, g_listing.path[0] ? "/" : "", name);
+    return path;
+}
+
+static void ListFolderStart(const char* name)
+{
+    if (!g_listing.on)
+        return;
+    if (g_listing.format == TreeListing) {
+        ListingSeparator();
+        printf("{\"type\":\"directory\",\"name\":\"%s\",\"contents\":[", name);
+    } else if (g_listing.format == RcloneListing) {
+        ListingSeparator();
+        printf("{\"Path\":\"%s\",\"Name\":\"%s\",\"Size\":-1,\"MimeType\":\"inode/directory\",\"ModTime\":\"2024-01-01T00:00:00Z\",\"IsDir\":true}",
+               ListingPath(name), name);
+    }
+    g_listing.ends[g_listing.depth] = strlen(g_listing.path);
+    const char* path = ListingPath(name);
+    const size_t length = strlen(path);
+    if (length >= sizeof g_listing.path)
+        Fail("a path too long for the listing: %s", path);
+    memcpy(g_listing.path, path, length + 1);
+    g_listing.hasEntries[++g_listing.depth] = 0;
+}
+
+static void ListFolderEnd(void)
+{
+    if (!g_listing.on)
+        return;
+    --g_listing.depth;
+    g_listing.path[g_listing.ends[g_listing.depth]] = '\0';
+    if (g_listing.format == TreeListing)
+        fputs("]}", stdout);
+}
+
+static void ListFile(const char* name, off_t size, int64_t when)
+{
+    if (!g_listing.on)
+        return;
+    char time[32];
+    ListingTime(when, time, sizeof time);
+    if (g_listing.format == PathListing) {
+        puts(ListingPath(name));
+        return;
+    }
+    ListingSeparator();
+    if (g_listing.format == RcloneListing)
+        printf("{\"Path\":\"%s\",\"Name\":\"%s\",\"Size\":%lld,\"MimeType\":\"application/octet-stream\",\"ModTime\":\"%s\",\"IsDir\":false}",
+               ListingPath(name), name, (long long)size, time);
+    else
+        printf("{\"type\":\"file\",\"name\":\"%s\",\"size\":%lld,\"time\":\"%s\"}", name, (long long)size, time);
 }
 
 /* What a section made, or would make. */
@@ -146,6 +242,7 @@ static void Files(struct Random* random, int folder, uint64_t count, uint64_t* b
         const int64_t when = TimeBase + (int64_t)(Next(random) % (uint64_t)TimeSpan);
         if (folder >= 0)
             MakeFile(folder, name, size, when);
+        ListFile(name, size, when);
         tally->files++;
     }
 }
@@ -164,7 +261,9 @@ static void Folder(struct Random* random, int folder, int level, int depth, uint
         char name[64];
         MakeName(random, name, sizeof name, i, 0, tally);
         const int child = folder >= 0 ? MakeFolder(folder, name) : -1;
+        ListFolderStart(name);
         Folder(random, child, level + 1, depth, budget, tally);
+        ListFolderEnd();
         if (child >= 0)
             close(child);
     }
@@ -180,17 +279,21 @@ static struct Tally MakeSection(const struct Section* section, unsigned index, i
     char name[64];
     MakeName(&random, name, sizeof name, index, 0, &tally);
     const int folder = top >= 0 ? MakeFolder(top, name) : -1;
+    ListFolderStart(name);
     if (section->big) {
         const int big = folder >= 0 ? MakeFolder(folder, "大資料夾") : -1;
         uint64_t bigBudget = bigFiles;
         tally.folders++;
         tally.chinese++;
         tally.deepest = 2;
+        ListFolderStart("大資料夾");
         Files(&random, big, bigFiles, &bigBudget, &tally);
+        ListFolderEnd();
         if (big >= 0)
             close(big);
     }
     Folder(&random, folder, 1, MinDepth + (int)Below(&random, MaxDepth - MinDepth + 1), &budget, &tally);
+    ListFolderEnd();
     if (folder >= 0)
         close(folder);
     return tally;
@@ -286,6 +389,37 @@ static void OpenEmptyFolder(struct Plan* plan, const char* path)
     closedir(listing);
 }
 
+/* The listing of the tree, section after section on this thread, in the
+ * order the tree would be made. */
+static int WriteListing(struct Plan* plan, uint64_t files, uint64_t seed, const char* name)
+{
+    static char buffer[1 << 20];
+    setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    PlanSections(plan, files, seed);
+    g_listing.on = 1;
+    if (g_listing.format == TreeListing)
+        printf("[\n{\"type\":\"directory\",\"name\":\"%s\",\"contents\":[", name);
+    else if (g_listing.format == RcloneListing)
+        fputs("[\n", stdout);
+    g_listing.hasEntries[0] = 0;
+    if (g_listing.format == TreeListing)
+        g_listing.depth = 1;
+    struct Tally total = {0, 1, 0, 0};
+    for (size_t i = 0; i < plan->count; i++) {
+        const struct Tally made = MakeSection(&plan->sections[i], (unsigned)i, -1, plan->bigFiles);
+        total.files += made.files;
+        total.folders += made.folders;
+    }
+    if (g_listing.format == TreeListing)
+        printf("\n]},\n{\"type\":\"report\",\"directories\":%" PRIu64 ",\"files\":%" PRIu64 "}\n]\n", total.folders, total.files);
+    else if (g_listing.format == RcloneListing)
+        fputs("\n]\n", stdout);
+    if (fflush(stdout) != 0)
+        Fail("cannot write the listing: %s", strerror(errno));
+    free(plan->sections);
+    return total.files == files ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     uint64_t seed = 1, big = 200000, jobs = 4;
@@ -297,6 +431,12 @@ int main(int argc, char** argv)
             big = Number(argv[operand] + 6, "--big");
         else if (strncmp(argv[operand], "--jobs=", 7) == 0)
             jobs = Number(argv[operand] + 7, "--jobs");
+        else if (strcmp(argv[operand], "--listing=tree") == 0)
+            g_listing.format = TreeListing;
+        else if (strcmp(argv[operand], "--listing=rclone") == 0)
+            g_listing.format = RcloneListing;
+        else if (strcmp(argv[operand], "--listing=paths") == 0)
+            g_listing.format = PathListing;
         else
             Fail("unknown option %s", argv[operand]);
     }
@@ -307,6 +447,8 @@ int main(int argc, char** argv)
         Fail("FILES must be at least 1 and --jobs 1 to 64");
 
     struct Plan plan = {NULL, 0, big < files / 5 ? big : files / 5, -1, 0, PTHREAD_MUTEX_INITIALIZER};
+    if (g_listing.format != NoListing)
+        return WriteListing(&plan, files, seed, argv[operand + 1]);
     OpenEmptyFolder(&plan, argv[operand + 1]);
     PlanSections(&plan, files, seed);
     uint64_t folders = 1;

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ConvertOptions.h"
+#include "TopFolderChoices.h"
 #include "conversion/rules/DepthLimit.h"
 
 #include <algorithm>
@@ -330,8 +331,10 @@ bool CommandLine::apply(const ConvertOptions::Option& option, std::string_view v
 // FOLDER... NAME: the last operand is the name, every other one a folder.
 void CommandLine::takeOperands(const std::vector<std::string>& operands)
 {
-    if (operands.size() < 2) {
-        fail((operands.empty() ? "missing FOLDER and NAME" : "missing NAME") + m_valuesTaken);
+    // With listings a NAME alone will do.
+    const bool listings = !m_parsed.request.listings.empty();
+    if (operands.size() < (listings ? 1U : 2U)) {
+        fail((operands.empty() ? (listings ? "missing NAME" : "missing FOLDER and NAME") : "missing NAME") + m_valuesTaken);
         return;
     }
     // An empty folder would silently mean the current one; an empty name is
@@ -342,11 +345,16 @@ void CommandLine::takeOperands(const std::vector<std::string>& operands)
             return;
         }
     }
-    m_parsed.request.folder = operands[0];
-    m_parsed.request.options.moreTopFolders.assign(operands.begin() + 1, operands.end() - 1);
+    if (operands.size() > 1) {
+        m_parsed.request.folder = operands[0];
+        m_parsed.request.options.moreTopFolders.assign(operands.begin() + 1, operands.end() - 1);
+    }
     m_nameOperand = operands.back();
     m_parsed.request.name = NameWithoutExtension(operands.back());
-    checkListingFile();
+    if (!checkListingFile())
+        return;
+    if (std::string problem = ChooseForTopFolders(m_parsed); !problem.empty())
+        fail(std::move(problem));
 }
 
 // The listing's FILE must name a file: "" or a folder ("dir/", "..") cannot be one.

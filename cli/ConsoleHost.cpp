@@ -5,6 +5,9 @@
 #include "StopSignals.h"
 #include "TerminalText.h"
 #include "conversion/RunTexts.h"
+#include "conversion/listings/ListingInputs.h"
+
+#include <ctime>
 
 namespace corvasel {
 
@@ -12,8 +15,9 @@ ConsoleHost::ConsoleHost(const ConvertRequest& request, ProgressLine* progress, 
     : m_request(request)
     , m_progress(progress)
     , m_stop(stop)
-    , m_files(m_reader)
-    , m_folders(m_reader, m_files)
+    , m_sources(m_reader)
+    , m_files(m_sources)
+    , m_folders(m_sources, m_files)
     , m_warnings(warnings ? std::move(warnings) : Sink(WriteToStandardError))
 {
     applyFileSwitches();
@@ -52,7 +56,11 @@ void ConsoleHost::openTopFolder()
     // A freshly written path leaves the folder's own entry highlighted,
     // which is what the run takes as the top folder. The run reads the
     // folder itself, so it is only opened here.
-    m_folders.setPathUnread(m_request.folder);
+    m_folders.setPathUnread(m_request.folder.empty() ? "." : m_request.folder);
+    if (m_request.listings.empty())
+        return;
+    m_request.options.listingFolders = AddListings(m_sources, m_request.listings, std::time(nullptr));
+    m_request.options.highlightedIsTop = !m_request.folder.empty();
 }
 
 DepthChoice ConsoleHost::depthChoice() const

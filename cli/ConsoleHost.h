@@ -3,6 +3,7 @@
 #include "ConvertRequest.h"
 #include "conversion/ConversionHost.h"
 #include "conversion/disk/DirectoryReader.h"
+#include "conversion/listings/CombinedSource.h"
 #include "conversion/FileView.h"
 #include "conversion/FolderView.h"
 
@@ -31,8 +32,10 @@ public:
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
-    // Makes the request's folder the highlighted top folder. Throws
-    // std::system_error when it cannot be read.
+    // Makes the request's folder the highlighted top folder (the current
+    // folder where only listings are given), and reads the listings.
+    // Throws std::system_error when the folder cannot be read, BadListing
+    // for a listing that cannot.
     void openTopFolder();
 
     std::string typedName() const override { return m_request.name; }
@@ -82,6 +85,7 @@ private:
     ProgressLine* m_progress;
     const StopSignals& m_stop;
     DirectoryReader m_reader;
+    CombinedSource m_sources; // the disk's and the listings'
     FileView m_files;
     FolderView m_folders;
     double m_progressValue = 0;

@@ -10,6 +10,7 @@
 #include "TerminalText.h"
 #include "conversion/Conversion.h"
 #include "conversion/RunTexts.h"
+#include "conversion/listings/BadListing.h"
 #include "output/listing/ListingFile.h"
 
 #include <cerrno>
@@ -112,6 +113,10 @@ int ConvertCommand::run()
     ConsoleHost host(m_request, progress.get(), stop);
     try {
         host.openTopFolder();
+    } catch (const BadListing& error) {
+        // Not the run's failure: nothing has been written.
+        PrintError(std::string("corvasel: ") + error.what());
+        return error.atStart() ? ExitWrongUsage : ExitFailure;
     } catch (const std::exception& error) {
         if (stop.requested())
             stop.endProcess();

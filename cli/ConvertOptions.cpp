@@ -1,6 +1,7 @@
 #include "ConvertOptions.h"
 
 #include <array>
+#include <sys/stat.h>
 #include <string>
 
 namespace corvasel {
@@ -20,6 +21,17 @@ std::string JoinedPatterns(std::string_view earlier, std::string_view more)
     return std::string(earlier) + ";" + std::string(more);
 }
 
+// "[LABEL=]FILE": a text that names a file, or "-", is the FILE alone.
+ListingInput ListingChoiceOf(std::string_view value)
+{
+    const std::string text(value);
+    struct stat status {};
+    const std::size_t equals = text.find('=');
+    if (text == "-" || equals == std::string::npos || ::stat(text.c_str(), &status) == 0)
+        return {{}, text};
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
 // A switch's setter: sets the flag the member names.
 template<bool ConvertRequest::*Flag> bool Switch(ParsedOptions& parsed, std::string_view /*value*/)
 {
@@ -37,7 +49,7 @@ template<bool RunOptions::*Flag> bool PageSwitch(ParsedOptions& parsed, std::str
 // The help's lines keep the breaks they are printed with, so that the help
 // and the manual page's OPTIONS, which a test compares word for word, read
 // as one text.
-constexpr std::array<Option, 19> Options{{
+constexpr std::array<Option, 21> Options{{
     {"depth", 'd', "TEXT", Scope::Convert,
      "depth limit as in the window's depth box: 不限 (the\n"
      "default, no limit) or a number from -32768 to 32767;\n"
@@ -122,6 +134,26 @@ constexpr std::array<Option, 19> Options{{
      "a page that loads each folder's entries when it is\n"
      "opened, from a folder of parts beside it",
      PageSwitch<&RunOptions::split>},
+    {"base-url", '\0', "URL", Scope::Convert,
+     "write each file's link as URL (http:// or https://)\n"
+     "and the file's path below its FOLDER, percent-encoded;\n"
+     "FOLDER=URL gives one FOLDER its own URL, a URL alone\n"
+     "is every other FOLDER's; not with -r",
+     [](ParsedOptions& parsed, std::string_view value) {
+         parsed.webAddresses.emplace_back(value);
+         return true;
+     }},
+    {"listing", '\0', "FILE", Scope::Convert,
+     "read a listing made elsewhere (corvasel convert --json,\n"
+     "tree -J, rclone lsjson -R; FILE - is standard input)\n"
+     "as one more top folder, captioned LABEL if given as\n"
+     "LABEL=FILE; it needs a --base-url, and FOLDER may then\n"
+     "be left out; --read-only, --protected and --system\n"
+     "never apply to it",
+     [](ParsedOptions& parsed, std::string_view value) {
+         parsed.request.listings.push_back(ListingChoiceOf(value));
+         return true;
+     }},
     {"help", 'h', "", Scope::ConvertAndAlone, "print this help and exit",
      [](ParsedOptions& parsed, std::string_view /*value*/) {
          parsed.help = true;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "conversion/RunOptions.h"
+#include "conversion/listings/ListingInputs.h"
 #include "conversion/rules/DepthLimit.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvasel {
 
@@ -24,9 +26,10 @@ struct ConvertRequest {
     bool readOnly = false;
     bool protectedFiles = false;
     bool hidden = false;
-    bool danglingLinks = false; // listed, as no control of the window can ask
-    bool quiet = false;         // nothing on success: no progress line, no count, nothing left out by choice
-    RunOptions options;         // what the window has no control for (--strict too); further FOLDERs too
+    bool danglingLinks = false;         // listed, as no control of the window can ask
+    bool quiet = false;                 // nothing on success: no progress line, no count, nothing left out by choice
+    RunOptions options;                 // what the window has no control for (--strict too); further FOLDERs too
+    std::vector<ListingInput> listings; // --listing, in order; FOLDER may then be empty
 };
 
 } // namespace corvasel

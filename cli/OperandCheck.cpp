@@ -96,7 +96,10 @@ std::vector<std::string> OperandCheck::problems() const
 
 std::vector<std::string> OperandCheck::folderProblems() const
 {
-    std::vector<std::string> folders{m_request.folder};
+    // A run of listings alone has no FOLDER.
+    std::vector<std::string> folders;
+    if (!m_request.folder.empty() || m_request.listings.empty())
+        folders.push_back(m_request.folder);
     folders.insert(folders.end(), m_request.options.moreTopFolders.begin(), m_request.options.moreTopFolders.end());
     for (const std::string& folder : folders) {
         std::string problem = FolderProblem(folder);

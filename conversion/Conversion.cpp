@@ -226,9 +226,13 @@ std::string Conversion::takeTopFolders()
 {
     FolderView& folders = m_host.folderView();
     std::string topFolder = folders.list(folders.listIndex());
-    m_run->topFolders = {topFolder};
+    m_run->topFolders.clear();
+    if (m_run->options.highlightedIsTop)
+        m_run->topFolders.push_back(topFolder);
     for (const std::string& more : m_run->options.moreTopFolders)
         m_run->topFolders.push_back(NormalFolderPath(more));
+    for (const std::string& listing : m_run->options.listingFolders)
+        m_run->topFolders.push_back(listing);
     return topFolder;
 }
 
@@ -337,8 +341,10 @@ void Conversion::walkIntoParts()
     reader.setReadAheadWindow(SplitReadAheadEntries);
     m_run->skippedFolders.clear();
     m_run->depthLimit.reset();
-    for (const std::string& top : m_run->topFolders)
-        m_FileTotal += countFilesCheaply(top);
+    for (const std::string& top : m_run->topFolders) {
+        const std::optional<std::uint64_t> listed = reader.listedFiles(top);
+        m_FileTotal += listed ? static_cast<std::int64_t>(*listed) : countFilesCheaply(top);
+    }
     if (IndexWriter* const names = m_run->outputs->names())
         names->expectEntries(static_cast<std::uint64_t>(m_FileTotal));
     startListing();
@@ -398,6 +404,8 @@ void Conversion::startTopFolder(std::size_t index)
     m_run->treeTop = top;
     m_RootPathSlash = top + "/";
     m_RootPath = top;
+    const std::vector<std::string>& addresses = m_run->options.webAddresses;
+    m_run->webAddress = index < addresses.size() ? addresses[index] : std::string();
     if (!m_host.relativeLinks() || (index == 0 && m_run->pageFolder.empty()))
         m_run->linkBase = RelativeLinkBase();
     else
@@ -435,7 +443,7 @@ bool Conversion::enterFolder(const std::string& path, std::int64_t level)
         if (level == 1)
             throw;
         if (m_run->skippedFolders.emplace(error.path(), error.reason()).second) {
-            m_host.folderSkipped(error.path(), error.reason());
+            m_host.folderSkipped(m_host.folderView().reader().shownPath(error.path()), error.reason());
             noteUnopenedFolder(error.path(), error.reason());
         }
         return false;
@@ -483,7 +491,7 @@ template<typename MeetUnopened> void Conversion::meetListedUnopened(std::size_t&
         if (!subfolderName.empty() && !NaturalLess(entry.name, subfolderName))
             break;
         if (entry.kind == LeftOutEntry::Kind::UnopenedFolder && !m_run->exclusions.excludes(entry.name))
-            meetUnopened(ChildPath(folders.path(), entry.name), std::generic_category().message(entry.error));
+            meetUnopened(ChildPath(folders.path(), entry.name), entry.reason.empty() ? std::generic_category().message(entry.error) : entry.reason);
     }
 }
 
@@ -528,7 +536,8 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
     const bool countsLeftOut = m_run->options.split;
     const auto beginFolder = [&] {
         const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
-        const FolderBegun folder{level, leaf, folders.path()};
+        const std::string shown = level == 1 ? folders.reader().shownPath(folders.path()) : folders.path();
+        const FolderBegun folder{level, leaf, shown};
         for (WalkSink* const sink : m_run->outputs->sinks())
             sink->beginFolder(folder);
         if (countsLeftOut)
@@ -541,9 +550,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
             noteUnopenedFolder(folder, reason);
     };
     const auto listFiles = [&] {
-        const bool relative = m_host.relativeLinks();
-        const std::string folderPart = relative ? RelativeFolderPart(folders.path()) : std::string();
-        const LinkPrefix linkPrefix(LinkFolderPart(relative, folders.path(), folderPart)); // escaped once for all its files
+        const LinkPrefix linkPrefix = linkPrefixHere(); // escaped once for all its files
         forEachListedFile([&](std::string_view name, const FileFigures& figures) {
             const FileListed file{level, name, linkPrefix, figures.size, figures.modified};
             for (WalkSink* const sink : m_run->outputs->sinks())
@@ -630,7 +637,10 @@ const std::string& Conversion::skipReason(const std::string& path) const
     return found == m_run->skippedFolders.end() ? unknown : found->second;
 }
 
-void Conversion::noteUnopenedFolder(const std::string& path, const std::string& reason) { m_run->leftOut.addUnopenedFolder(path, reason); }
+void Conversion::noteUnopenedFolder(const std::string& path, const std::string& reason)
+{
+    m_run->leftOut.addUnopenedFolder(m_host.folderView().reader().shownPath(path), reason);
+}
 
 template<typename Visit> void Conversion::forEachListedFile(Visit visit) const
 {
@@ -654,6 +664,18 @@ std::string Conversion::RelativeFolderPart(const std::string& path) const
     if (path.starts_with(m_RootPath))
         return m_run->linkBase.folderPart(path.substr(m_RootPath.size()));
     return m_run->linkBase.folderPart(path);
+}
+
+LinkPrefix Conversion::linkPrefixHere() const
+{
+    const std::string& folder = m_host.folderView().path();
+    if (!m_run->webAddress.empty()) {
+        const std::string below = PathBelow(folder, m_run->treeTop);
+        return LinkPrefix::UnderWebAddress(m_run->webAddress, below.empty() ? below : below + "/");
+    }
+    const bool relative = m_host.relativeLinks();
+    const std::string folderPart = relative ? RelativeFolderPart(folder) : std::string();
+    return LinkPrefix(LinkFolderPart(relative, folder, folderPart));
 }
 
 void Conversion::returnToParent()

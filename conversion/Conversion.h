@@ -18,6 +18,7 @@ class OutputFolder;
 struct FileFigures;
 struct OutputLocation;
 class LeftOutNames;
+class LinkPrefix;
 
 // The conversion run behind the Convert button, and the window-level
 // variables it keeps between runs.
@@ -71,6 +72,8 @@ private:
     std::int64_t depthLimit();
     bool enterFolder(const std::string& path, std::int64_t level);
     std::string RelativeFolderPart(const std::string& path) const;
+    // What the links of the current folder's files begin with.
+    LinkPrefix linkPrefixHere() const;
     bool isLeftOut(const std::string& subfolderPath) const;
     std::string currentFolderBelowTop() const;
     // The names of the current folder's files that the page leaves out

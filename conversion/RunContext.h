@@ -28,6 +28,7 @@ struct RunContext {
     std::string treeTop;       // the top folder the walks are in, whose paths exclusions see
     OwnOutputs ownOutputs;     // left out with --omit-output
     RelativeLinkBase linkBase; // of the top folder being listed
+    std::string webAddress;    // of the top folder being listed; empty: none
     FolderTotals folderTotals; // for --details
     std::optional<std::int64_t> depthLimit;
     std::unordered_map<std::string, std::string> skippedFolders; // with the reason

@@ -22,6 +22,16 @@ struct RunOptions {
     // A run that left out entries it reports (LeftOut::any) puts nothing in
     // place: an earlier page, its parts and its listing stay as they were.
     bool publishOnlyComplete = false;
+    // The web address of each top folder, in their order ("": none), in its
+    // normal form: a file's link is then that address and the file's path
+    // below its top folder, percent-encoded.
+    std::vector<std::string> webAddresses;
+    // The top folders of listings made elsewhere (their paths in the folder
+    // view's source), after the walked ones.
+    std::vector<std::string> listingFolders;
+    // false: the highlighted folder is no top folder, only where a NAME
+    // without "/" puts the page (a run of listings alone).
+    bool highlightedIsTop = true;
 };
 
 } // namespace corvasel

@@ -5,13 +5,20 @@
 //       writes DIR/top with FILES empty files beside SUBFOLDERS one-file subfolders
 //   bench_conversion make-chinese DIR FOLDERS FILES_PER_FOLDER
 //       as make-tree, with names in Chinese characters
-//   bench_conversion read-ahead TOP THREADS RUNS
-//       reads TOP ahead RUNS times with THREADS threads; prints the median
-//       seconds and the folders and files read
+//   bench_conversion read-ahead TOP THREADS RUNS [figures]
+//       reads TOP ahead RUNS times with THREADS threads (0: the default),
+//       with the files' sizes and times where figures is given (as a run
+//       with --details reads them); prints the median seconds and the
+//       folders and files read
 //   bench_conversion count TOP RUNS
 //       counts the files below TOP as a split run does before its walk, RUNS
 //       times on one thread and RUNS times with the pool, taking turns;
 //       prints both medians, their ratio and the count
+//   bench_conversion parse-listing RUNS FILE...
+//       reads each listing (corvasel --json, tree -J, rclone lsjson -R) into
+//       its temporary file as --listing does, RUNS times; prints the median
+//       seconds of each and of all, the entries read and the bytes of the
+//       temporary files
 //   bench_conversion convert TOP OUTDIR RUNS
 //       converts TOP into OUTDIR/page.html RUNS times; prints the median
 //       seconds, the median time spent in fsync within a run, the page size
@@ -21,6 +28,8 @@
 #include "conversion/disk/EntryCount.h"
 #include "conversion/disk/FolderChain.h"
 #include "conversion/disk/TreeReadAhead.h"
+#include "conversion/listings/ListingParser.h"
+#include "conversion/listings/ListingStore.h"
 #include "conversion/rules/FilePattern.h"
 #include "conversion/rules/NameExclusions.h"
 
@@ -164,14 +173,16 @@ int Convert(const std::string& top, const std::string& outDir, int runs)
     return 0;
 }
 
-int ReadAhead(const std::string& top, unsigned threads, int runs)
+int ReadAhead(const std::string& top, unsigned threads, int runs, bool figures)
 {
+    if (threads == 0)
+        threads = corvasel::TreeReadAhead::DefaultThreads();
     std::vector<double> seconds;
     std::size_t folders = 0, files = 0;
     for (int run = 0; run < runs; ++run) {
         const int fd = corvasel::OpenFolderByPath(top);
         const auto start = std::chrono::steady_clock::now();
-        const corvasel::ReadAheadFolders read = corvasel::TreeReadAhead::Read(fd, top, 0, threads);
+        const corvasel::ReadAheadFolders read = corvasel::TreeReadAhead::Read(fd, top, 0, threads, figures);
         const auto end = std::chrono::steady_clock::now();
         ::close(fd);
         seconds.push_back(std::chrono::duration<double>(end - start).count());
@@ -212,6 +223,37 @@ int Count(const std::string& top, int runs)
     return 0;
 }
 
+int ParseListings(int runs, const std::vector<std::string>& files)
+{
+    double total = 0;
+    for (const std::string& file : files) {
+        std::vector<double> seconds;
+        std::uint64_t entries = 0, stored = 0;
+        for (int run = 0; run < runs; ++run) {
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                std::perror(file.c_str());
+                return 1;
+            }
+            corvasel::ListingStore store;
+            const auto start = std::chrono::steady_clock::now();
+            const corvasel::ParsedListing parsed = corvasel::ParseListing(fd, file, {}, store, std::time(nullptr));
+            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            ::close(fd);
+            entries = parsed.files + parsed.folders;
+            stored = store.size();
+        }
+        std::sort(seconds.begin(), seconds.end());
+        const double median = seconds[seconds.size() / 2];
+        total += median;
+        std::printf("parse-listing %s: %.3f s median of %d, %llu entries, %.2f s per million, %llu bytes stored\n", file.c_str(), median, runs,
+                    static_cast<unsigned long long>(entries), median * 1e6 / static_cast<double>(std::max<std::uint64_t>(entries, 1)),
+                    static_cast<unsigned long long>(stored));
+    }
+    std::printf("parse-listing all: %.3f s\n", total);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -223,14 +265,17 @@ int main(int argc, char* argv[])
         return MakeWide(args[1], std::stoi(args[2]), std::stoi(args[3]));
     if (args.size() == 4 && args[0] == "make-chinese")
         return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]), ChineseNames);
-    if (args.size() == 4 && args[0] == "read-ahead")
-        return ReadAhead(args[1], static_cast<unsigned>(std::stoi(args[2])), std::stoi(args[3]));
+    if ((args.size() == 4 || (args.size() == 5 && args[4] == "figures")) && args[0] == "read-ahead")
+        return ReadAhead(args[1], static_cast<unsigned>(std::stoi(args[2])), std::stoi(args[3]), args.size() == 5);
     if (args.size() == 3 && args[0] == "count")
         return Count(args[1], std::stoi(args[2]));
+    if (args.size() >= 3 && args[0] == "parse-listing")
+        return ParseListings(std::stoi(args[1]), {args.begin() + 2, args.end()});
     if (args.size() == 4 && args[0] == "convert")
         return Convert(args[1], args[2], std::stoi(args[3]));
-    std::fprintf(stderr,
-                 "usage: bench_conversion make-tree|make-wide|make-chinese DIR N M | read-ahead TOP THREADS RUNS | count TOP RUNS | convert TOP "
-                 "OUTDIR RUNS\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_conversion make-tree|make-wide|make-chinese DIR N M | read-ahead TOP THREADS RUNS [figures] | count TOP RUNS | parse-listing "
+        "RUNS FILE... | convert TOP OUTDIR RUNS\n");
     return 2;
 }

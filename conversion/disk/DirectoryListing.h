@@ -48,7 +48,8 @@ struct LeftOutEntry {
     };
     std::string name;
     Kind kind = Kind::Vanished;
-    int error = 0; // errno of the call that failed
+    int error = 0;      // errno of the call that failed
+    std::string reason; // the words of a listing read from a file, which has no errno; else empty
 };
 
 // A file's size and modification time (a link's: its target's; a dangling

@@ -142,7 +142,7 @@ void FolderEntries::judgePart(std::size_t index)
         if (entry.kind == Kind::Subfolder)
             part.subfolders.push_back({std::string(nameView(static_cast<std::uint32_t>(i))), identity});
         if (entry.kind == Kind::Reported)
-            part.leftOut.push_back({std::string(nameView(static_cast<std::uint32_t>(i))), entry.reported, entry.error});
+            part.leftOut.push_back({std::string(nameView(static_cast<std::uint32_t>(i))), entry.reported, entry.error, {}});
         if (entry.kind != Kind::File)
             continue;
         if (m_withFigures)

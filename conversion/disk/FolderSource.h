@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace corvasel {
@@ -42,6 +43,18 @@ public:
     // 0: a snapshot that reads ahead reads each tree whole before the walks;
     // else at most about this many entries ahead of a single walk.
     virtual void setReadAheadWindow(std::size_t entries) = 0;
+    // The path as messages and the JSON listing show it: where the folder
+    // is for whoever reads them (a listing's folders stand at paths of
+    // their own).
+    virtual std::string shownPath(const std::string& path) const { return path; }
+    // The files a listing holds below its top folder, where the source knows
+    // them without reading: what a split run's count takes instead of
+    // counting the disk. Nothing for a folder of the disk.
+    virtual std::optional<std::uint64_t> listedFiles(const std::string& top) const
+    {
+        static_cast<void>(top);
+        return std::nullopt;
+    }
 
 protected:
     FolderSource() = default;

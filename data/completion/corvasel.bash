@@ -7,7 +7,7 @@
 # a bundle of short options that ends in one, such as -rd.
 _corvasel_takes_value()
 {
-    [[ $1 == --depth || $1 == --pattern || $1 == --title || $1 == --exclude || $1 == --json || $1 =~ ^-[rqh]*[dp]$ ]]
+    [[ $1 == --depth || $1 == --pattern || $1 == --title || $1 == --exclude || $1 == --json || $1 == --base-url || $1 == --listing || $1 =~ ^-[rqh]*[dp]$ ]]
 }
 
 _corvasel()
@@ -16,7 +16,7 @@ _corvasel()
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local word i operands=0 converting= ended= before=
     local options='-d --depth -r --relative -p --pattern --system --read-only --protected --hidden --dangling -q --quiet --strict
-        --search --details --title --exclude --omit-output --json --split -h --help'
+        --search --details --title --exclude --omit-output --json --split --base-url --listing -h --help'
 
     COMPREPLY=()
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -58,8 +58,8 @@ _corvasel()
     if [[ -z $ended ]] && _corvasel_takes_value "$prev"; then
         if [[ $prev == --depth || $prev == -*d ]]; then
             mapfile -t COMPREPLY < <(compgen -W '不限 1 2 3 4 5 6 7 8 9 10' -- "$cur")
-        elif [[ $prev == --json ]]; then
-            # a file, or "-" for standard output
+        elif [[ $prev == --json || $prev == --listing ]]; then
+            # a file, or "-" for standard output (input)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -W - -- "$cur"; compgen -f -- "$cur")
         fi

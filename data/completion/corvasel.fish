@@ -20,7 +20,7 @@ function __corvasel_state
         else if contains -- $word -h --help --version --
             echo other
             return
-        else if string match -qr -- '^(--(depth|pattern|title|exclude|json)|-[rqh]*[dp])$' $word
+        else if string match -qr -- '^(--(depth|pattern|title|exclude|json|base-url|listing)|-[rqh]*[dp])$' $word
             set i (math $i + 2)
         else if string match -qr -- '^-.' $word
             set i (math $i + 1)
@@ -68,5 +68,7 @@ complete -c corvasel -n __corvasel_options -l exclude -x -d 'leave out names tha
 complete -c corvasel -n __corvasel_options -l omit-output -d 'leave out the files this run writes'
 complete -c corvasel -n __corvasel_options -l json -r -F -a - -d 'also write the listing as JSON (- for standard output)'
 complete -c corvasel -n __corvasel_options -l split -d 'load each folder from parts beside the page'
+complete -c corvasel -n __corvasel_options -l base-url -x -d 'put file links under a web address'
+complete -c corvasel -n __corvasel_options -l listing -r -F -a - -d 'read a listing made elsewhere (- for standard input)'
 complete -c corvasel -n __corvasel_options -s h -l help -d 'print the help and exit'
 complete -c corvasel -n __corvasel_converting -a '(__fish_complete_directories (commandline -ct) folder)'

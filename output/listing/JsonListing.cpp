@@ -1,5 +1,6 @@
 #include "JsonListing.h"
 
+#include "base/UnknownTime.h"
 #include "base/Utf8.h"
 
 namespace corvasel {
@@ -180,9 +181,13 @@ void JsonListing::addFile(std::string_view name, std::uint64_t size, std::int64_
 
     m_block += ",\"size\":";
     m_block += std::to_string(size);
-    m_block += ",\"time\":\"";
-    m_block += m_times.text(modifiedSeconds);
-    m_block += "\"}";
+    // A file of a listing that gave no time has none here either.
+    if (modifiedSeconds != UnknownTime) {
+        m_block += ",\"time\":\"";
+        m_block += m_times.text(modifiedSeconds);
+        m_block += '"';
+    }
+    m_block += '}';
     ++m_files;
     passOnFullBlock();
 }

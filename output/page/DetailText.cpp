@@ -1,5 +1,7 @@
 #include "DetailText.h"
 
+#include "base/UnknownTime.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -171,6 +173,10 @@ const LocalTimestamps::Hour& LocalTimestamps::hourOf(std::int64_t hour)
 
 const std::string& LocalTimestamps::text(std::int64_t secondsSinceEpoch)
 {
+    if (secondsSinceEpoch == UnknownTime) {
+        m_text.clear();
+        return m_text;
+    }
     // Far beyond any file's time the hours' arithmetic could overflow.
     constexpr std::int64_t Reckoned = std::int64_t(1) << 40;
     if (secondsSinceEpoch < -Reckoned || secondsSinceEpoch > Reckoned) {

@@ -25,6 +25,7 @@ std::string LocalTimestamp(std::int64_t secondsSinceEpoch);
 // zone as it is when an hour is first met.
 class LocalTimestamps {
 public:
+    // Empty for UnknownTime (base/UnknownTime.h).
     const std::string& text(std::int64_t secondsSinceEpoch);
 
 private:

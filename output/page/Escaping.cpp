@@ -213,8 +213,40 @@ LinkPrefix::LinkPrefix(std::string_view rawFolderPart)
         AppendLinkLiteral(m_escaped, rawFolderPart);
 }
 
+LinkPrefix LinkPrefix::UnderWebAddress(std::string_view normalAddress, std::string_view rawFolderPart)
+{
+    LinkPrefix prefix;
+    prefix.m_empty = false;
+    prefix.m_web = true;
+    prefix.m_escaped = normalAddress;
+    std::size_t start = 0;
+    for (std::size_t slash = rawFolderPart.find('/'); slash != std::string_view::npos; slash = rawFolderPart.find('/', start)) {
+        AppendPercentEncodedSegment(prefix.m_escaped, rawFolderPart.substr(start, slash - start));
+        prefix.m_escaped += '/';
+        start = slash + 1;
+    }
+    return prefix;
+}
+
+void AppendPercentEncodedSegment(std::string& out, std::string_view rawName)
+{
+    for (const char byte : rawName) {
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-'
+            || byte == '.' || byte == '_' || byte == '~';
+        if (unreserved)
+            out += byte;
+        else
+            AppendPercentEncoded(out, std::string_view(&byte, 1));
+    }
+}
+
 void LinkPrefix::appendLink(std::string& out, std::string_view fileName) const
 {
+    if (m_web) {
+        out += m_escaped;
+        AppendPercentEncodedSegment(out, fileName);
+        return;
+    }
     if (m_empty) {
         AppendLinkLiteral(out, fileName);
         return;

@@ -32,12 +32,27 @@ class LinkPrefix {
 public:
     // rawFolderPart is empty or ends in "/".
     explicit LinkPrefix(std::string_view rawFolderPart);
+    // The links of a folder's files put under a web address: the address in
+    // its normal form (ASCII that needs no escaping in a literal, ending in
+    // "/"), then the folder's path below the top folder ("" or ending in
+    // "/") and the file's name, every byte of them but the unreserved ones
+    // of a URL percent-encoded, so that a server that decodes the path finds
+    // each name's bytes as they are.
+    static LinkPrefix UnderWebAddress(std::string_view normalAddress, std::string_view rawFolderPart);
+
     // As AppendLinkLiteral(out, rawFolderPart + fileName); the name holds no "/".
     void appendLink(std::string& out, std::string_view fileName) const;
 
 private:
-    bool m_empty;
+    LinkPrefix() = default;
+
+    bool m_empty = true;
+    bool m_web = false; // every byte of the name is encoded that is not unreserved
     std::string m_escaped;
 };
+
+// A name's bytes as one segment of a URL's path: every byte but A-Z a-z 0-9
+// "-" "." "_" "~" as %XX.
+void AppendPercentEncodedSegment(std::string& out, std::string_view rawName);
 
 } // namespace corvasel

@@ -9,6 +9,7 @@
 #include "support/RecordingHost.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,28 @@ INSTANTIATE_TEST_SUITE_P(Forms, ProgramLinkTest,
                          testing::Values(LinkCase{"Absolute", {}, false}, LinkCase{"RelativeShort", {"-r"}, true},
                                          LinkCase{"RelativeLong", {"--relative"}, true}, LinkCase{"RelativeBundledWithQuiet", {"-qr"}, true}),
                          [](const testing::TestParamInfo<LinkCase>& info) { return info.param.title; });
+
+TEST_F(ProgramLinkTest, WebAddressesPutLinksUnderEachFolder)
+{
+    makeSmallTree();
+    m_tree.file("other/中 文/x y.txt");
+    const std::string other = m_tree.path("other");
+    for (const bool split : {false, true}) {
+        std::vector<std::string> options{"--base-url", other + "/=https://two.example/files", "--base-url=http://one.example/a%20b/", other};
+        if (split)
+            options.push_back("--split");
+        const ProgramResult result = convert(options, "out/page");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::string statements; // the page's and its parts'
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_tree.path("work/out")))
+            if (entry.is_regular_file())
+                statements += ReadFile(entry.path().string());
+        for (const char* link : {"\"http://one.example/a%20b/sub/deeper/c.md\"", "\"http://one.example/a%20b/a.txt\"",
+                                 "\"https://two.example/files/%E4%B8%AD%20%E6%96%87/x%20y.txt\""})
+            EXPECT_NE(statements.find(link), std::string::npos) << link << (split ? " split" : "");
+        EXPECT_EQ(statements.find(tree()), std::string::npos);
+    }
+}
 
 struct PatternCase {
     const char* title;

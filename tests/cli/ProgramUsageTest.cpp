@@ -90,7 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
         WrongUsage{"UnknownShortOption", {"convert", "-x", "TREE", "page"}, "unknown option '-x'"},
         WrongUsage{"DepthWithoutValue", {"convert", "TREE", "page", "--depth"}, "option '--depth' needs a value"},
         WrongUsage{"PatternWithoutValue", {"convert", "TREE", "page", "-p"}, "option '-p' needs a value"},
-        WrongUsage{"SwitchWithValue", {"convert", "--relative=yes", "TREE", "page"}, "option '--relative' takes no value"}),
+        WrongUsage{"SwitchWithValue", {"convert", "--relative=yes", "TREE", "page"}, "option '--relative' takes no value"},
+        WrongUsage{"WebAddressWithRelativeLinks",
+                   {"convert", "-r", "--base-url", "http://h/", "TREE", "page"},
+                   "--base-url and -r (--relative) exclude each other: links go under the web address"},
+        WrongUsage{"WebAddressOfAnotherScheme",
+                   {"convert", "--base-url=ftp://h/", "TREE", "page"},
+                   "'ftp://h/' is no web address: give URL or FOLDER=URL, the URL beginning with http:// or https://"},
+        WrongUsage{"WebAddressWithAQuery",
+                   {"convert", "--base-url=http://h/get?f=", "TREE", "page"},
+                   "the web address 'http://h/get?f=' holds a query (?) or a fragment (#): links are put under a folder's address"},
+        WrongUsage{"WebAddressForNoFolder",
+                   {"convert", "--base-url", "/elsewhere=http://h/", "TREE", "page"},
+                   "the web address for '/elsewhere' names no FOLDER or listing of this run"}),
     [](const testing::TestParamInfo<WrongUsage>& info) { return info.param.title; });
 
 } // namespace

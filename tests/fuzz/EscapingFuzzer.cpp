@@ -1,6 +1,7 @@
 // Any bytes as a name and as a path: the caption and the link built from
 // them stay inside their string literal, show no markup, can be written in
-// Big5, and the link leads back to exactly the bytes it was made from.
+// Big5, and the link leads back to exactly the bytes it was made from, also
+// under a web address.
 #include "FuzzCheck.h"
 
 #include "output/page/Big5.h"
@@ -106,5 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string joined;
     corvasel::LinkPrefix(folder).appendLink(joined, name);
     Require(joined == link, "a folder's link prefix and a name give the path's link");
+
+    // Under a web address: only unreserved bytes, "/" and escapes follow the
+    // address, and decoding them gives the path back.
+    const std::string address = "http://h/";
+    std::string web;
+    corvasel::LinkPrefix::UnderWebAddress(address, folder).appendLink(web, name);
+    Require(web.starts_with(address), "a web link starts with its address");
+    std::string decoded;
+    Require(Unescaped(web.substr(address.size()), decoded), "a web link holds only what its literal and its URL allow");
+    Require(decoded == input, "a web link leads back to its path");
+    Require(web.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/%:") == std::string::npos,
+            "a web link is percent-encoded throughout");
     return 0;
 }

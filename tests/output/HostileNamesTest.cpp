@@ -9,9 +9,9 @@ namespace corvasel {
 namespace {
 
 // Runs the page checker in Node, which decodes Big5 as browsers do.
-std::string CheckPage(const std::string& page, const std::string& top, const char* mode)
+std::string CheckPage(const std::string& page, const std::string& top, const char* mode, const std::string& webAddress)
 {
-    return test::RunNodeChecker(CORVASEL_CHECK_PAGE, {page, top, mode});
+    return test::RunNodeChecker(CORVASEL_CHECK_PAGE, {page, top, mode, webAddress});
 }
 
 TEST(HostileNames, ShowAsTextAndLinkToTheirFiles)
@@ -60,18 +60,26 @@ TEST(HostileNames, ShowAsTextAndLinkToTheirFiles)
     tree.file("top/c|/a.txt"); // a file URL would read "c|" as the drive c:
     tree.file("top/ end /a.txt");
 
-    for (const bool relative : {false, true}) {
+    // Under a web address every link must also reach its file through a
+    // static server, which decodes the path's escapes into the name's bytes.
+    const std::string webAddress = "http://files.example/pub%20lic/";
+    for (const char* mode : {"absolute", "relative", "web"}) {
         test::RecordingHost host(top);
-        host.relative = relative;
+        host.relative = std::string(mode) == "relative";
+        if (std::string(mode) == "web")
+            host.options.webAddresses = {webAddress};
         host.fileView().setHidden(true); // ". " is a hidden file
         host.name = tree.folder("out") + "/page";
         Conversion conversion(host);
         const RunOutcome outcome = conversion.RunConversion();
         ASSERT_EQ(outcome.kind, RunOutcome::Kind::Finished) << outcome.cause;
         EXPECT_EQ(outcome.files, static_cast<std::int64_t>(std::size(names)) + 5);
-        EXPECT_EQ(CheckPage(outcome.pagePath, top, relative ? "relative" : "absolute"), "");
+        EXPECT_EQ(CheckPage(outcome.pagePath, top, mode, webAddress), "") << mode;
         const std::string page = test::ReadFile(outcome.pagePath);
         EXPECT_EQ(page.find("</script>.txt"), std::string::npos);
+        if (std::string(mode) == "web") {
+            EXPECT_EQ(test::RunNodeChecker(CORVASEL_FETCH_LINKS, {outcome.pagePath, top, webAddress}), "");
+        }
     }
 }
 

@@ -1,14 +1,15 @@
 // Reads a written page as a browser would (Big5, via TextDecoder), runs its
 // tree statements against stand-ins of the tree script, and checks that every
 // caption shows the name on disk and every link reaches the file.
-// Usage: node check-page.mjs PAGE TOP_FOLDER absolute|relative
+// Usage: node check-page.mjs PAGE TOP_FOLDER absolute|relative|web [BASE_URL]
+// (web: every link is BASE_URL and the file's path below TOP_FOLDER.)
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import vm from 'node:vm';
 import { pathToFileURL } from 'node:url';
 import { dirname, resolve } from 'node:path';
 import { decodedName } from './decoded-name.mjs';
 
-const [pagePath, top, mode] = process.argv.slice(2);
+const [pagePath, top, mode, baseUrl] = process.argv.slice(2);
 const failures = [];
 const fail = (what) => failures.push(what);
 
@@ -93,12 +94,24 @@ for (const doc of documents) {
         fail(`flags ${doc.flags}`);
     if (mode === 'relative' && doc.link.startsWith('/'))
         fail(`relative link is not relative: ${doc.link}`);
-    // Resolved as the browser resolves it: relative links against the page's
-    // own folder, absolute ones against the file system's root.
-    const url = new URL(doc.link, mode === 'relative' ? pathToFileURL(dirname(resolve(pagePath)) + '/') : 'file:///');
-    if (url.protocol !== 'file:' || url.host || url.search || url.hash)
-        fail(`link leaves the path: ${JSON.stringify(doc.link)} is ${url.href}`);
-    const full = percentDecodedBytes(url.pathname);
+    let full;
+    if (mode === 'web') {
+        // What the browser asks the server for, which decodes it below its root.
+        const url = new URL(doc.link, 'file:///elsewhere/');
+        const base = new URL(baseUrl);
+        if (!doc.link.startsWith(baseUrl) || url.origin !== base.origin || !url.pathname.startsWith(base.pathname) || url.search || url.hash)
+            fail(`link leaves the web address: ${JSON.stringify(doc.link)} is ${url.href}`);
+        if (!/^[A-Za-z0-9\-._~!$&()*+,;=:@\/%]*$/.test(doc.link))
+            fail(`link is not percent-encoded throughout: ${JSON.stringify(doc.link)}`);
+        full = Buffer.concat([Buffer.from(top + '/'), percentDecodedBytes(url.pathname.slice(base.pathname.length))]);
+    } else {
+        // Resolved as the browser resolves it: relative links against the page's
+        // own folder, absolute ones against the file system's root.
+        const url = new URL(doc.link, mode === 'relative' ? pathToFileURL(dirname(resolve(pagePath)) + '/') : 'file:///');
+        if (url.protocol !== 'file:' || url.host || url.search || url.hash)
+            fail(`link leaves the path: ${JSON.stringify(doc.link)} is ${url.href}`);
+        full = percentDecodedBytes(url.pathname);
+    }
     if (!existsSync(full))
         fail(`link reaches nothing: ${JSON.stringify(doc.link)}`);
     const name = full.subarray(full.lastIndexOf(0x2F) + 1);
