@@ -59,7 +59,7 @@ void ConsoleHost::openTopFolder()
     m_folders.setPathUnread(m_request.folder.empty() ? "." : m_request.folder);
     if (m_request.listings.empty())
         return;
-    m_request.options.listingFolders = AddListings(m_sources, m_request.listings, std::time(nullptr));
+    m_request.options.listingFolders = AddListings(m_sources, m_request.listings, std::time(nullptr), [this] { return m_stop.requested(); });
     m_request.options.highlightedIsTop = !m_request.folder.empty();
 }
 

@@ -35,7 +35,7 @@ public:
     // Makes the request's folder the highlighted top folder (the current
     // folder where only listings are given), and reads the listings.
     // Throws std::system_error when the folder cannot be read, BadListing
-    // for a listing that cannot.
+    // for a listing that cannot, Stopped when a stop signal came meanwhile.
     void openTopFolder();
 
     std::string typedName() const override { return m_request.name; }

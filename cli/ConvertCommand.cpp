@@ -10,6 +10,7 @@
 #include "TerminalText.h"
 #include "conversion/Conversion.h"
 #include "conversion/RunTexts.h"
+#include "base/Stopped.h"
 #include "conversion/listings/BadListing.h"
 #include "output/listing/ListingFile.h"
 
@@ -113,6 +114,8 @@ int ConvertCommand::run()
     ConsoleHost host(m_request, progress.get(), stop);
     try {
         host.openTopFolder();
+    } catch (const Stopped&) {
+        stop.endProcess(); // nothing was written
     } catch (const BadListing& error) {
         // Not the run's failure: nothing has been written.
         PrintError(std::string("corvasel: ") + error.what());

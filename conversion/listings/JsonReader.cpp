@@ -1,6 +1,7 @@
 #include "JsonReader.h"
 
 #include "BadListing.h"
+#include "base/Stopped.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,9 +49,10 @@ bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 } // namespace
 
-JsonReader::JsonReader(int fd, std::string name)
+JsonReader::JsonReader(int fd, std::string name, std::function<bool()> stop)
     : m_fd(fd)
     , m_name(std::move(name))
+    , m_stop(std::move(stop))
     , m_buffer(BufferSize)
 {
 }
@@ -61,6 +63,8 @@ bool JsonReader::fill()
 {
     if (m_eof)
         return false;
+    if (m_stop && m_stop())
+        throw Stopped{};
     for (;;) {
         const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
         if (got > 0) {
@@ -72,6 +76,9 @@ bool JsonReader::fill()
             m_eof = true;
             return false;
         }
+        // A stop signal brings a read from a pipe back.
+        if (errno == EINTR && m_stop && m_stop())
+            throw Stopped{};
         if (errno != EINTR)
             throw BadListing(m_name, m_line, m_byte, std::string("cannot be read: ") + std::strerror(errno));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,9 @@ public:
     static constexpr std::size_t MaxDepth = 4096;
 
     // name: how errors name the listing. The descriptor stays the caller's.
-    JsonReader(int fd, std::string name);
+    // stop is asked before each read of the descriptor (may be empty); true
+    // throws Stopped.
+    JsonReader(int fd, std::string name, std::function<bool()> stop = {});
 
     // The next token; End after the one top value and nothing but blanks.
     Token next();
@@ -51,6 +54,7 @@ private:
 
     int m_fd;
     std::string m_name;
+    std::function<bool()> m_stop;
     std::vector<char> m_buffer;
     std::size_t m_at = 0;
     std::size_t m_end = 0;

@@ -5,6 +5,7 @@
 #include "ListingParser.h"
 #include "ListingStore.h"
 #include "base/FileHandle.h"
+#include "base/Stopped.h"
 #include "base/WorkerThread.h"
 
 #include <algorithm>
@@ -56,7 +57,8 @@ FileHandle OpenListing(const std::string& file)
 
 } // namespace
 
-std::vector<std::string> AddListings(CombinedSource& source, const std::vector<ListingInput>& inputs, std::time_t now)
+std::vector<std::string> AddListings(CombinedSource& source, const std::vector<ListingInput>& inputs, std::time_t now,
+                                     const std::function<bool()>& stop)
 {
     // Each listing is read by a thread of its own, a few at a time, so that
     // the listings of many machines take about the time of the largest;
@@ -73,17 +75,27 @@ std::vector<std::string> AddListings(CombinedSource& source, const std::vector<L
         jobs.push_back({OpenListing(input.file), std::make_shared<ListingStore>(), {}, nullptr});
     const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min<std::size_t>(MaxThreads, jobs.size()));
     const std::size_t sortBudget = SortBudget / std::max<std::size_t>(parallel, 1);
+    // A pipe (standard input, a named pipe) is read by the calling thread
+    // alone, whose reads a stop signal can interrupt; files by any.
+    std::vector<std::size_t> files, pipes;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        struct stat status {};
+        const bool regular = ::fstat(jobs[i].file.get(), &status) == 0 && S_ISREG(status.st_mode);
+        (regular ? files : pipes).push_back(i);
+    }
+    const auto parse = [&](std::size_t i) {
+        const ListingInput& input = inputs[i];
+        try {
+            jobs[i].parsed = ParseListing(jobs[i].file.get(), input.file == "-" ? "(standard input)" : input.file, input.label, *jobs[i].store, now,
+                                          sortBudget, stop);
+        } catch (...) {
+            jobs[i].error = std::current_exception();
+        }
+    };
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            const ListingInput& input = inputs[i];
-            try {
-                jobs[i].parsed = ParseListing(jobs[i].file.get(), input.file == "-" ? "(standard input)" : input.file, input.label, *jobs[i].store,
-                                              now, sortBudget);
-            } catch (...) {
-                jobs[i].error = std::current_exception();
-            }
-        }
+        for (std::size_t i = next++; i < files.size(); i = next++)
+            parse(files[i]);
     };
     {
         std::vector<std::jthread> threads;
@@ -91,9 +103,14 @@ std::vector<std::string> AddListings(CombinedSource& source, const std::vector<L
             if (std::optional<std::jthread> thread = StartWorkerThread("corvasel-listing", [&work](const std::stop_token&) { work(); }))
                 threads.push_back(std::move(*thread));
         }
+        for (const std::size_t i : pipes)
+            parse(i);
         work();
     }
-    // The first listing that is bad, in the order given, is the one named.
+    // The first listing that is bad, in the order given, is the one named,
+    // unless the run is to stop.
+    if (stop && stop())
+        throw Stopped{};
     for (const Job& job : jobs) {
         if (job.error)
             std::rethrow_exception(job.error);

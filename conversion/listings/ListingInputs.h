@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ struct ListingInput {
 // Reads each listing whole into a temporary file of its own and adds it to
 // the source, at a root path no folder of the disk has. Returns the root
 // paths, in order: the listings' top folders. Throws BadListing (atStart
-// for a file that cannot be opened or holds no listing).
-std::vector<std::string> AddListings(CombinedSource& source, const std::vector<ListingInput>& inputs, std::time_t now);
+// for a file that cannot be opened or holds no listing), or Stopped when
+// stop (asked from the reading threads) says true.
+std::vector<std::string> AddListings(CombinedSource& source, const std::vector<ListingInput>& inputs, std::time_t now,
+                                     const std::function<bool()>& stop = {});
 
 } // namespace corvasel

@@ -74,8 +74,8 @@ std::optional<std::string> PercentDecoded(std::string_view text)
 
 class Parser {
 public:
-    Parser(int fd, const std::string& name, ListingStore& store, std::time_t now, std::size_t sortBudget)
-        : m_json(fd, name)
+    Parser(int fd, const std::string& name, ListingStore& store, std::time_t now, std::size_t sortBudget, const std::function<bool()>& stop)
+        : m_json(fd, name, stop)
         , m_builder(store)
         , m_now(now)
         , m_sortBudget(sortBudget)
@@ -432,9 +432,10 @@ void Parser::buildFromSorted(FlatEntrySorter& sorter)
 
 } // namespace
 
-ParsedListing ParseListing(int fd, const std::string& name, const std::string& label, ListingStore& store, std::time_t now, std::size_t sortBudget)
+ParsedListing ParseListing(int fd, const std::string& name, const std::string& label, ListingStore& store, std::time_t now, std::size_t sortBudget,
+                           const std::function<bool()>& stop)
 {
-    Parser parser(fd, name, store, now, sortBudget);
+    Parser parser(fd, name, store, now, sortBudget, stop);
     return parser.parse(label);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace corvasel {
@@ -32,7 +33,8 @@ struct ParsedListing {
 // atStart when the first element is no listing of these.
 // sortBudget: the bytes of entries a flat listing holds in memory before a
 // sorted batch goes to the disk.
+// stop, asked between reads, throws Stopped when it says true.
 ParsedListing ParseListing(int fd, const std::string& name, const std::string& label, ListingStore& store, std::time_t now,
-                           std::size_t sortBudget = std::size_t(64) << 20);
+                           std::size_t sortBudget = std::size_t(64) << 20, const std::function<bool()>& stop = {});
 
 } // namespace corvasel

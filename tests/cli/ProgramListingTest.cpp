@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvasel::test {
 namespace {
@@ -164,6 +168,24 @@ TEST_F(ProgramListingUseTest, ReadsStandardInputAndCountsItsErrorsForStrict)
     const std::string page = ReadFile(m_tree.path("work/page.html"));
     EXPECT_NE(page.find("aux1 = insFld(level0, gFld(\"{files}\""), std::string::npos);
     EXPECT_NE(page.find("\"http://files.example/pub/a.txt\""), std::string::npos);
+}
+
+TEST_F(ProgramListingUseTest, StopsWhileItWaitsForAPipe)
+{
+    const std::string pipe = m_tree.path("listing.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    RunningProgram running = m_program.start({"convert", "--listing", pipe, "--base-url", WebAddress, "index"}, work(), {});
+    // Opened once the program has opened it to read, with its stop signals in place.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string start = "[{\"Path\":\"a\",\"IsDir\":false},\n";
+    EXPECT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    ASSERT_EQ(::kill(running.pid(), SIGINT), 0);
+    const ProgramResult result = running.finish();
+    ::close(writer);
+    EXPECT_FALSE(result.killed);
+    EXPECT_EQ(result.signal, SIGINT);
+    EXPECT_EQ(FolderEntries(work()), std::vector<std::string>{});
 }
 
 struct BadListingCase {
