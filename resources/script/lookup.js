@@ -33,6 +33,13 @@ var lookupInfo = null;
 // while few others are.
 var lookupTrigrams = {file: 's', buckets: [], text: {}};
 var lookupPairs = {file: 'p', buckets: [], text: {}, block: 1};
+// The chunks' texts kept, by file, in the order they came; past
+// LOOKUP_KEPT_TEXT characters in all, those that came first are let go (and
+// loaded again where a query needs them), so that a long session of typing
+// does not hold every chunk it ever loaded.
+var lookupTextOrder = new Map();
+var lookupKeptText = 0;
+var LOOKUP_KEPT_TEXT = 1 << 23;
 var lookupDecoded = new Map();
 var lookupDecodedNodes = 0;
 var LOOKUP_DECODED = 1 << 21;
@@ -222,8 +229,26 @@ function lookupSetPairs(info) {
 }
 
 function lookupSetChunk(set, bucket, chunk, first, riceBits, bits, count) {
+  var file = lookupChunkFile(set, bucket, chunk);
+  var before = lookupTextOrder.get(file);
+  if (before) {
+    lookupKeptText -= before.size;
+    lookupTextOrder.delete(file);
+  }
   set.text[bucket + '.' + chunk] = [first, riceBits, bits, count];
-  lookupLoaded(lookupChunkFile(set, bucket, chunk));
+  lookupTextOrder.set(file, {set: set, key: bucket + '.' + chunk, size: bits.length});
+  lookupKeptText += bits.length;
+  for (var oldest of lookupTextOrder.keys()) {
+    if (lookupKeptText <= LOOKUP_KEPT_TEXT || oldest === file) {
+      break;
+    }
+    var kept = lookupTextOrder.get(oldest);
+    lookupKeptText -= kept.size;
+    lookupTextOrder.delete(oldest);
+    delete kept.set.text[kept.key];
+    delete lookupWaiting[oldest];
+  }
+  lookupLoaded(file);
 }
 
 function lookupSetBucket(bucket, chunk, first, riceBits, bits, count) {
@@ -826,8 +851,9 @@ function lookupAskAhead(run) {
 
 // Where folder and each folder above it stand, outermost first: a list of
 // {folder, position}, the first in the root (folder 0); done(null) if a file
-// could not be loaded.
-function lookupChain(folder, done) {
+// could not be loaded, done(undefined) where wanted() says, before a load,
+// that the chain is no longer wanted.
+function lookupChain(folder, done, wanted) {
   var chain = [];
   var climb = function (loaded) {
     if (!loaded) {
@@ -836,6 +862,10 @@ function lookupChain(folder, done) {
     }
     for (; folder > 0;) {
       var up = lookupFolderLocation(folder);
+      if (!up && wanted && !wanted()) {
+        done(undefined);
+        return;
+      }
       if (!up) {
         lookupLoad('f' + Math.floor(folder / lookupInfo.foldersPerPart) + '.js', climb);
         return;
@@ -849,11 +879,16 @@ function lookupChain(folder, done) {
 }
 
 // The folders above the entries of folder, outermost first, by their names
-// as the search shows them; done(null) if a file could not be loaded.
-function lookupPath(folder, done) {
+// as the search shows them; done(null) if a file could not be loaded, and
+// done(undefined), loading nothing more, once wanted() says it is not wanted.
+function lookupPath(folder, done, wanted) {
   lookupChain(folder, function (chain) {
     var names = [];
     var next = function (loaded) {
+      if (chain === undefined) {
+        done(undefined);
+        return;
+      }
       if (!loaded || !chain) {
         done(null);
         return;
@@ -861,6 +896,10 @@ function lookupPath(folder, done) {
       while (names.length < chain.length) {
         var place = chain[names.length];
         var caption = lookupCaption(place.folder, place.position);
+        if (caption === undefined && wanted && !wanted()) {
+          done(undefined);
+          return;
+        }
         if (caption === undefined) {
           lookupLoadCaptions(place.folder, place.position, next);
           return;
@@ -875,13 +914,18 @@ function lookupPath(folder, done) {
       done(names.join('/'));
     };
     next(true);
-  });
+  }, wanted);
 }
 
 // ---- The search's results from the index (searchSource).
 var lookupFound = null;
-var lookupPaths = {};
-// Results drawn without their folders yet: the status still says loading.
+// The folders above each folder whose results were drawn, as text; a query
+// typed past leaves those it was still climbing to the next that draws them.
+var lookupPaths = new Map();
+var lookupPathDrawnBy = new Map();
+var LOOKUP_KEPT_PATHS = 4096;
+// Results of this query drawn without their folders yet: the status still
+// says loading.
 var lookupPathsLoading = 0;
 var lookupState = '';
 var lookupShowing = false;
@@ -889,6 +933,7 @@ var lookupShowing = false;
 function lookupRunSearch(query, pieces) {
   var found = lookupFound = new Map();
   lookupState = SEARCH_LOADING;
+  lookupPathsLoading = 0;
   lookupQuery(query, pieces, function (node, caption, where) {
     found.set(node, {caption: caption, folder: where.folder, position: where.position});
     searchKeep(node);
@@ -928,19 +973,42 @@ function lookupResultText(node) {
   return searchShownText(lookupFound.get(node).caption);
 }
 
-// The folders above a result; drawn again once they are known.
+// The folders above a result; drawn again once they are known. A climb
+// goes on only while the query that last drew a result of that folder is
+// the current one.
 function lookupResultWhere(node) {
   var folder = lookupFound.get(node).folder;
-  if (lookupPaths[folder] === undefined) {
-    lookupPaths[folder] = null;
-    lookupPathsLoading++;
-    lookupPath(folder, function (path) {
-      lookupPaths[folder] = path === null ? '' : path;
-      lookupPathsLoading--;
-      lookupShowSoon();
-    });
+  var known = lookupPaths.get(folder);
+  if (typeof known === 'string') {
+    return known;
   }
-  return lookupPaths[folder] || '';
+  if (lookupPathDrawnBy.get(folder) !== lookupFound) {
+    lookupPathDrawnBy.set(folder, lookupFound);
+    lookupPathsLoading++;
+  }
+  if (known === undefined) {
+    lookupPaths.set(folder, null);
+    lookupPath(folder, function (path) {
+      var drawnBy = lookupPathDrawnBy.get(folder);
+      lookupPathDrawnBy.delete(folder);
+      if (path === undefined) {
+        lookupPaths.delete(folder);
+        return;
+      }
+      lookupPaths.set(folder, path === null ? '' : path);
+      if (drawnBy === lookupFound) {
+        lookupPathsLoading--;
+        lookupShowSoon();
+      }
+    }, function () { return lookupPathDrawnBy.get(folder) === lookupFound; });
+  }
+  for (var oldest of lookupPaths.keys()) {
+    if (lookupPaths.size <= LOOKUP_KEPT_PATHS || typeof lookupPaths.get(oldest) !== 'string') {
+      break;
+    }
+    lookupPaths.delete(oldest);
+  }
+  return '';
 }
 // ---- Enter on a result: the folders on its path open, each loading the
 // parts that hold the next one, and the row shows as any result's does.

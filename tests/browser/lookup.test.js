@@ -79,6 +79,8 @@ function onePageResults(page) {
 // the lookup; script elements run the parts' folder's files.
 function splitPage(pageFolder, page) {
   const loaded = [];
+  // Every file asked for, in order, as its script element is added.
+  const asked = [];
   const context = vm.createContext({ treeAddOns: [], setTimeout, Date });
   context.window = context;
   let slots = 0;
@@ -92,6 +94,7 @@ function splitPage(pageFolder, page) {
     head: {
       appendChild(script) {
         assert.equal(script.charset, 'big5');
+        asked.push(path.basename(decodeURI(script.src)));
         setImmediate(() => {
           const file = path.join(pageFolder, decodeURI(script.src));
           loaded.push(path.basename(file));
@@ -115,7 +118,7 @@ function splitPage(pageFolder, page) {
       resolve({ complete, results, files: loaded.slice() });
     });
   });
-  return { context, query, pathOf };
+  return { context, query, pathOf, asked };
 }
 
 describe('the search through a split page\'s index', () => {
@@ -131,11 +134,15 @@ describe('the search through a split page\'s index', () => {
 
   after(() => fs.rmSync(work, { recursive: true, force: true }));
 
-  // The last keeps the captions of few parts: the query loads again those it let go.
+  // The last keeps the captions of few parts and few chunks' texts: the
+  // query loads again those it let go.
   for (const [name, keptCaptions] of [['split'], ['chunked'], ['chunked', 5]]) {
-    it(`finds what the one page finds, in its order, with the same folders above (${name}${keptCaptions ? ', few captions kept' : ''})`, async () => {
+    it(`finds what the one page finds, in its order, with the same folders above (${name}${keptCaptions ? ', little kept' : ''})`, async () => {
       const split = openSplit(name);
-      if (keptCaptions) split.context.LOOKUP_KEPT_CAPTIONS = keptCaptions;
+      if (keptCaptions) {
+        split.context.LOOKUP_KEPT_CAPTIONS = keptCaptions;
+        split.context.LOOKUP_KEPT_TEXT = keptCaptions;
+      }
       for (const query of queries) {
         const expected = onePage(query);
         const got = await split.query(query);
@@ -174,6 +181,32 @@ describe('the search through a split page\'s index', () => {
       assert.ok(!got.files.some((file) => /^s\d/.test(file)), `${query}: no trigram's bucket`);
       const parts = got.files.filter(isPart);
       assert.ok(parts.length < allParts.length / 2, `${query}: parts loaded: ${parts} of ${allParts}`);
+    }
+  });
+
+  it('loads nothing more for a query typed past, and reuses what came for the next', async () => {
+    const alone = openSplit('chunked');
+    await alone.query('zz');
+    const aloneAsked = new Set(alone.asked);
+    for (const afterLoads of [1, 3, 6]) {
+      const typed = openSplit('chunked');
+      const pieces = (text) => vm.runInContext('searchCompile', typed.context)(text);
+      let firstEnded = false;
+      typed.context.lookupQuery('report', pieces('report'), () => {}, () => { firstEnded = true; });
+      await new Promise((resolve) => {
+        const wait = () => (typed.asked.length >= afterLoads ? resolve() : setImmediate(wait));
+        wait();
+      });
+      const before = typed.asked.length;
+      const askedBefore = new Set(typed.asked);
+      const got = await typed.query('zz');
+      // What the first query had in flight comes in; it asks for nothing more.
+      for (let i = 0; i < 20; i++) await new Promise(setImmediate);
+      const after = typed.asked.slice(before);
+      assert.equal(got.complete, true);
+      assert.equal(firstEnded, false, 'the query typed past never ends');
+      assert.deepEqual(after.filter((file) => !aloneAsked.has(file)), [], `after ${afterLoads} loads: ${after}`);
+      assert.deepEqual(after.filter((file) => askedBefore.has(file) && file === 'index.js'), [], 'index.js once');
     }
   });
 
