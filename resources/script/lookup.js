@@ -955,7 +955,7 @@ function lookupShowFound() {
   } else if (searchKept > 0 && document.activeElement === searchField) {
     searchShowList(true);
   }
-  searchStatus.textContent = searchStatusText();
+  searchSetStatus(searchStatusText());
 }
 
 // Results come in bursts; the list is drawn once a burst.

@@ -11,6 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { useBrowserRig, transportNames } = require('./page.js');
 const { queries, writeTrees } = require('./lookup-fixture.js');
+const { typeKeys } = require('./typing.js');
 
 const program = process.env.CORVASEL_PROGRAM;
 const LOADING = '\u8f09\u5165\u4e2d';
@@ -75,6 +76,30 @@ describe('the search of a split page with its index', { skip: program ? false : 
     const one = await rig.open(1, 'one/page.html');
     assert.equal(done.status, (await search(one.page, 'report')).status);
     assert.match(done.status, /^3[0-9] \u9805\u7b26\u5408$/);
+    await split.context.close();
+    await one.context.close();
+  });
+
+  it('announces the count a while after the last key, and again once it is final (http)', async () => {
+    const split = await rig.open(1, 'split/page.html');
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await split.page.route(/\/\d+\.[1-9]\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    const listening = typeKeys(split.page, 'report');
+    // The pause comes while the parts of Many wait: the region says what is known.
+    await split.page.waitForFunction((loading) => document.querySelector('[role=search] [aria-live=polite]').textContent.includes(loading), LOADING);
+    release();
+    const got = await listening;
+    const one = await rig.open(1, 'one/page.html');
+    assert.equal(got.status, (await search(one.page, 'report')).status);
+    assert.equal(got.said.length, 2, JSON.stringify(got.said));
+    assert.match(got.said[0][1], new RegExp(`^\\d+ \u9805\u7b26\u5408\uff0c${LOADING}`));
+    assert.ok(got.said[0][0] >= 495, `said after ${got.said[0][0]} ms`);
+    assert.equal(got.said[1][1], got.status);
+    assert.ok(got.shown.length > got.said.length, JSON.stringify(got.shown));
     await split.context.close();
     await one.context.close();
   });
