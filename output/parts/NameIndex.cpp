@@ -14,9 +14,6 @@ namespace {
 // Enough that a small tree's query still loads few of its parts.
 constexpr std::uint32_t MinBuckets = 64;
 constexpr std::uint32_t MaxBuckets = 65536;
-// Pairs are fewer than trigrams, but a small tree still has hundreds.
-constexpr std::uint32_t MinPairBuckets = 1024;
-constexpr std::uint32_t MaxPairBuckets = 8192;
 // About this many trigrams a name: what the bucket count is chosen for.
 constexpr std::uint64_t PostingsPerEntry = 12;
 
@@ -36,12 +33,11 @@ NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entrie
     , m_entriesPerPart(std::max<std::size_t>(entriesPerPart, 1))
     , m_limits(limits)
     , m_trigrams(folder, "s", "searchBucket", {limits.pendingPostings, limits.chunkCharacters}, m_stop)
-    , m_pairs(folder, "p", "searchPair", {std::max<std::size_t>(limits.pendingPostings / 4, 1), limits.chunkCharacters}, m_stop)
+    , m_pairs(folder, {limits.pairKeys, limits.inlineNodes, 64, 1024, {limits.pendingPostings, limits.chunkCharacters}}, m_stop)
 {
     m_limits.nodesPerPart = std::max<std::size_t>(m_limits.nodesPerPart, 1);
     m_limits.foldersPerPart = std::max<std::size_t>(m_limits.foldersPerPart, 1);
     m_limits.postingsPerBucket = std::max<std::size_t>(m_limits.postingsPerBucket, 1);
-    m_limits.pairBlockNodes = std::max<std::size_t>(m_limits.pairBlockNodes, 1);
 }
 
 // No caption holds U+0000: a character alone is the pair (c, 0).
@@ -83,12 +79,6 @@ void NameIndex::chooseBuckets(std::uint64_t entries)
         count *= 2;
     m_bucketCount = count;
     m_trigrams.resize(count);
-    // A pair's bucket lists blocks of nodes: about as many buckets as
-    // blocks, so that a rare pair shares its bucket with few others.
-    std::uint32_t pairs = MinPairBuckets;
-    while (pairs < MaxPairBuckets && std::uint64_t{pairs} * m_limits.pairBlockNodes < entries)
-        pairs *= 2;
-    m_pairs.resize(pairs);
 }
 
 void NameIndex::expectEntries(std::uint64_t entries)
@@ -188,12 +178,10 @@ void NameIndex::addPostings()
         chooseBuckets(0);
     for (std::size_t i = 0; i + 2 < text.size(); ++i)
         m_trigrams.add(TrigramHash(text[i], text[i + 1], text[i + 2]) & (m_bucketCount - 1), m_lastNode);
-    const auto block = static_cast<std::uint32_t>(m_lastNode / m_limits.pairBlockNodes);
-    const std::uint32_t pairMask = m_pairs.count() - 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        m_pairs.add(PairHash(text[i], 0) & pairMask, block);
+        m_pairs.add(text[i], 0, m_lastNode);
         if (i + 1 < text.size())
-            m_pairs.add(PairHash(text[i], text[i + 1]) & pairMask, block);
+            m_pairs.add(text[i], text[i + 1], m_lastNode);
     }
 }
 
@@ -206,10 +194,7 @@ void NameIndex::finish()
         chooseBuckets(0);
     m_trigrams.finish();
     m_pairs.finish();
-    m_folder.write("pairs.js",
-                   "searchPairs({buckets: " + std::to_string(m_pairs.count()) + ", block: " + std::to_string(m_limits.pairBlockNodes) + ", chunks: \""
-                       + m_pairs.table() + "\"})\r\n",
-                   m_stop);
+    m_folder.write("pairs.js", "searchPairs({" + m_pairs.description() + "})\r\n", m_stop);
     m_folder.write("index.js",
                    "searchIndex({buckets: " + std::to_string(m_bucketCount) + ", nodes: " + std::to_string(m_lastNode)
                        + ", folders: " + std::to_string(m_lastFolder) + ", nodesPerPart: " + std::to_string(m_limits.nodesPerPart)

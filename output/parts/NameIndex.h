@@ -3,6 +3,7 @@
 #include "BucketFiles.h"
 #include "base/FileHandle.h"
 #include "NameSink.h"
+#include "PairLists.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,11 @@ struct NameIndexLimits {
     // many characters of nodes: a query loads the few files of each bucket
     // that cover the nodes it checks, not the whole list.
     std::size_t chunkCharacters = 8192;
-    // The nodes a block holds, which the pairs' buckets list.
-    std::size_t pairBlockNodes = 256;
+    // The nodes a character or pair lists in its group's file before it
+    // has a list of its own (PairLists).
+    std::size_t inlineNodes = 16;
+    // Characters and pairs told apart, at most.
+    std::size_t pairKeys = std::size_t{1} << 17;
 };
 
 // The search's index of a split page's names, written beside its parts as
@@ -39,22 +43,21 @@ struct NameIndexLimits {
 // Each trigram (three characters) of an entry's caption, folded, hashes to
 // one of BUCKETS buckets, which list in tree order the nodes with a trigram
 // of that hash; each character and each pair of characters that follow one
-// another hashes to one of the pairs' buckets, which list the blocks
-// (node / block) with such a pair. A query takes the nodes that every one of
-// its trigrams' buckets lists, or where it has none those of the blocks
-// that every one of its pairs' buckets lists, then checks them against the
-// captions themselves. All files are plain scripts of ASCII:
+// another has its exact list (PairLists). A query takes the nodes that the
+// rarest of its lists all hold, then checks them against the captions
+// themselves, but for a query of one character or one pair, whose list
+// holds its results. All files are plain scripts of ASCII:
 //
 //   searchIndex({buckets: 512, nodes: 1000001, folders: 50000,
 //                nodesPerPart: 16384, foldersPerPart: 4096, entriesPerPart: 5000,
 //                chunks: "NUMBERS"})                in "index.js"
 //   searchBucket(B, C, FIRST, K, "BITS", COUNT)     in "sB.C.js"
-//   searchPairs({buckets: 4096, block: 256, chunks: "NUMBERS"})   in "pairs.js"
-//   searchPair(B, C, FIRST, K, "BITS", COUNT)       in "pB.C.js"
+//   searchPairs({groups: 64, inline: 16, overflow: 0, chunks: ""})   in "pairs.js"
 //   searchNodes(P, "NUMBERS")                       in "nP.js"
 //   searchFolders(P, "NUMBERS")                     in "fP.js"
 //
-// The buckets and their chunks are as BucketFiles writes them. NUMBERS are
+// with the files of PairLists. The buckets and their chunks are as
+// BucketFiles writes them. NUMBERS are
 // numbers in base 32, the low digits first, a digit "A".."Z" "a".."f"
 // ending a number and "g".."z" "0".."9" "-" "_" going on to the next digit.
 //
@@ -90,8 +93,8 @@ public:
 
     std::uint32_t bucketCount() const { return m_bucketCount; }
 
-    // The bucket of a trigram of folded characters, and of a pair (b 0 for
-    // a character alone).
+    // The bucket of a trigram of folded characters, and the hash of a pair
+    // (b 0 for a character alone).
     static std::uint32_t TrigramHash(char32_t a, char32_t b, char32_t c);
     static std::uint32_t PairHash(char32_t a, char32_t b);
     // A caption's characters as the index compares them, folded in place.
@@ -137,7 +140,7 @@ private:
 
     std::uint32_t m_bucketCount = 0;
     BucketFiles m_trigrams;
-    BucketFiles m_pairs;
+    PairLists m_pairs;
     std::u32string m_text; // the entry's caption under way
 };
 

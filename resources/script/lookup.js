@@ -3,15 +3,15 @@
 // query's matches and finds what the search of the one page finds, in the
 // same order.
 //
-// Each trigram of a caption, folded, hashes to a bucket; a bucket's chunks
-// list the nodes (numbered in tree order) with such a trigram. A query
-// walks the chunks of its rarest trigram's bucket in order and keeps the
-// nodes that the other buckets list too, loading only the chunks of theirs
+// Each trigram of a caption, folded, hashes to a bucket, whose chunks list
+// the nodes (numbered in tree order) with such a trigram; each character
+// and each pair of characters has the exact list of the nodes that hold
+// it. A query walks the chunks of its rarest list in order and keeps the
+// nodes that the next rarest list too, loading only the chunks of theirs
 // that cover those nodes; then checks each against its caption, which it
-// reads from the folder's part. A query without a trigram (its pieces
-// shorter than three) does the same with the buckets of its characters and
-// pairs of characters, which list blocks of nodes, and checks every node of
-// the blocks it keeps; one without a character checks every node.
+// reads from the folder's part. A key that no caption holds ends it at
+// once; a query of one character or one pair knows its count from its
+// list. One without a character checks every node.
 
 var LOOKUP_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 // Files asked for at once while candidates are checked.
@@ -27,23 +27,29 @@ var LOOKUP_FAILED = '\u90e8\u5206\u8cc7\u6599\u7121\u6cd5\u8f09\u5165';
 
 var lookupDigit = null;
 var lookupInfo = null;
-// The trigrams' buckets and the pairs': per bucket, {count, firsts} (each
-// chunk's first number), from the description; per chunk ("B.C"), its
-// statement's arguments, decoded when a query needs it and kept decoded
-// while few others are.
-var lookupTrigrams = {file: 's', buckets: [], text: {}};
-var lookupPairs = {file: 'p', buckets: [], text: {}, block: 1};
-// The chunks' texts kept, by file, in the order they came; past
-// LOOKUP_KEPT_TEXT characters in all, those that came first are let go (and
-// loaded again where a query needs them), so that a long session of typing
-// does not hold every chunk it ever loaded.
-var lookupTextOrder = new Map();
+var lookupPairsInfo = null;
+// A list of nodes in tree order: {file, count, firsts, nodes}. Its chunk C
+// is the file FILE.C.js, firsts each chunk's first node; a key with few
+// nodes has them in nodes instead, always here. The trigrams' buckets and
+// the overflow's are lists from their descriptions; each key's (a
+// character, or a pair) comes from its group's file, kept by group.
+var lookupTrigramLists = [];
+var lookupOverflowLists = [];
+var lookupGroups = {};
+// The chunks' statements' arguments, by file, in the order they came: a
+// chunk is decoded when a query needs it and kept decoded while few others
+// are. Past LOOKUP_KEPT_TEXT characters in all, the texts that came first
+// are let go (and loaded again where a query needs them), so that a long
+// session of typing does not hold every chunk it ever loaded.
+var lookupChunkTexts = new Map();
 var lookupKeptText = 0;
 var LOOKUP_KEPT_TEXT = 1 << 23;
 var lookupDecoded = new Map();
 var lookupDecodedNodes = 0;
 var LOOKUP_DECODED = 1 << 21;
-// The candidates a query takes in one go, and the chunks it asks for at once.
+// The candidates come from the rarest of a query's lists, sifted by at most
+// so many: a caption's check decides the rest.
+var LOOKUP_LISTS = 6;
 var LOOKUP_BATCH = 4096;
 var lookupNodeParts = {};
 var lookupFolderParts = {};
@@ -163,26 +169,41 @@ function lookupQueryPieces(query) {
   });
 }
 
-// The hashes of the query's trigrams, or of its characters and pairs of
-// characters (a character alone is the pair of it and 0).
-function lookupQueryHashes(query, pairs) {
+// The hashes of the query's trigrams.
+function lookupQueryTrigrams(query) {
   var hashes = [];
   var pieces = lookupQueryPieces(query);
   for (var p = 0; p < pieces.length; p++) {
     var keys = pieces[p];
-    if (!pairs) {
-      for (var k = 0; k + 2 < keys.length; k++) {
-        hashes.push(lookupHash(keys[k], keys[k + 1], keys[k + 2]));
-      }
-    } else if (keys.length === 1) {
-      hashes.push(lookupHash(keys[0], 0, 0));
-    } else {
-      for (var j = 0; j + 1 < keys.length; j++) {
-        hashes.push(lookupHash(keys[j], keys[j + 1], 0));
-      }
+    for (var k = 0; k + 2 < keys.length; k++) {
+      hashes.push(lookupHash(keys[k], keys[k + 1], keys[k + 2]));
     }
   }
   return hashes;
+}
+
+// The query's characters and pairs whose lists it needs, each once: a
+// piece's pairs, or its character where it has one alone.
+function lookupQueryKeys(query) {
+  var keys = [];
+  var seen = {};
+  var add = function (a, b) {
+    if (!seen[a + ',' + b]) {
+      seen[a + ',' + b] = true;
+      keys.push([a, b]);
+    }
+  };
+  var pieces = lookupQueryPieces(query);
+  for (var p = 0; p < pieces.length; p++) {
+    var codes = pieces[p];
+    if (codes.length === 1) {
+      add(codes[0], 0);
+    }
+    for (var j = 0; j + 1 < codes.length; j++) {
+      add(codes[j], codes[j + 1]);
+    }
+  }
+  return keys;
 }
 
 // The buckets of hashes, each once.
@@ -199,77 +220,114 @@ function lookupBucketsOf(hashes, bucketCount) {
 
 // The files' statements call these.
 
-// The buckets' chunks from a description's table.
-function lookupSetChunks(set, count, table) {
+// The lists of buckets from a description's table: per bucket, its chunk
+// count, its node count and each chunk's first node (differences).
+function lookupListsOf(prefix, count, table) {
   var numbers = lookupNumbers(table);
   var at = 0;
-  set.buckets = [];
+  var lists = [];
   for (var b = 0; b < count; b++) {
-    var firsts = new Int32Array(numbers[at++]);
-    var listed = numbers[at++];
-    var first = 0;
-    for (var c = 0; c < firsts.length; c++) {
-      first += numbers[at++];
-      firsts[c] = first;
-    }
-    set.buckets.push({count: listed, firsts: firsts});
+    lists.push(lookupReadList(prefix + b, numbers, at));
+    at += 2 + lists[b].firsts.length;
   }
+  return lists;
+}
+
+function lookupReadList(file, numbers, at) {
+  var firsts = new Int32Array(numbers[at]);
+  var first = 0;
+  for (var c = 0; c < firsts.length; c++) {
+    first += numbers[at + 2 + c];
+    firsts[c] = first;
+  }
+  return {file: file, count: numbers[at + 1], firsts: firsts, nodes: null, exact: false};
 }
 
 function lookupSetInfo(info) {
   lookupInfo = info;
-  lookupSetChunks(lookupTrigrams, info.buckets, info.chunks);
+  lookupTrigramLists = lookupListsOf('s', info.buckets, info.chunks);
   lookupLoaded('index.js');
 }
 
 function lookupSetPairs(info) {
-  lookupPairs.block = info.block;
-  lookupSetChunks(lookupPairs, info.buckets, info.chunks);
+  lookupPairsInfo = info;
+  lookupOverflowLists = lookupListsOf('x', info.overflow, info.chunks);
   lookupLoaded('pairs.js');
 }
 
-function lookupSetChunk(set, bucket, chunk, first, riceBits, bits, count) {
-  var file = lookupChunkFile(set, bucket, chunk);
-  var before = lookupTextOrder.get(file);
-  if (before) {
-    lookupKeptText -= before.size;
-    lookupTextOrder.delete(file);
+// A group's keys: each its two characters, its count, then its nodes or
+// its own list's number and table.
+function lookupSetKeys(group, text) {
+  var numbers = lookupNumbers(text);
+  var keys = new Map();
+  for (var at = 0; at < numbers.length;) {
+    var key = numbers[at] + ',' + numbers[at + 1];
+    var count = numbers[at + 2];
+    at += 3;
+    if (count > lookupPairsInfo.inline) {
+      var list = lookupReadList('q' + numbers[at], numbers, at + 1);
+      list.exact = true;
+      at += 3 + list.firsts.length;
+      keys.set(key, list);
+      continue;
+    }
+    var nodes = new Int32Array(count);
+    var node = 0;
+    for (var i = 0; i < count; i++) {
+      node += numbers[at++];
+      nodes[i] = node;
+    }
+    keys.set(key, {file: null, count: count, firsts: nodes.subarray(0, 1), nodes: nodes, exact: true});
   }
-  set.text[bucket + '.' + chunk] = [first, riceBits, bits, count];
-  lookupTextOrder.set(file, {set: set, key: bucket + '.' + chunk, size: bits.length});
+  lookupGroups[group] = keys;
+  lookupLoaded('k' + group + '.js');
+}
+
+function lookupGroupOf(key) {
+  return lookupHash(key[0], key[1], 0) & (lookupPairsInfo.groups - 1);
+}
+
+// The exact list of a key, its bucket of the overflow where the index did
+// not tell it apart, or null where no caption holds it; its group is here.
+function lookupKeyList(key) {
+  var list = lookupGroups[lookupGroupOf(key)].get(key[0] + ',' + key[1]);
+  if (list) {
+    return list;
+  }
+  var overflow = lookupPairsInfo.overflow;
+  return overflow ? lookupOverflowLists[lookupHash(key[0], key[1], 0) & (overflow - 1)] : null;
+}
+
+function lookupSetChunk(file, first, riceBits, bits, count) {
+  var before = lookupChunkTexts.get(file);
+  if (before) {
+    lookupKeptText -= before[2].length;
+    lookupChunkTexts.delete(file);
+  }
+  lookupChunkTexts.set(file, [first, riceBits, bits, count]);
   lookupKeptText += bits.length;
-  for (var oldest of lookupTextOrder.keys()) {
+  for (var oldest of lookupChunkTexts.keys()) {
     if (lookupKeptText <= LOOKUP_KEPT_TEXT || oldest === file) {
       break;
     }
-    var kept = lookupTextOrder.get(oldest);
-    lookupKeptText -= kept.size;
-    lookupTextOrder.delete(oldest);
-    delete kept.set.text[kept.key];
+    lookupKeptText -= lookupChunkTexts.get(oldest)[2].length;
+    lookupChunkTexts.delete(oldest);
     delete lookupWaiting[oldest];
   }
   lookupLoaded(file);
 }
 
-function lookupSetBucket(bucket, chunk, first, riceBits, bits, count) {
-  lookupSetChunk(lookupTrigrams, bucket, chunk, first, riceBits, bits, count);
+function lookupChunkFile(list, chunk) {
+  return list.file + '.' + chunk + '.js';
 }
 
-function lookupSetPair(bucket, chunk, first, riceBits, bits, count) {
-  lookupSetChunk(lookupPairs, bucket, chunk, first, riceBits, bits, count);
+function lookupChunkHere(list, chunk) {
+  return list.nodes !== null || lookupChunkTexts.has(lookupChunkFile(list, chunk));
 }
 
-function lookupChunkFile(set, bucket, chunk) {
-  return set.file + bucket + '.' + chunk + '.js';
-}
-
-function lookupChunkHere(set, bucket, chunk) {
-  return set.text[bucket + '.' + chunk] !== undefined;
-}
-
-// The chunk of bucket that would list value, or -1 if none would.
-function lookupChunkOf(set, bucket, value) {
-  var firsts = set.buckets[bucket].firsts;
+// The chunk of list that would hold value, or -1 if none would.
+function lookupChunkOf(list, value) {
+  var firsts = list.firsts;
   var low = 0;
   var high = firsts.length - 1;
   if (high < 0 || value < firsts[0]) {
@@ -286,14 +344,18 @@ function lookupChunkOf(set, bucket, value) {
   return low;
 }
 
-// A loaded chunk's numbers; the decoded chunks used longest ago go first.
-function lookupChunk(set, bucket, chunk) {
-  var key = set.file + bucket + '.' + chunk;
+// A chunk's nodes, which are here; the decoded chunks used longest ago go
+// first.
+function lookupChunk(list, chunk) {
+  if (list.nodes !== null) {
+    return list.nodes;
+  }
+  var key = lookupChunkFile(list, chunk);
   var numbers = lookupDecoded.get(key);
   if (numbers) {
     lookupDecoded.delete(key);
   } else {
-    var text = set.text[bucket + '.' + chunk];
+    var text = lookupChunkTexts.get(key);
     numbers = lookupChunkNodes(text[0], text[1], text[2], text[3]);
     lookupDecodedNodes += numbers.length;
     for (var oldest of lookupDecoded.keys()) {
@@ -308,9 +370,9 @@ function lookupChunk(set, bucket, chunk) {
   return numbers;
 }
 
-// Whether bucket lists node; its chunk is here.
-function lookupLists(set, bucket, chunk, node) {
-  var nodes = lookupChunk(set, bucket, chunk);
+// Whether list holds node; its chunk is here.
+function lookupLists(list, chunk, node) {
+  var nodes = lookupChunk(list, chunk);
   var low = 0;
   var high = nodes.length - 1;
   while (low <= high) {
@@ -568,22 +630,23 @@ var lookupQueries = 0;
 function lookupQuery(query, pieces, found, finished) {
   var run = {
     id: ++lookupQueries, pieces: pieces, found: found, finished: finished,
-    set: null, buckets: null, candidates: null, base: 0, chunk: 0, taken: 0, batch: null, taking: false, all: false,
-    next: 0, matched: 0, asked: {}, failed: false, pumping: false
+    lists: null, candidates: null, base: 0, chunk: 0, taken: 0, batch: null, taking: false, all: false,
+    next: 0, matched: 0, asked: {}, failed: false, pumping: false, total: -1
   };
   lookupLoad('index.js', lookupGoOn(run, function () {
-    var trigrams = lookupQueryHashes(query, false);
-    var pairs = lookupQueryHashes(query, true);
-    if (trigrams.length) {
-      lookupStart(run, lookupTrigrams, lookupBucketsOf(trigrams, lookupInfo.buckets));
-    } else if (!pairs.length) {
+    var keys = lookupQueryKeys(query);
+    if (!keys.length) {
+      // No character: every node is a candidate.
       run.all = true;
       lookupPump(run);
-    } else {
-      lookupLoad('pairs.js', lookupGoOn(run, function () {
-        lookupStart(run, lookupPairs, lookupBucketsOf(pairs, lookupPairs.buckets.length));
-      }));
+      return;
     }
+    lookupLoad('pairs.js', lookupGoOn(run, function () {
+      var groups = keys.map(function (key) { return 'k' + lookupGroupOf(key) + '.js'; });
+      lookupLoadAll(groups, lookupGoOn(run, function () {
+        lookupStart(run, keys, lookupBucketsOf(lookupQueryTrigrams(query), lookupInfo.buckets));
+      }));
+    }));
   }));
   return run;
 }
@@ -603,11 +666,31 @@ function lookupGoOn(run, next) {
   };
 }
 
-// The rarest bucket gives the candidates, the others sift them.
-function lookupStart(run, set, buckets) {
-  run.set = set;
-  run.buckets = buckets.sort(function (a, b) { return set.buckets[a].count - set.buckets[b].count; });
+// The rarest list gives the candidates, the next rarest sift them. A key
+// that no caption holds, or a trigram's empty bucket, leaves none. A query
+// of one piece that is one character or one pair has its results in its
+// list, and their count.
+function lookupStart(run, keys, buckets) {
+  var lists = [];
+  for (var k = 0; k < keys.length; k++) {
+    lists.push(lookupKeyList(keys[k]));
+  }
+  for (var b = 0; b < buckets.length; b++) {
+    lists.push(lookupTrigramLists[buckets[b]].count ? lookupTrigramLists[buckets[b]] : null);
+  }
   run.candidates = [];
+  if (lists.indexOf(null) >= 0) {
+    run.all = true;
+    run.total = 0;
+    lookupPump(run);
+    return;
+  }
+  lists.sort(function (a, c) { return a.count - c.count; });
+  run.lists = lists.slice(0, LOOKUP_LISTS);
+  var piece = run.pieces.length === 1 && typeof run.pieces[0] === 'string' ? Array.from(run.pieces[0]).length : 0;
+  if (piece > 0 && piece <= 2 && lists[0].exact) {
+    run.total = lists[0].count;
+  }
   lookupPump(run);
 }
 
@@ -652,57 +735,55 @@ function lookupLoadAll(files, done) {
   }
 }
 
-// The next candidates: a batch of the rarest bucket's values, sifted by
-// each other bucket in turn, rarest first, so that the chunks of a common
-// trigram are loaded only for the few values the rarer ones kept. A call
-// that has to wait for files goes on once they are here, and returns false
-// until then. A block of the pairs' buckets gives all its nodes.
+// The next candidates: a batch of the rarest list's nodes, sifted by each
+// other list in turn, rarest first, so that the chunks of a common one are
+// loaded only for the few nodes the rarer ones kept. A call that has to
+// wait for files goes on once they are here, and returns false until then.
 function lookupTake(run) {
   if (run.taking || run.all) {
     return !run.taking;
   }
   lookupForgetChecked(run);
   if (!run.batch && !lookupNextBatch(run)) {
-    return run.all || lookupWaitFor(run, [lookupChunkFile(run.set, run.buckets[0], run.chunk)]);
+    return run.all || lookupWaitFor(run, [lookupChunkFile(run.lists[0], run.chunk)]);
   }
   var batch = run.batch;
-  for (; batch.stage < run.buckets.length && batch.values.length; batch.stage++) {
-    var missing = lookupMissingChunks(run.set, run.buckets[batch.stage], batch.values);
+  for (; batch.stage < run.lists.length && batch.values.length; batch.stage++) {
+    var missing = lookupMissingChunks(run.lists[batch.stage], batch.values);
     if (missing.length) {
       return lookupWaitFor(run, missing);
     }
-    batch.values = lookupSift(run.set, run.buckets[batch.stage], batch.values);
+    batch.values = lookupSift(run.lists[batch.stage], batch.values);
   }
   run.batch = null;
   for (var i = 0; i < batch.values.length; i++) {
-    lookupAddCandidates(run, batch.values[i]);
+    run.candidates.push(batch.values[i]);
   }
   return true;
 }
 
-// Takes the next batch of the rarest bucket's values, so many that the
-// next bucket needs at most LOOKUP_LOADS chunks it does not have for them;
-// false where the rarest bucket's chunk is not here, or it has no more.
+// Takes the next batch of the rarest list's nodes, so many that the next
+// list needs at most LOOKUP_LOADS chunks it does not have for them; false
+// where the rarest list's chunk is not here, or it has no more.
 function lookupNextBatch(run) {
-  var set = run.set;
-  var rarest = run.buckets[0];
-  if (run.chunk >= set.buckets[rarest].firsts.length) {
+  var rarest = run.lists[0];
+  if (run.chunk >= rarest.firsts.length) {
     run.all = true;
     return false;
   }
-  if (!lookupChunkHere(set, rarest, run.chunk)) {
+  if (!lookupChunkHere(rarest, run.chunk)) {
     return false;
   }
-  var values = lookupChunk(set, rarest, run.chunk);
-  var stop = Math.min(values.length, run.taken + (set === lookupPairs ? LOOKUP_BATCH / set.block : LOOKUP_BATCH));
+  var values = lookupChunk(rarest, run.chunk);
+  var stop = Math.min(values.length, run.taken + LOOKUP_BATCH);
   var end = run.taken;
-  if (run.buckets.length > 1) {
-    var next = run.buckets[1];
+  if (run.lists.length > 1) {
+    var next = run.lists[1];
     var needed = 0;
     var lastChunk = -1;
     for (; end < stop; end++) {
-      var chunk = lookupChunkOf(set, next, values[end]);
-      if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(set, next, chunk)) {
+      var chunk = lookupChunkOf(next, values[end]);
+      if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(next, chunk)) {
         if (++needed > LOOKUP_LOADS && end > run.taken) {
           break;
         }
@@ -734,42 +815,30 @@ function lookupWaitFor(run, files) {
   return false;
 }
 
-// The chunks of bucket that would list values (in order) and are not here.
-function lookupMissingChunks(set, bucket, values) {
+// The chunks of list that would hold values (in order) and are not here.
+function lookupMissingChunks(list, values) {
   var missing = [];
   var lastChunk = -1;
   for (var i = 0; i < values.length; i++) {
-    var chunk = lookupChunkOf(set, bucket, values[i]);
-    if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(set, bucket, chunk)) {
-      missing.push(lookupChunkFile(set, bucket, chunk));
+    var chunk = lookupChunkOf(list, values[i]);
+    if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(list, chunk)) {
+      missing.push(lookupChunkFile(list, chunk));
     }
     lastChunk = chunk;
   }
   return missing;
 }
 
-// The values that bucket lists too; its chunks for them are here.
-function lookupSift(set, bucket, values) {
+// The values that list holds too; its chunks for them are here.
+function lookupSift(list, values) {
   var kept = [];
   for (var i = 0; i < values.length; i++) {
-    var chunk = lookupChunkOf(set, bucket, values[i]);
-    if (chunk >= 0 && lookupLists(set, bucket, chunk, values[i])) {
+    var chunk = lookupChunkOf(list, values[i]);
+    if (chunk >= 0 && lookupLists(list, chunk, values[i])) {
       kept.push(values[i]);
     }
   }
   return kept;
-}
-
-// A kept value's candidates: the node, or every node of the block.
-function lookupAddCandidates(run, value) {
-  if (run.set !== lookupPairs) {
-    run.candidates.push(value);
-    return;
-  }
-  var last = Math.min(lookupInfo.nodes, (value + 1) * lookupPairs.block - 1);
-  for (var node = Math.max(1, value * lookupPairs.block); node <= last; node++) {
-    run.candidates.push(node);
-  }
 }
 
 // Checks the candidates whose files are here, in order, for a few
@@ -1083,9 +1152,17 @@ treeAddOns.push({
 });
 
 window.searchIndex = lookupSetInfo;
-window.searchBucket = lookupSetBucket;
 window.searchPairs = lookupSetPairs;
-window.searchPair = lookupSetPair;
+window.searchKeys = lookupSetKeys;
+window.searchBucket = function (bucket, chunk, first, riceBits, bits, count) {
+  lookupSetChunk('s' + bucket + '.' + chunk + '.js', first, riceBits, bits, count);
+};
+window.searchList = function (list, chunk, first, riceBits, bits, count) {
+  lookupSetChunk('q' + list + '.' + chunk + '.js', first, riceBits, bits, count);
+};
+window.searchOverflow = function (bucket, chunk, first, riceBits, bits, count) {
+  lookupSetChunk('x' + bucket + '.' + chunk + '.js', first, riceBits, bits, count);
+};
 window.searchNodes = lookupSetNodes;
 window.searchFolders = lookupSetFolders;
 lookupWrapTreePart();

@@ -114,8 +114,10 @@ function splitPage(pageFolder, page) {
     loaded.length = 0;
     const results = [];
     const pieces = vm.runInContext('searchCompile', context)(text);
-    context.lookupQuery(text, pieces, (node, caption, where) => results.push([caption, where.folder]), (complete) => {
-      resolve({ complete, results, files: loaded.slice() });
+    let run = null;
+    run = context.lookupQuery(text, pieces, (node, caption, where) => results.push([caption, where.folder, where.position]), (complete) => {
+      // A query whose files are all here ends before lookupQuery returns.
+      queueMicrotask(() => resolve({ complete, results, files: loaded.slice(), total: run.total }));
     });
   });
   return { context, query, pathOf, asked };
@@ -156,32 +158,45 @@ describe('the search through a split page\'s index', () => {
     });
   }
 
-  it('loads of the other buckets only the chunks that cover the rarest one\'s nodes', async () => {
+  it('loads of the other lists only the chunks that cover the rarest one\'s nodes', async () => {
     const chunked = openSplit('chunked');
+    // Every list sifts: the common ones too.
+    chunked.context.LOOKUP_LISTS = 100;
     const got = await chunked.query('item 017 report');
     assert.equal(got.results.length, 1);
     const loaded = {};
     for (const file of got.files) {
-      const match = /^s(\d+)\.(\d+)\.js$/.exec(file);
+      const match = /^([sq]\d+)\.(\d+)\.js$/.exec(file);
       if (match) (loaded[match[1]] ||= new Set()).add(match[2]);
     }
-    const chunks = (bucket) => chunked.context.lookupTrigrams.buckets[bucket].firsts.length;
-    const buckets = Object.keys(loaded).sort((a, b) => chunks(b) - chunks(a));
-    assert.ok(chunks(buckets[0]) >= 8, `the densest bucket has ${chunks(buckets[0])} chunks`);
-    assert.ok(loaded[buckets[0]].size <= 2, `its chunks loaded: ${[...loaded[buckets[0]]]}`);
+    const context = chunked.context;
+    const lists = [...context.lookupTrigramLists, ...Object.values(context.lookupGroups).flatMap((group) => [...group.values()])];
+    const chunks = (file) => lists.find((list) => list.file === file).firsts.length;
+    const densest = Object.keys(loaded).sort((a, b) => chunks(b) - chunks(a));
+    assert.ok(chunks(densest[0]) >= 8, `the densest list loaded has ${chunks(densest[0])} chunks`);
+    assert.ok(loaded[densest[0]].size <= 2, `its chunks loaded: ${[...loaded[densest[0]]]}`);
   });
 
-  it('checks, for a query without a trigram, only the blocks its pairs\' buckets list', async () => {
-    const chunked = openSplit('chunked');
+  it('finds a query of one character or one pair in its exact list, with its count', async () => {
     const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
-    const allParts = fs.readdirSync(path.join(work, 'chunked', chunked.context.PARTSFOLDER)).filter(isPart);
-    for (const query of ['y>', 'z*q', '\u5831']) {
+    for (const query of ['y>', 'zq', '\u5831', 'e', 'M']) {
+      // A fresh page: the parts a query loads are its own.
+      const chunked = openSplit('chunked');
+      const entriesPerPart = () => chunked.context.lookupInfo.entriesPerPart;
       const got = await chunked.query(query);
-      if (query === 'y>') assert.ok(got.files.includes('pairs.js') && got.files.some((file) => /^p\d+\.\d+\.js$/.test(file)), `${query}: ${got.files}`);
+      assert.equal(got.complete, true, query);
+      assert.equal(got.total, onePage(query).total, `${query}: the count from its list`);
+      assert.equal(got.results.length, got.total, query);
       assert.ok(!got.files.some((file) => /^s\d/.test(file)), `${query}: no trigram's bucket`);
-      const parts = got.files.filter(isPart);
-      assert.ok(parts.length < allParts.length / 2, `${query}: parts loaded: ${parts} of ${allParts}`);
+      // Only the parts that hold a result: every candidate is one.
+      const carried = (folder) => chunked.context.lookupCarried[folder];
+      const holding = new Set(got.results.filter(([, folder]) => !carried(folder))
+        .map(([, folder, position]) => chunked.context.lookupPartFile(folder, Math.floor(position / entriesPerPart()))));
+      assert.deepEqual(new Set(got.files.filter(isPart)), holding, query);
     }
+    // What no caption holds loads its key's group and nothing more.
+    const none = await openSplit('chunked').query('zq');
+    assert.deepEqual(none.files.filter((file) => !/^(index|pairs|k\d+)\.js$/.test(file)), []);
   });
 
   it('loads nothing more for a query typed past, and reuses what came for the next', async () => {

@@ -126,7 +126,12 @@ struct ReadIndex {
     std::map<std::int64_t, Location> folders;
     std::map<std::uint32_t, std::vector<std::uint32_t>> buckets; // every chunk's nodes, in order
     std::map<std::uint32_t, std::vector<Chunk>> chunks;
-    std::map<std::uint32_t, std::vector<std::uint32_t>> pairs; // the pairs' buckets' blocks
+    // Each character's and pair's nodes ((c, 0) for a character alone),
+    // whether its group's file lists them or a list of its own; the
+    // overflow's buckets.
+    std::map<std::pair<char32_t, char32_t>, std::vector<std::uint32_t>> keys;
+    std::map<std::pair<char32_t, char32_t>, bool> ownList;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> overflow;
     std::map<std::string, std::string> pairsDescription;
 };
 
@@ -162,8 +167,13 @@ protected:
         index.pairsDescription = Description(file("pairs.js"));
         const std::vector<std::string> names = FolderEntries(tree.path(parts.name()));
         ReadBuckets(file, names, "s", "Bucket", index.description, index.buckets, index.chunks);
-        std::map<std::uint32_t, std::vector<Chunk>> pairChunks;
-        ReadBuckets(file, names, "p", "Pair", index.pairsDescription, index.pairs, pairChunks);
+        if (index.pairsDescription.at("overflow") != "0") {
+            std::map<std::string, std::string> overflow{{"chunks", index.pairsDescription.at("chunks")},
+                                                        {"buckets", index.pairsDescription.at("overflow")}};
+            std::map<std::uint32_t, std::vector<Chunk>> overflowChunks;
+            ReadBuckets(file, names, "x", "Overflow", overflow, index.overflow, overflowChunks);
+        }
+        ReadKeys(file, names, index);
         const std::regex call("^search(Nodes|Folders)\\((\\d+), \"([^\"]*)\"\\)\r\n$");
         for (const std::string& name : names) {
             const std::string content = file(name);
@@ -188,6 +198,69 @@ protected:
             }
         }
         return index;
+    }
+
+    // The groups' files, and the lists of their keys that have their own.
+    template<typename File> static void ReadKeys(const File& file, const std::vector<std::string>& names, ReadIndex& index)
+    {
+        std::map<std::uint32_t, std::map<std::size_t, std::vector<std::uint32_t>>> lists;
+        const std::regex listCall("^searchList\\((\\d+), (\\d+), (\\d+), (\\d+), \"([^\"]*)\", (\\d+)\\)\r\n$");
+        const std::regex keysCall("^searchKeys\\((\\d+), \"([^\"]*)\"\\)\r\n$");
+        const auto groups = static_cast<std::uint32_t>(std::stoul(index.pairsDescription.at("groups")));
+        const std::size_t inlineNodes = std::stoul(index.pairsDescription.at("inline"));
+        std::set<std::uint32_t> groupsSeen;
+        std::map<std::uint32_t, std::pair<std::size_t, std::vector<std::uint32_t>>> tables; // list: count, firsts
+        std::vector<std::pair<std::pair<char32_t, char32_t>, std::uint32_t>> owners;
+        for (const std::string& name : names) {
+            const std::string content = file(name);
+            std::smatch match;
+            if (std::regex_match(content, match, listCall)) {
+                EXPECT_EQ(name, "q" + match[1].str() + "." + match[2].str() + ".js");
+                lists[static_cast<std::uint32_t>(std::stoul(match[1]))][std::stoul(match[2])]
+                    = ChunkNodes(static_cast<std::uint32_t>(std::stoul(match[3])), std::stoi(match[4]), match[5].str(), std::stoul(match[6]));
+                continue;
+            }
+            if (!std::regex_match(content, match, keysCall))
+                continue;
+            const auto group = static_cast<std::uint32_t>(std::stoul(match[1]));
+            EXPECT_EQ(name, "k" + match[1].str() + ".js");
+            groupsSeen.insert(group);
+            const std::vector<std::uint64_t> numbers = Numbers(match[2].str());
+            for (std::size_t at = 0; at < numbers.size();) {
+                const std::pair<char32_t, char32_t> key{static_cast<char32_t>(numbers.at(at)), static_cast<char32_t>(numbers.at(at + 1))};
+                EXPECT_EQ(NameIndex::PairHash(key.first, key.second) & (groups - 1), group) << "a key in its hash's group";
+                const std::size_t count = numbers.at(at + 2);
+                at += 3;
+                index.ownList[key] = count > inlineNodes;
+                if (count <= inlineNodes) {
+                    std::uint32_t node = 0;
+                    for (std::size_t i = 0; i < count; ++i)
+                        index.keys[key].push_back(node += static_cast<std::uint32_t>(numbers.at(at++)));
+                    continue;
+                }
+                const auto list = static_cast<std::uint32_t>(numbers.at(at));
+                const std::size_t chunks = numbers.at(at + 1);
+                EXPECT_EQ(numbers.at(at + 2), count) << "the list's table counts its nodes";
+                at += 3;
+                std::vector<std::uint32_t> firsts;
+                std::uint32_t first = 0;
+                for (std::size_t c = 0; c < chunks; ++c)
+                    firsts.push_back(first += static_cast<std::uint32_t>(numbers.at(at++)));
+                tables[list] = {count, firsts};
+                owners.push_back({key, list});
+            }
+        }
+        EXPECT_EQ(groupsSeen.size(), groups) << "every group has its file";
+        for (const auto& [key, list] : owners) {
+            std::vector<std::uint32_t>& nodes = index.keys[key];
+            std::vector<std::uint32_t> firsts;
+            for (const auto& [chunk, inChunk] : lists[list]) {
+                firsts.push_back(inChunk.front());
+                nodes.insert(nodes.end(), inChunk.begin(), inChunk.end());
+            }
+            EXPECT_EQ(firsts, tables[list].second) << "list " << list;
+            EXPECT_EQ(nodes.size(), tables[list].first) << "list " << list;
+        }
     }
 
     static std::map<std::string, std::string> Description(const std::string& text)
@@ -312,30 +385,75 @@ TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
     EXPECT_EQ(read.buckets, lists);
 }
 
-TEST_F(NameIndexTest, PairsBucketsListTheBlocksOfTheirCharactersAndPairs)
+// The captions of WriteTree as the index compares them.
+const std::map<std::uint32_t, std::u32string> TreeCaptions{{1, U"{work}"}, {2, U"{img}"},      {3, U"{old}"}, {4, U"b.png"},
+                                                           {5, U"a.txt"},  {6, U"report.txt"}, {7, U"{top}"}, {8, U"z"}};
+
+std::map<std::pair<char32_t, char32_t>, std::vector<std::uint32_t>> ExpectedKeys()
+{
+    std::map<std::pair<char32_t, char32_t>, std::set<std::uint32_t>> expected;
+    for (const auto& [node, caption] : TreeCaptions)
+        for (std::size_t i = 0; i < caption.size(); ++i) {
+            expected[{caption[i], 0}].insert(node);
+            if (i + 1 < caption.size())
+                expected[{caption[i], caption[i + 1]}].insert(node);
+        }
+    std::map<std::pair<char32_t, char32_t>, std::vector<std::uint32_t>> lists;
+    for (const auto& [key, nodes] : expected)
+        lists[key].assign(nodes.begin(), nodes.end());
+    return lists;
+}
+
+TEST_F(NameIndexTest, EachCharacterAndPairListsExactlyTheNodesThatHoldIt)
+{
+    // In the group's file up to so many nodes, else in a list of its own;
+    // one group or several; each list in one chunk or many.
+    struct Case {
+        std::size_t inlineNodes;
+        std::size_t chunkCharacters;
+    };
+    for (const Case c : {Case{16, 8192}, Case{1, 8192}, Case{2, 1}}) {
+        SCOPED_TRACE(testing::Message() << "inline " << c.inlineNodes << ", chunks of " << c.chunkCharacters);
+        TempTree other;
+        OutputFolder folder{other.root() + "/", {}};
+        PartFolder parts{folder, "page"};
+        NameIndexLimits limits;
+        limits.inlineNodes = c.inlineNodes;
+        limits.chunkCharacters = c.chunkCharacters;
+        NameIndex index(parts, AsciiFold, 2, limits);
+        WriteTree(parts, index);
+        const ReadIndex read = this->read(limits, other, parts);
+        EXPECT_EQ(read.keys, ExpectedKeys());
+        EXPECT_EQ(read.pairsDescription.at("overflow"), "0");
+        EXPECT_EQ(read.ownList.at({'t', 0}), c.inlineNodes < 5) << "t is in five names";
+        EXPECT_FALSE(read.ownList.at({'z', 0}));
+    }
+}
+
+TEST_F(NameIndexTest, KeysPastTheOnesToldApartShareTheOverflowsBuckets)
 {
     NameIndexLimits limits;
-    limits.pairBlockNodes = 3;
+    limits.pairKeys = 10;
     NameIndex index(m_parts, AsciiFold, 2, limits);
     WriteTree(m_parts, index);
     const ReadIndex read = this->read(limits);
-    EXPECT_EQ(read.pairsDescription.at("block"), "3");
-
-    const std::uint32_t mask = static_cast<std::uint32_t>(std::stoul(read.pairsDescription.at("buckets"))) - 1;
-    const std::map<std::uint32_t, std::u32string> captions{{1, U"{work}"}, {2, U"{img}"},      {3, U"{old}"}, {4, U"b.png"},
-                                                           {5, U"a.txt"},  {6, U"report.txt"}, {7, U"{top}"}, {8, U"z"}};
-    std::map<std::uint32_t, std::set<std::uint32_t>> expected;
-    for (const auto& [node, caption] : captions)
-        for (std::size_t i = 0; i < caption.size(); ++i) {
-            expected[NameIndex::PairHash(caption[i], 0) & mask].insert(node / 3);
-            if (i + 1 < caption.size())
-                expected[NameIndex::PairHash(caption[i], caption[i + 1]) & mask].insert(node / 3);
+    const auto expected = ExpectedKeys();
+    ASSERT_EQ(read.keys.size(), 10U);
+    const std::uint32_t buckets = static_cast<std::uint32_t>(std::stoul(read.pairsDescription.at("overflow")));
+    ASSERT_GT(buckets, 0U);
+    // The first keys met keep their exact lists; each later one's nodes are
+    // in its hash's bucket of the overflow.
+    for (const auto& [key, nodes] : expected) {
+        const auto kept = read.keys.find(key);
+        if (kept != read.keys.end()) {
+            EXPECT_EQ(kept->second, nodes);
+            continue;
         }
-    std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
-    for (const auto& [bucket, blocks] : expected)
-        lists[bucket].assign(blocks.begin(), blocks.end());
-    EXPECT_EQ(read.pairs, lists);
-    EXPECT_TRUE(lists.contains(NameIndex::PairHash('z', 0) & mask)) << "a name of one character has its pair";
+        const std::vector<std::uint32_t>& bucket = read.overflow.at(NameIndex::PairHash(key.first, key.second) & (buckets - 1));
+        for (const std::uint32_t node : nodes)
+            EXPECT_TRUE(std::binary_search(bucket.begin(), bucket.end(), node)) << node;
+    }
+    EXPECT_TRUE(read.keys.contains({'{', 0}) && read.keys.contains({'{', 'w'})) << "Work's come first";
 }
 
 // Many (1) holds files whose names share most of their trigrams.
