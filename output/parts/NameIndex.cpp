@@ -1,6 +1,7 @@
 #include "NameIndex.h"
 
 #include "BucketFiles.h"
+#include "output/page/Big5.h"
 #include "output/page/Escaping.h"
 #include "PartFolder.h"
 
@@ -18,6 +19,51 @@ constexpr std::uint32_t MaxBuckets = 65536;
 constexpr std::uint64_t PostingsPerEntry = 12;
 
 void AppendNumber(std::string& out, std::uint64_t value) { BucketFiles::AppendNumber(out, value); }
+
+std::string Utf8Of(char32_t c)
+{
+    std::string text;
+    if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (c & 0x3F));
+    return text;
+}
+
+void AppendEscape(std::string& out, std::uint32_t unit)
+{
+    constexpr std::string_view Hex = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += Hex[(unit >> shift) & 15];
+}
+
+// Shown text as the body of a string literal in a Big5 script.
+void AppendShownLiteral(std::string& out, const std::u32string& shown)
+{
+    for (const char32_t c : shown) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c >= 0x80 && Big5CanEncode(c)) {
+            AppendBig5(out, Utf8Of(c));
+        } else if (c < 0x10000) {
+            AppendEscape(out, c);
+        } else {
+            AppendEscape(out, 0xD800 + ((c - 0x10000) >> 10));
+            AppendEscape(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+}
 
 std::uint64_t ZigZag(std::int64_t value)
 {
@@ -37,6 +83,7 @@ NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entrie
 {
     m_limits.nodesPerPart = std::max<std::size_t>(m_limits.nodesPerPart, 1);
     m_limits.foldersPerPart = std::max<std::size_t>(m_limits.foldersPerPart, 1);
+    m_limits.captionNodes = std::max<std::size_t>(m_limits.captionNodes, 1);
     m_limits.postingsPerBucket = std::max<std::size_t>(m_limits.postingsPerBucket, 1);
 }
 
@@ -91,7 +138,7 @@ void NameIndex::beginFolder(std::int64_t id, std::string_view leafName)
 {
     const std::int64_t parent = m_open.empty() ? 0 : m_open.back().id;
     const std::uint32_t position = m_open.empty() ? m_topEntries++ : m_open.back().entries++;
-    addFolder(id, parent, position);
+    addFolder(id, parent, position, leafName);
     m_text.assign(1, U'{');
     AppendShownCaption(m_text, leafName);
     m_text += U'}';
@@ -113,6 +160,7 @@ void NameIndex::addEntry(std::int64_t folder, std::uint32_t position)
 {
     ++m_lastNode;
     addNode(folder, position);
+    addCaption();
     FoldForIndex(m_text, m_fold);
     addPostings();
 }
@@ -152,13 +200,18 @@ void NameIndex::writeNodesPart()
     m_nodesPart = static_cast<std::uint32_t>(m_lastNode / m_limits.nodesPerPart);
 }
 
-void NameIndex::addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position)
+void NameIndex::addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position, std::string_view leafName)
 {
     if (static_cast<std::uint64_t>(id) / m_limits.foldersPerPart != m_foldersPart)
         writeFoldersPart();
     m_foldersPart = static_cast<std::uint32_t>(static_cast<std::uint64_t>(id) / m_limits.foldersPerPart);
+    if (!m_folders.empty())
+        m_folderNames += "\\n";
     AppendNumber(m_folders, static_cast<std::uint64_t>(id - parent));
     AppendNumber(m_folders, position);
+    std::u32string shown;
+    AppendShownCaption(shown, leafName);
+    AppendShownLiteral(m_folderNames, shown);
     m_lastFolder = id;
 }
 
@@ -167,8 +220,32 @@ void NameIndex::writeFoldersPart()
     if (m_folders.empty())
         return;
     const std::string part = std::to_string(m_foldersPart);
-    m_folder.write("f" + part + ".js", "searchFolders(" + part + ", \"" + m_folders + "\")\r\n", m_stop);
+    m_folder.write("f" + part + ".js", "searchFolders(" + part + ", \"" + m_folders + "\", \"" + m_folderNames + "\")\r\n", m_stop);
     m_folders.clear();
+    m_folderNames.clear();
+}
+
+// The entry's caption as it shows, before it is folded, to the captions'
+// file of its node.
+void NameIndex::addCaption()
+{
+    const auto file = static_cast<std::uint32_t>(m_lastNode / m_limits.captionNodes);
+    if (file != m_captionsFile)
+        writeCaptions();
+    m_captionsFile = file;
+    if (m_captionCount++ > 0)
+        m_captions += "\\n";
+    AppendShownLiteral(m_captions, m_text);
+}
+
+void NameIndex::writeCaptions()
+{
+    if (m_captionCount == 0)
+        return;
+    const std::string file = std::to_string(m_captionsFile);
+    m_folder.write("c" + file + ".js", "searchCaptions(" + file + ", \"" + m_captions + "\")\r\n", m_stop);
+    m_captions.clear();
+    m_captionCount = 0;
 }
 
 void NameIndex::addPostings()
@@ -190,6 +267,7 @@ void NameIndex::finish()
     endRun();
     writeNodesPart();
     writeFoldersPart();
+    writeCaptions();
     if (m_bucketCount == 0)
         chooseBuckets(0);
     m_trigrams.finish();
@@ -199,7 +277,7 @@ void NameIndex::finish()
                    "searchIndex({buckets: " + std::to_string(m_bucketCount) + ", nodes: " + std::to_string(m_lastNode)
                        + ", folders: " + std::to_string(m_lastFolder) + ", nodesPerPart: " + std::to_string(m_limits.nodesPerPart)
                        + ", foldersPerPart: " + std::to_string(m_limits.foldersPerPart) + ", entriesPerPart: " + std::to_string(m_entriesPerPart)
-                       + ", chunks: \"" + m_trigrams.table() + "\"})\r\n",
+                       + ", captionNodes: " + std::to_string(m_limits.captionNodes) + ", chunks: \"" + m_trigrams.table() + "\"})\r\n",
                    m_stop);
 }
 

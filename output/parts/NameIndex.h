@@ -18,7 +18,8 @@ class PartFolder;
 // How the index is cut into parts and how much of it waits in memory.
 struct NameIndexLimits {
     std::size_t nodesPerPart = 16384;
-    std::size_t foldersPerPart = 4096;
+    // Few, so that the names above a result cost a small file or two.
+    std::size_t foldersPerPart = 512;
     // The bucket count is chosen so that a bucket holds about this many.
     std::size_t postingsPerBucket = 24576;
     // Postings kept before every bucket's are appended to its file.
@@ -32,6 +33,8 @@ struct NameIndexLimits {
     std::size_t inlineNodes = 16;
     // Characters and pairs told apart, at most.
     std::size_t pairKeys = std::size_t{1} << 17;
+    // The captions a file of captions holds.
+    std::size_t captionNodes = 256;
 };
 
 // The search's index of a split page's names, written beside its parts as
@@ -54,7 +57,8 @@ struct NameIndexLimits {
 //   searchBucket(B, C, FIRST, K, "BITS", COUNT)     in "sB.C.js"
 //   searchPairs({groups: 64, inline: 16, overflow: 0, chunks: ""})   in "pairs.js"
 //   searchNodes(P, "NUMBERS")                       in "nP.js"
-//   searchFolders(P, "NUMBERS")                     in "fP.js"
+//   searchFolders(P, "NUMBERS", "NAMES")            in "fP.js"
+//   searchCaptions(S, "CAPTIONS")                   in "cS.js"
 //
 // with the files of PairLists. The buckets and their chunks are as
 // BucketFiles writes them. NUMBERS are
@@ -68,8 +72,14 @@ struct NameIndexLimits {
 // among that folder's entries, and the run's length. The folders' file P
 // gives, from folder P * foldersPerPart on (from 1 in file 0), each
 // folder's parent as the difference of their numbers and the folder's
-// position among its parent's entries. A position's part of a folder is the
-// position divided by entriesPerPart.
+// position among its parent's entries, and in NAMES each folder's name as
+// its caption shows it, one a line. A position's part of a folder is the
+// position divided by entriesPerPart. The captions' file S holds, one a
+// line, the text each caption shows (a folder's in braces) of the nodes
+// from S * captionNodes on (from 1 in file 0): what a result's row shows
+// and its check reads, without the folder's part. These two files hold
+// text as the parts do, in Big5, with \uXXXX for a character Big5 cannot
+// carry.
 class NameIndex final : public NameSink {
 public:
     // The rule that folds a character's letter case.
@@ -115,8 +125,10 @@ private:
     void addPostings();
     void endRun();
     void writeNodesPart();
-    void addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position);
+    void addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position, std::string_view leafName);
     void writeFoldersPart();
+    void addCaption();
+    void writeCaptions();
     void chooseBuckets(std::uint64_t entries);
 
     const PartFolder& m_folder;
@@ -136,7 +148,12 @@ private:
     std::uint32_t m_nodesPart = 0;
 
     std::string m_folders; // the folders' file under way
+    std::string m_folderNames;
     std::uint32_t m_foldersPart = 0;
+
+    std::string m_captions; // the captions' file under way
+    std::uint32_t m_captionsFile = 0;
+    std::size_t m_captionCount = 0;
 
     std::uint32_t m_bucketCount = 0;
     BucketFiles m_trigrams;

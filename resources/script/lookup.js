@@ -9,18 +9,19 @@
 // it. A query walks the chunks of its rarest list in order and keeps the
 // nodes that the next rarest list too, loading only the chunks of theirs
 // that cover those nodes; then checks each against its caption, which it
-// reads from the folder's part. A key that no caption holds ends it at
-// once; a query of one character or one pair knows its count from its
-// list. One without a character checks every node.
+// reads from the index's files of captions, never from the folders' parts.
+// It stops once it has found a screen of results, and goes on as the reader
+// asks for more. A key that no caption holds ends it at once; a query of
+// one character or one pair knows its count from its list. One without a
+// character checks every node.
 
 var LOOKUP_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 // Files asked for at once while candidates are checked.
 var LOOKUP_LOADS = 8;
-// Candidates whose files are asked for ahead of the one being checked; fewer
-// until the first screen of results is found, so that it waits for little.
+// Candidates whose captions are asked for ahead of the one being checked:
+// about twice the results still wanted, within these.
 var LOOKUP_AHEAD = 256;
 var LOOKUP_FIRST_AHEAD = 32;
-var LOOKUP_FIRST_SCREEN = 50;
 // What the status adds to the count where a file the query needed could not
 // be loaded; while it runs, that it is loading.
 var LOOKUP_FAILED = '\u90e8\u5206\u8cc7\u6599\u7121\u6cd5\u8f09\u5165';
@@ -53,22 +54,13 @@ var LOOKUP_LISTS = 6;
 var LOOKUP_BATCH = 4096;
 var lookupNodeParts = {};
 var lookupFolderParts = {};
-// Per folder part file ("ID.js", "ID.K.js"): the captions of its entries;
-// past LOOKUP_KEPT_CAPTIONS in all, those of the parts loaded longest ago
-// are let go (and loaded again where a query needs them), so that a long
-// count does not hold the whole listing.
-var lookupCaptions = {};
-var lookupCaptionOrder = new Map();
+// The captions' files kept, by file, in the order they came.
+var lookupCaptions = new Map();
 var lookupKeptCaptions = 0;
 var LOOKUP_KEPT_CAPTIONS = 200000;
-// The captions of the folders whose entries the page carries, by folder.
-var lookupCarried = {0: []};
-var lookupCarriedBySlot = {};
 // Per file: the calls waiting for it; a file that failed is tried again.
 var lookupWaiting = {};
 var lookupLoading = 0;
-// Part files this index asked for and has not yet seen, by "ID.K".
-var lookupPartsAsked = {};
 
 function lookupDigits() {
   if (!lookupDigit) {
@@ -408,7 +400,7 @@ function lookupSetNodes(part, text) {
   lookupLoaded('n' + part + '.js');
 }
 
-function lookupSetFolders(part, text) {
+function lookupSetFolders(part, text, names) {
   var numbers = lookupNumbers(text);
   var first = Math.max(1, part * lookupInfo.foldersPerPart);
   var parents = [];
@@ -417,8 +409,32 @@ function lookupSetFolders(part, text) {
     parents.push(first + i / 2 - numbers[i]);
     positions.push(numbers[i + 1]);
   }
-  lookupFolderParts[part] = {first: first, parents: parents, positions: positions};
+  lookupFolderParts[part] = {first: first, parents: parents, positions: positions, names: names.split('\n')};
   lookupLoaded('f' + part + '.js');
+}
+
+// A file of captions: the text each node's caption shows, one a line; past
+// LOOKUP_KEPT_CAPTIONS in all, the files that came first are let go (and
+// loaded again where a query needs them).
+function lookupSetCaptions(file, text) {
+  var name = 'c' + file + '.js';
+  var captions = text.split('\n');
+  var before = lookupCaptions.get(name);
+  if (before) {
+    lookupKeptCaptions -= before.length;
+    lookupCaptions.delete(name);
+  }
+  lookupCaptions.set(name, captions);
+  lookupKeptCaptions += captions.length;
+  for (var oldest of lookupCaptions.keys()) {
+    if (lookupKeptCaptions <= LOOKUP_KEPT_CAPTIONS || oldest === name) {
+      break;
+    }
+    lookupKeptCaptions -= lookupCaptions.get(oldest).length;
+    lookupCaptions.delete(oldest);
+    delete lookupWaiting[oldest];
+  }
+  lookupLoaded(name);
 }
 
 function lookupLoaded(file) {
@@ -463,93 +479,22 @@ function lookupLoad(file, done) {
   document.head.appendChild(script);
 }
 
-function lookupPartFile(folder, part) {
-  return folder + (part ? '.' + part : '') + '.js';
+function lookupCaptionFile(node) {
+  return 'c' + Math.floor(node / lookupInfo.captionNodes) + '.js';
 }
 
-// The statements of a part this index asked for, run with statement
-// functions that only note each entry's caption, in order. They name the
-// folder as auxL and its subfolders as auxL+1, which are kept as they were.
-function lookupKeepCaptions(file, level, fill) {
-  var captions = [];
-  var names = ['gFld', 'gLnk', 'insFld', 'insDoc', 'insPart', 'aux' + level, 'aux' + (level + 1)];
-  var kept = {};
-  for (var i = 0; i < names.length; i++) {
-    kept[names[i]] = window[names[i]];
+// The text node's caption shows, or undefined while its file is not here.
+function lookupCaption(node) {
+  var captions = lookupCaptions.get(lookupCaptionFile(node));
+  if (!captions) {
+    return undefined;
   }
-  window.gFld = function (description) { return {description: String(description)}; };
-  window.gLnk = function (flags, description) { return {description: String(description)}; };
-  window.insFld = window.insDoc = function (parent, child) {
-    captions.push(child.description);
-    return child;
-  };
-  window.insPart = function () {};
-  window['aux' + level] = {};
-  try {
-    fill();
-  } finally {
-    for (var j = 0; j < names.length; j++) {
-      window[names[j]] = kept[names[j]];
-    }
-  }
-  lookupCaptions[file] = captions;
-  lookupCaptionOrder.set(file, captions.length);
-  lookupKeptCaptions += captions.length;
-  for (var oldest of lookupCaptionOrder.keys()) {
-    if (lookupKeptCaptions <= LOOKUP_KEPT_CAPTIONS || oldest === file) {
-      break;
-    }
-    lookupKeptCaptions -= lookupCaptionOrder.get(oldest);
-    lookupCaptionOrder.delete(oldest);
-    delete lookupCaptions[oldest];
-    delete lookupWaiting[oldest];
-  }
-  lookupLoaded(file);
+  var first = Math.max(1, Math.floor(node / lookupInfo.captionNodes) * lookupInfo.captionNodes);
+  return captions[node - first];
 }
 
-// A part loaded for the index gives its captions here; one the tree asked
-// for goes on to the tree.
-function lookupWrapTreePart() {
-  var treePartOfTree = window.treePart;
-  window.treePart = function (folder, part, level, fill) {
-    var key = folder + '.' + part;
-    if (lookupPartsAsked[key]) {
-      lookupPartsAsked[key]--;
-      lookupKeepCaptions(lookupPartFile(folder, part), level, fill);
-      return;
-    }
-    if (treePartOfTree) {
-      treePartOfTree.apply(this, arguments);
-    }
-  };
-}
-
-// The page's own statements: the top folders, and the entries of folders
-// whose parts the page carries, are noted as they are inserted.
-function lookupWrapStatements() {
-  var insFldOfTree = window.insFld;
-  var insDocOfTree = window.insDoc;
-  var insPartOfTree = window.insPart;
-  var note = function (parent, child) {
-    var carried = parent === window.level0 ? lookupCarried[0] : lookupCarriedBySlot[parent.slot];
-    if (carried) {
-      carried.push(child.description);
-    }
-  };
-  window.insFld = function (parent, child) {
-    note(parent, child);
-    return insFldOfTree.apply(this, arguments);
-  };
-  window.insDoc = function (parent, child) {
-    note(parent, child);
-    return insDocOfTree.apply(this, arguments);
-  };
-  window.insPart = function (node, folder, parts) {
-    if (!parts) {
-      lookupCarried[folder] = lookupCarriedBySlot[node.slot] = [];
-    }
-    return insPartOfTree ? insPartOfTree.apply(this, arguments) : undefined;
-  };
+function lookupNodesFile(node) {
+  return 'n' + Math.floor(node / lookupInfo.nodesPerPart) + '.js';
 }
 
 // Where node stands, {folder, position}, once its part of the runs is here.
@@ -571,67 +516,31 @@ function lookupLocation(node) {
   return {folder: runs.folders[low], position: runs.positions[low] + node - runs.starts[low]};
 }
 
-// The file that holds the caption of the entry at position in folder, or
-// null where the page carries it.
-function lookupCaptionFile(folder, position) {
-  return lookupCarried[folder] ? null : lookupPartFile(folder, Math.floor(position / lookupInfo.entriesPerPart));
-}
-
-// The caption's markup, undefined while its part is not here, or null
-// where the part has no such entry (it is not the index's).
-function lookupCaption(folder, position) {
-  var captions = lookupCarried[folder];
-  if (!captions) {
-    captions = lookupCaptions[lookupCaptionFile(folder, position)];
-    position %= lookupInfo.entriesPerPart;
-  }
-  if (!captions) {
-    return undefined;
-  }
-  return position < captions.length ? captions[position] : null;
-}
-
-function lookupLoadCaptions(folder, position, done) {
-  var file = lookupCaptionFile(folder, position);
-  if (!file || lookupCaptions[file]) {
-    done(true);
-    return;
-  }
-  var key = folder + '.' + Math.floor(position / lookupInfo.entriesPerPart);
-  var asking = !lookupWaiting[file];
-  if (asking) {
-    lookupPartsAsked[key] = (lookupPartsAsked[key] || 0) + 1;
-  }
-  lookupLoad(file, function (loaded) {
-    if (asking && !loaded) {
-      lookupPartsAsked[key]--;
-    }
-    done(loaded);
-  });
-}
-
-// The folder above folder and its position there, {folder, position}, or
-// null while its part of the folders is not here.
+// The folder above folder, its position there and folder's name,
+// {folder, position, name}, or null while its part of the folders is not
+// here.
 function lookupFolderLocation(folder) {
   var part = lookupFolderParts[Math.floor(folder / lookupInfo.foldersPerPart)];
   if (!part) {
     return null;
   }
   var i = folder - part.first;
-  return {folder: part.parents[i], position: part.positions[i]};
+  return {folder: part.parents[i], position: part.positions[i], name: part.names[i]};
 }
 
 // ---- One query: its candidates checked in tree order, each match handed
 // to found(node, caption) as soon as its caption is here, then
-// finished(complete), complete false where a file could not be loaded. A
-// newer query ends the older one.
+// finished(complete): true once every candidate is checked, false where a
+// file could not be loaded, null where it has found as many as want and
+// waits for lookupMore. A newer query ends the older one. Its total is the
+// count of its results where its list tells it, else -1.
 var lookupQueries = 0;
 
-function lookupQuery(query, pieces, found, finished) {
+function lookupQuery(query, pieces, found, finished, want) {
   var run = {
-    id: ++lookupQueries, pieces: pieces, found: found, finished: finished,
+    id: ++lookupQueries, pieces: pieces, found: found, finished: finished, want: want || Infinity,
     lists: null, candidates: null, base: 0, chunk: 0, taken: 0, batch: null, taking: false, all: false,
-    next: 0, matched: 0, asked: {}, failed: false, pumping: false, total: -1
+    next: 0, matched: 0, asked: {}, failed: false, pumping: false, paused: false, done: false, total: -1
   };
   lookupLoad('index.js', lookupGoOn(run, function () {
     var keys = lookupQueryKeys(query);
@@ -841,10 +750,11 @@ function lookupSift(list, values) {
   return kept;
 }
 
-// Checks the candidates whose files are here, in order, for a few
-// milliseconds at a time; asks for the files of those ahead.
+// Checks the candidates whose captions are here, in order, for a few
+// milliseconds at a time; asks for the captions of those ahead. Stops once
+// it has found as many as wanted: lookupMore goes on.
 function lookupPump(run) {
-  if (!lookupCurrent(run) || run.pumping || run.failed) {
+  if (!lookupCurrent(run) || run.pumping || run.failed || run.paused) {
     return;
   }
   var until = Date.now() + 12;
@@ -858,21 +768,21 @@ function lookupPump(run) {
       }
       continue;
     }
+    if (run.matched >= run.want) {
+      run.paused = true;
+      run.finished(null);
+      return;
+    }
     var node = lookupCandidate(run, run.next);
-    var where = lookupLocation(node);
-    var caption = where ? lookupCaption(where.folder, where.position) : undefined;
+    var caption = lookupCaption(node);
     if (caption === undefined) {
       lookupAskAhead(run);
       return;
     }
-    if (caption === null) {
-      lookupFail(run);
-      return;
-    }
     run.next++;
-    if (searchSpan(searchShownText(caption), run.pieces)) {
+    if (searchSpan(caption, run.pieces)) {
       run.matched++;
-      run.found(node, caption, where);
+      run.found(node, caption);
     }
     if (Date.now() > until) {
       run.pumping = true;
@@ -883,14 +793,27 @@ function lookupPump(run) {
       return;
     }
   }
+  run.done = true;
   run.finished(true);
 }
 
-// Asks for the files the next candidates need, a few at a time; the next
-// candidate's always, so that the query goes on whatever else is loading.
+// More of the query's results, up to want in all.
+function lookupMore(run, want) {
+  if (want > run.want) {
+    run.want = want;
+  }
+  if (run.paused && run.matched < run.want) {
+    run.paused = false;
+    lookupPump(run);
+  }
+}
+
+// Asks for the captions the next candidates need, a few files at a time;
+// the next candidate's always, so that the query goes on whatever else is
+// loading. Looks ahead about twice as far as the results still wanted.
 // Takes more candidates where too few are known to look ahead.
 function lookupAskAhead(run) {
-  var ahead = run.matched < LOOKUP_FIRST_SCREEN ? LOOKUP_FIRST_AHEAD : LOOKUP_AHEAD;
+  var ahead = Math.max(LOOKUP_FIRST_AHEAD, Math.min(LOOKUP_AHEAD, 2 * (run.want - run.matched)));
   if (lookupKnown(run) < run.next + ahead && !run.all) {
     lookupTake(run);
   }
@@ -902,26 +825,33 @@ function lookupAskAhead(run) {
     lookupPump(run);
   };
   for (var i = run.next; i < end && (i === run.next || lookupLoading < LOOKUP_LOADS); i++) {
-    var node = lookupCandidate(run, i);
-    var where = lookupLocation(node);
-    var file = where ? lookupCaptionFile(where.folder, where.position) : 'n' + Math.floor(node / lookupInfo.nodesPerPart) + '.js';
-    // A part let go since it was asked for is asked for again.
-    if ((run.asked[file] && lookupWaiting[file]) || (where && lookupCaption(where.folder, where.position) !== undefined)) {
+    var file = lookupCaptionFile(lookupCandidate(run, i));
+    // A file let go since it was asked for is asked for again.
+    if ((run.asked[file] && lookupWaiting[file]) || lookupCaptions.has(file)) {
       continue;
     }
     run.asked[file] = true;
-    if (where) {
-      lookupLoadCaptions(where.folder, where.position, onLoaded);
-    } else {
-      lookupLoad(file, onLoaded);
-    }
+    lookupLoad(file, onLoaded);
   }
 }
 
+// Where node stands, {folder, position}, to done once its part of the runs
+// is here; done(null) if it could not be loaded.
+function lookupLocate(node, done) {
+  var where = lookupLocation(node);
+  if (where) {
+    done(where);
+    return;
+  }
+  lookupLoad(lookupNodesFile(node), function (loaded) {
+    done(loaded ? lookupLocation(node) : null);
+  });
+}
+
 // Where folder and each folder above it stand, outermost first: a list of
-// {folder, position}, the first in the root (folder 0); done(null) if a file
-// could not be loaded, done(undefined) where wanted() says, before a load,
-// that the chain is no longer wanted.
+// {folder, position, name}, the first in the root (folder 0), the last
+// folder's own; done(null) if a file could not be loaded, done(undefined)
+// where wanted() says, before a load, that the chain is no longer wanted.
 function lookupChain(folder, done, wanted) {
   var chain = [];
   var climb = function (loaded) {
@@ -947,49 +877,36 @@ function lookupChain(folder, done, wanted) {
   climb(true);
 }
 
-// The folders above the entries of folder, outermost first, by their names
-// as the search shows them; done(null) if a file could not be loaded, and
+// The folders down to folder, outermost first, by their names as the
+// search shows them; done(null) if a file could not be loaded, and
 // done(undefined), loading nothing more, once wanted() says it is not wanted.
 function lookupPath(folder, done, wanted) {
   lookupChain(folder, function (chain) {
-    var names = [];
-    var next = function (loaded) {
-      if (chain === undefined) {
-        done(undefined);
-        return;
-      }
-      if (!loaded || !chain) {
-        done(null);
-        return;
-      }
-      while (names.length < chain.length) {
-        var place = chain[names.length];
-        var caption = lookupCaption(place.folder, place.position);
-        if (caption === undefined && wanted && !wanted()) {
-          done(undefined);
-          return;
-        }
-        if (caption === undefined) {
-          lookupLoadCaptions(place.folder, place.position, next);
-          return;
-        }
-        if (caption === null) {
-          done(null);
-          return;
-        }
-        var name = searchShownText(caption);
-        names.push(/^\{.*\}$/.test(name) ? name.slice(1, -1) : name);
-      }
-      done(names.join('/'));
-    };
-    next(true);
+    done(chain ? chain.map(function (place) { return place.name; }).join('/') : chain);
   }, wanted);
 }
 
-// ---- The search's results from the index (searchSource).
+// The folders above node, as lookupPath gives them.
+function lookupWhere(node, done, wanted) {
+  lookupLocate(node, function (where) {
+    if (!where) {
+      done(null);
+    } else if (wanted && !wanted()) {
+      done(undefined);
+    } else {
+      lookupPath(where.folder, done, wanted);
+    }
+  });
+}
+
+// ---- The search's results from the index (searchSource): the first
+// screen of results, and more as the reader scrolls the list or moves past
+// the last with the keys.
+var LOOKUP_SCREEN = 20;
 var lookupFound = null;
-// The folders above each folder whose results were drawn, as text; a query
-// typed past leaves those it was still climbing to the next that draws them.
+var lookupRun = null;
+// The folders above each result node drawn, as text; a query typed past
+// leaves those it was still climbing to the next that draws them.
 var lookupPaths = new Map();
 var lookupPathDrawnBy = new Map();
 var LOOKUP_KEPT_PATHS = 4096;
@@ -998,26 +915,57 @@ var LOOKUP_KEPT_PATHS = 4096;
 var lookupPathsLoading = 0;
 var lookupState = '';
 var lookupShowing = false;
+// Where the keys go once the results past the last have come, or -1.
+var lookupMoveTo = -1;
 
 function lookupRunSearch(query, pieces) {
   var found = lookupFound = new Map();
   lookupState = SEARCH_LOADING;
   lookupPathsLoading = 0;
-  lookupQuery(query, pieces, function (node, caption, where) {
-    found.set(node, {caption: caption, folder: where.folder, position: where.position});
+  lookupMoveTo = -1;
+  lookupRun = lookupQuery(query, pieces, function (node, caption) {
+    found.set(node, caption);
     searchKeep(node);
     lookupShowSoon();
   }, function (complete) {
-    lookupState = complete ? '' : LOOKUP_FAILED;
+    lookupState = complete === false ? LOOKUP_FAILED : '';
     lookupShowSoon();
-  });
+  }, LOOKUP_SCREEN);
 }
 
-// More results of the query, or more known of them: the list shows them
+// The count the status shows: the list's where the query of one character
+// or pair has one, else those found, at least so many while more may come.
+function lookupCount() {
+  var run = lookupRun;
+  if (!run || run.total >= 0) {
+    return {total: run ? run.total : 0, atLeast: false};
+  }
+  return {total: searchTotal, atLeast: !run.done};
+}
+
+// More results, so that there are at least upTo and a screen beyond.
+function lookupWantMore(upTo) {
+  var run = lookupRun;
+  if (run && lookupCurrent(run) && !run.done && !run.failed && searchKept < SEARCH_LIMIT && run.matched < upTo + LOOKUP_SCREEN) {
+    lookupState = SEARCH_LOADING;
+    lookupMore(run, upTo + LOOKUP_SCREEN);
+    searchSetStatus(searchStatusText());
+  }
+}
+
+// More of the query's results, or more known of them: the list shows them
 // where it is open or the field has the focus, then the status (drawing a
-// result may start loading its folders).
+// result may start loading its folders). A key that went past the last
+// result goes on to where it was going.
 function lookupShowFound() {
   searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
+  if (lookupMoveTo >= 0 && (lookupMoveTo < searchKept || lookupRun.done || lookupRun.failed)) {
+    var to = Math.min(lookupMoveTo, searchKept - 1);
+    lookupMoveTo = -1;
+    if (!searchList.hidden && to >= 0) {
+      searchSetActive(to);
+    }
+  }
   if (!searchList.hidden) {
     searchDrawnFrom = -1;
     searchDrawList();
@@ -1039,37 +987,36 @@ function lookupShowSoon() {
 }
 
 function lookupResultText(node) {
-  return searchShownText(lookupFound.get(node).caption);
+  return lookupFound.get(node);
 }
 
 // The folders above a result; drawn again once they are known. A climb
-// goes on only while the query that last drew a result of that folder is
-// the current one.
+// goes on only while the query that last drew that result is the current
+// one.
 function lookupResultWhere(node) {
-  var folder = lookupFound.get(node).folder;
-  var known = lookupPaths.get(folder);
+  var known = lookupPaths.get(node);
   if (typeof known === 'string') {
     return known;
   }
-  if (lookupPathDrawnBy.get(folder) !== lookupFound) {
-    lookupPathDrawnBy.set(folder, lookupFound);
+  if (lookupPathDrawnBy.get(node) !== lookupFound) {
+    lookupPathDrawnBy.set(node, lookupFound);
     lookupPathsLoading++;
   }
   if (known === undefined) {
-    lookupPaths.set(folder, null);
-    lookupPath(folder, function (path) {
-      var drawnBy = lookupPathDrawnBy.get(folder);
-      lookupPathDrawnBy.delete(folder);
+    lookupPaths.set(node, null);
+    lookupWhere(node, function (path) {
+      var drawnBy = lookupPathDrawnBy.get(node);
+      lookupPathDrawnBy.delete(node);
       if (path === undefined) {
-        lookupPaths.delete(folder);
+        lookupPaths.delete(node);
         return;
       }
-      lookupPaths.set(folder, path === null ? '' : path);
+      lookupPaths.set(node, path === null ? '' : path);
       if (drawnBy === lookupFound) {
         lookupPathsLoading--;
         lookupShowSoon();
       }
-    }, function () { return lookupPathDrawnBy.get(folder) === lookupFound; });
+    }, function () { return lookupPathDrawnBy.get(node) === lookupFound; });
   }
   for (var oldest of lookupPaths.keys()) {
     if (lookupPaths.size <= LOOKUP_KEPT_PATHS || typeof lookupPaths.get(oldest) !== 'string') {
@@ -1077,20 +1024,59 @@ function lookupResultWhere(node) {
     }
     lookupPaths.delete(oldest);
   }
-  return '';
+  // Known at once where its files were here.
+  known = lookupPaths.get(node);
+  return typeof known === 'string' ? known : '';
 }
+
+// The list scrolled near its end asks for more.
+function lookupOnScroll() {
+  var view = searchList.clientHeight || SEARCH_LIST;
+  if (searchList.scrollTop + 2 * view >= searchKept * SEARCH_OPTION) {
+    lookupWantMore(searchKept);
+  }
+}
+
+// Keys that go past the last result loaded (ArrowDown on it, PageDown past
+// it, End) ask for more and go on once they are here; this listener runs
+// before the field's own, which stops at the last.
+function lookupOnKey(event) {
+  if (searchList.hidden || !searchKept || event.altKey || event.ctrlKey || event.metaKey || event.isComposing) {
+    return;
+  }
+  var page = Math.max(1, Math.floor((searchList.clientHeight || SEARCH_LIST) / SEARCH_OPTION) - 1);
+  var to = -1;
+  if (event.key === 'ArrowDown' && searchActive === searchKept - 1) {
+    to = searchKept;
+  } else if (event.key === 'PageDown' && searchActive + page >= searchKept) {
+    to = searchActive + page;
+  } else if (event.key === 'End' && searchActive >= 0) {
+    event.preventDefault();
+    searchSetActive(searchKept - 1);
+    to = searchKept - 1;
+  }
+  if (to >= 0 && lookupRun && !lookupRun.done) {
+    lookupMoveTo = to > searchKept - 1 ? to : -1;
+    lookupWantMore(to + 1);
+  }
+}
+
 // ---- Enter on a result: the folders on its path open, each loading the
 // parts that hold the next one, and the row shows as any result's does.
 var lookupRevealing = null;
 
 function lookupReveal(node) {
-  var result = lookupFound.get(node);
   var reveal = lookupRevealing = {steps: null, at: 0, slot: treeSlot[0], tried: -1};
-  lookupChain(result.folder, function (chain) {
-    if (reveal === lookupRevealing && chain) {
-      reveal.steps = chain.concat([{folder: result.folder, position: result.position}]);
-      lookupRevealNext(reveal);
+  lookupLocate(node, function (result) {
+    if (reveal !== lookupRevealing || !result) {
+      return;
     }
+    lookupChain(result.folder, function (chain) {
+      if (reveal === lookupRevealing && chain) {
+        reveal.steps = chain.concat([{folder: result.folder, position: result.position}]);
+        lookupRevealNext(reveal);
+      }
+    });
   });
 }
 
@@ -1140,8 +1126,15 @@ treeAddOns.push({
         text: lookupResultText,
         where: lookupResultWhere,
         reveal: lookupReveal,
+        count: lookupCount,
         note: function () { return lookupState || (lookupPathsLoading ? SEARCH_LOADING : ''); }
       };
+    }
+  },
+  placed: function () {
+    if (searchSource !== null && searchSource.reveal === lookupReveal) {
+      searchList.addEventListener('scroll', lookupOnScroll, {passive: true});
+      searchBar.addEventListener('keydown', lookupOnKey, true);
     }
   },
   partDone: function () {
@@ -1165,5 +1158,4 @@ window.searchOverflow = function (bucket, chunk, first, riceBits, bits, count) {
 };
 window.searchNodes = lookupSetNodes;
 window.searchFolders = lookupSetFolders;
-lookupWrapTreePart();
-lookupWrapStatements();
+window.searchCaptions = lookupSetCaptions;

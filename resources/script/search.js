@@ -237,8 +237,9 @@ function searchFind(piece, text, from) {
 // Where the results come from when not from the captions in the page: an
 // object with run(query, pieces), which keeps what it finds with searchKeep
 // and shows it as it goes; text(node) and where(node), the
-// caption's text and its folders; reveal(node); and note(), what the status
-// adds to the count (while it still counts, or where it could not count all).
+// caption's text and its folders; reveal(node); count(), {total, atLeast};
+// and note(), what the status adds to the count (while it still counts, or
+// where it could not count all).
 var searchSource = null;
 
 function searchKeep(node) {
@@ -325,20 +326,24 @@ function searchPath(node) {
   return names.reverse().join('/');
 }
 
+// The count, exact or at least so many where a source could not yet tell
+// (searchSource.count()); what the source adds to it (while it still
+// counts, or where it could not count them all); and how many the list
+// keeps of more.
 function searchStatusText() {
   if (searchPieces === null) {
     return '';
   }
-  // While the source still counts, or where it could not count them all.
   var note = searchSource !== null ? searchSource.note() : '';
-  if (!searchTotal) {
+  var count = searchSource !== null ? searchSource.count() : {total: searchTotal, atLeast: false};
+  if (!count.total) {
     return note || '\u6c92\u6709\u7b26\u5408\u7684\u9805\u76ee';
   }
-  var text = treeGrouped(searchTotal) + ' \u9805\u7b26\u5408';
+  var text = (count.atLeast ? '\u81f3\u5c11 ' : '') + treeGrouped(count.total) + ' \u9805\u7b26\u5408';
   if (note) {
     return text + '\uff0c' + note;
   }
-  return searchTotal > searchKept ? text + '\uff0c\u5217\u51fa\u524d ' + treeGrouped(searchKept) + ' \u9805' : text;
+  return searchKept >= SEARCH_LIMIT && count.total > searchKept ? text + '\uff0c\u5217\u51fa\u524d ' + treeGrouped(searchKept) + ' \u9805' : text;
 }
 
 // The visible count, which may change as results come; the live region

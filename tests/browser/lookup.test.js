@@ -109,19 +109,30 @@ function splitPage(pageFolder, page) {
   vm.runInContext(moduleText('search.js'), context);
   vm.runInContext(moduleText('lookup.js'), context);
   runStatements(context, statementLines(page));
-  const pathOf = (folder) => new Promise((resolve) => context.lookupPath(folder, resolve));
-  const query = (text) => new Promise((resolve) => {
+  const whereOf = (node) => new Promise((resolve) => context.lookupWhere(node, resolve));
+  // Runs a query until it has found want results (all by default); more()
+  // asks the same run for more.
+  const query = (text, want) => new Promise((resolve) => {
     loaded.length = 0;
     const results = [];
     const pieces = vm.runInContext('searchCompile', context)(text);
     let run = null;
-    run = context.lookupQuery(text, pieces, (node, caption, where) => results.push([caption, where.folder, where.position]), (complete) => {
+    let settle = resolve;
+    const finished = (complete) => {
       // A query whose files are all here ends before lookupQuery returns.
-      queueMicrotask(() => resolve({ complete, results, files: loaded.slice(), total: run.total }));
+      queueMicrotask(() => settle({ complete, results, files: loaded.slice(), total: run.total, more }));
+    };
+    const more = (wanted) => new Promise((next) => {
+      loaded.length = 0;
+      settle = next;
+      context.lookupMore(run, wanted);
     });
+    run = context.lookupQuery(text, pieces, (node, caption) => results.push([node, caption]), finished, want);
   });
-  return { context, query, pathOf, asked };
+  return { context, query, whereOf, asked };
 }
+
+const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
 
 describe('the search through a split page\'s index', () => {
   let work;
@@ -149,11 +160,12 @@ describe('the search through a split page\'s index', () => {
         const expected = onePage(query);
         const got = await split.query(query);
         assert.equal(got.complete, true, query);
-        const shown = vm.runInContext('searchShownText', split.context);
+        assert.deepEqual(got.files.filter(isPart), [], `${query}: no folder's part`);
         const results = [];
-        for (const [caption, folder] of got.results) results.push([shown(caption), await split.pathOf(folder)]);
+        for (const [node, caption] of got.results) results.push([caption, await split.whereOf(node)]);
         assert.deepEqual(results, expected.results, `results of ${JSON.stringify(query)}`);
         assert.equal(results.length, expected.total, query);
+        if (got.total >= 0) assert.equal(got.total, expected.total, query);
       }
     });
   }
@@ -178,25 +190,39 @@ describe('the search through a split page\'s index', () => {
   });
 
   it('finds a query of one character or one pair in its exact list, with its count', async () => {
-    const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
     for (const query of ['y>', 'zq', '\u5831', 'e', 'M']) {
-      // A fresh page: the parts a query loads are its own.
+      // A fresh page: the files a query loads are its own.
       const chunked = openSplit('chunked');
-      const entriesPerPart = () => chunked.context.lookupInfo.entriesPerPart;
       const got = await chunked.query(query);
       assert.equal(got.complete, true, query);
       assert.equal(got.total, onePage(query).total, `${query}: the count from its list`);
       assert.equal(got.results.length, got.total, query);
       assert.ok(!got.files.some((file) => /^s\d/.test(file)), `${query}: no trigram's bucket`);
-      // Only the parts that hold a result: every candidate is one.
-      const carried = (folder) => chunked.context.lookupCarried[folder];
-      const holding = new Set(got.results.filter(([, folder]) => !carried(folder))
-        .map(([, folder, position]) => chunked.context.lookupPartFile(folder, Math.floor(position / entriesPerPart()))));
-      assert.deepEqual(new Set(got.files.filter(isPart)), holding, query);
+      // Only the captions of its results: every candidate is one.
+      const holding = new Set(got.results.map(([node]) => chunked.context.lookupCaptionFile(node)));
+      assert.deepEqual(new Set(got.files.filter((file) => /^c\d+\.js$/.test(file))), holding, query);
     }
     // What no caption holds loads its key's group and nothing more.
     const none = await openSplit('chunked').query('zq');
     assert.deepEqual(none.files.filter((file) => !/^(index|pairs|k\d+)\.js$/.test(file)), []);
+  });
+
+  it('stops at the results it wants and goes on with more, in the one page\'s order', async () => {
+    for (const [query, exact] of [['e', true], ['report', false], ['?.txt', false]]) {
+      const split = openSplit('chunked');
+      const expected = onePage(query);
+      let got = await split.query(query, 5);
+      for (const want of [5, 12, Infinity]) {
+        if (want !== 5) got = await got.more(want);
+        const done = want >= expected.total;
+        assert.equal(got.complete, done ? true : null, `${query}, ${want}`);
+        assert.equal(got.results.length, Math.min(want, expected.total), `${query}, ${want}`);
+        assert.deepEqual(got.results.map(([, caption]) => caption), expected.results.slice(0, want).map(([caption]) => caption));
+        assert.equal(got.total, exact ? expected.total : -1, query);
+        // A screen of results loads few captions' files.
+        if (want === 5) assert.ok(got.files.filter((file) => /^c\d+\.js$/.test(file)).length <= 5, `${query}: ${got.files}`);
+      }
+    }
   });
 
   it('loads nothing more for a query typed past, and reuses what came for the next', async () => {
@@ -237,24 +263,22 @@ describe('the search through a split page\'s index', () => {
     execFileSync(program, ['convert', '-q', '--split', '--search', 'src', 'out/page'], { cwd: gap });
     const page = splitPage(path.join(gap, 'out'), fs.readFileSync(path.join(gap, 'out', 'page.html')));
     const got = await page.query('abc');
-    const shown = vm.runInContext('searchShownText', page.context);
     assert.equal(got.complete, true);
-    assert.deepEqual(got.results.map(([caption]) => shown(caption)), [...names.slice(0, 200), 'zabc']);
+    assert.deepEqual(got.results.map(([, caption]) => caption), [...names.slice(0, 200), 'zabc']);
   });
 
-  it('loads only the buckets of the query\'s trigrams, and the parts of its candidates', async () => {
+  it('loads only the buckets of the query\'s trigrams, and the captions of its candidates', async () => {
     const fresh = openSplit('split');
     const got = await fresh.query('\u5e74\u5ea6\u5831\u544a');
     const buckets = got.files.filter((file) => /^s\d+\.\d+\.js$/.test(file));
     assert.ok(buckets.length >= 1 && buckets.length <= 2, `two trigrams, buckets ${buckets}`);
-    // Those of the candidates only: hash collisions make a few in a tree this small.
-    const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
-    const parts = got.files.filter(isPart);
-    const allParts = fs.readdirSync(path.join(work, 'split', fresh.context.PARTSFOLDER)).filter(isPart);
-    assert.ok(parts.length >= 1 && parts.length < allParts.length / 2, `parts loaded: ${parts} of ${allParts}`);
-    // A query without a trigram checks every entry; all of Many's parts.
+    const isCaptions = (file) => /^c\d+\.js$/.test(file);
+    const allCaptions = fs.readdirSync(path.join(work, 'split', fresh.context.PARTSFOLDER)).filter(isCaptions);
+    assert.ok(allCaptions.length >= 3, `${allCaptions}`);
+    assert.deepEqual(got.files.filter(isCaptions), [fresh.context.lookupCaptionFile(got.results[0][0])]);
+    // A query without a character checks every entry, in every file of captions.
     const every = await fresh.query('?');
     assert.equal(every.results.length, fresh.context.lookupInfo.nodes);
-    assert.ok(every.files.filter((file) => /^\d+\.\d+\.js$/.test(file)).length >= 3, 'the parts of Many');
+    assert.equal(new Set(fresh.asked.filter(isCaptions)).size, allCaptions.length);
   });
 });

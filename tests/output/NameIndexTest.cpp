@@ -1,5 +1,6 @@
 // The index of a split page's names: where each node stands, which buckets
 // list it, and the same index however little of it waits in memory.
+#include "output/page/Big5.h"
 #include "output/page/Escaping.h"
 #include "output/parts/NameIndex.h"
 #include "output/files/OutputFolder.h"
@@ -133,7 +134,60 @@ struct ReadIndex {
     std::map<std::pair<char32_t, char32_t>, bool> ownList;
     std::map<std::uint32_t, std::vector<std::uint32_t>> overflow;
     std::map<std::string, std::string> pairsDescription;
+    // Each node's caption and each folder's name as the files of captions
+    // and of folders give them, in UTF-8.
+    std::map<std::uint32_t, std::string> captions;
+    std::map<std::int64_t, std::string> folderNames;
 };
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The lines of a string literal's body as a script's engine reads it
+// (\\, \", \n, \uXXXX with surrogate pairs), in UTF-8.
+std::vector<std::string> LiteralLines(std::string_view body)
+{
+    std::vector<std::string> lines(1);
+    char32_t high = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\') {
+            lines.back() += body[i];
+            continue;
+        }
+        const char next = body.at(++i);
+        if (next == 'n') {
+            lines.emplace_back();
+        } else if (next == 'u') {
+            const auto unit = static_cast<char32_t>(std::stoul(std::string(body.substr(i + 1, 4)), nullptr, 16));
+            i += 4;
+            if (unit >= 0xD800 && unit < 0xDC00)
+                high = unit;
+            else
+                AppendUtf8(lines.back(), high ? 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00) : unit);
+            if (unit < 0xD800 || unit >= 0xDC00)
+                high = 0;
+        } else {
+            lines.back() += next;
+        }
+    }
+    return lines;
+}
 
 // Each chunk's file by the chunks' table, which says how many each bucket has,
 // how many nodes they hold and where each begins.
@@ -174,10 +228,18 @@ protected:
             ReadBuckets(file, names, "x", "Overflow", overflow, index.overflow, overflowChunks);
         }
         ReadKeys(file, names, index);
-        const std::regex call("^search(Nodes|Folders)\\((\\d+), \"([^\"]*)\"\\)\r\n$");
+        const std::regex call("^search(Nodes|Folders)\\((\\d+), \"([^\"]*)\"(?:, \"((?:[^\"\\\\]|\\\\.)*)\")?\\)\r\n$");
+        const std::regex captions("^searchCaptions\\((\\d+), \"((?:[^\"\\\\]|\\\\.)*)\"\\)\r\n$");
         for (const std::string& name : names) {
-            const std::string content = file(name);
+            const std::string content = DecodeBig5(file(name));
             std::smatch match;
+            if (std::regex_match(content, match, captions)) {
+                EXPECT_EQ(name, "c" + match[1].str() + ".js");
+                auto node = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::stoul(match[1]) * limits.captionNodes));
+                for (const std::string& caption : LiteralLines(match[2].str()))
+                    index.captions[node++] = caption;
+                continue;
+            }
             if (!std::regex_match(content, match, call))
                 continue;
             const auto part = static_cast<std::uint32_t>(std::stoul(match[2]));
@@ -193,8 +255,12 @@ protected:
             } else {
                 const std::vector<std::uint64_t> pairs = Numbers(match[3].str());
                 std::int64_t id = std::max<std::int64_t>(1, part * static_cast<std::int64_t>(limits.foldersPerPart));
-                for (std::size_t i = 0; i + 1 < pairs.size(); i += 2, ++id)
+                const std::vector<std::string> folderNames = LiteralLines(match[4].str());
+                EXPECT_EQ(folderNames.size() * 2, pairs.size()) << name << ": a name a folder";
+                for (std::size_t i = 0; i + 1 < pairs.size(); i += 2, ++id) {
                     index.folders[id] = {id - static_cast<std::int64_t>(pairs[i]), pairs[i + 1]};
+                    index.folderNames[id] = folderNames.at(i / 2);
+                }
             }
         }
         return index;
@@ -362,6 +428,44 @@ TEST_F(NameIndexTest, EveryNodeStandsInItsFolderAtItsPositionInTreeOrder)
     const std::vector<std::string> names = FolderEntries(m_tree.path(m_parts.name()));
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == 'n'; }), 3) << "three nodes a part";
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == 'f'; }), 3) << "folders 1, 2-3, 4";
+}
+
+TEST_F(NameIndexTest, GivesEachCaptionAndEachFoldersNameAsTheyShow)
+{
+    // Names that the literal must escape, that Big5 carries or cannot, and
+    // one of two code units; files of two captions, parts of two folders.
+    NameIndexLimits limits{3, 2, 24576, 1 << 20};
+    limits.captionNodes = 2;
+    NameIndex index(m_parts, AsciiFold, 2, limits);
+    PartsAndIndex parts(m_parts, PartLimits{2, 0}, index);
+    const LinkPrefix link("");
+    const std::vector<std::string> files{"a\\b\".txt", "\xe5\xa0\xb1\xe5\x91\x8a.doc", "caf\xc3\xa9", "\xf0\x9d\x92\xb3 x", "tab\there", " end "};
+    parts.beginFolder(1, "W\"o\\rk");
+    parts.beginFolder(2, "\xe6\x96\x87\xe4\xbb\xb6");
+    for (const std::string& name : files)
+        parts.addFile(name, link);
+    parts.endFolder();
+    parts.endFolder();
+    parts.beginFolder(1, "Top");
+    parts.endFolder();
+    index.finish();
+    const ReadIndex read = this->read(limits);
+    const auto shown = [](std::string_view raw, bool folder) {
+        std::u32string text;
+        AppendShownCaption(text, raw);
+        std::string utf8 = folder ? "{" : "";
+        for (const char32_t c : text)
+            AppendUtf8(utf8, c);
+        return folder ? utf8 + "}" : utf8;
+    };
+    std::map<std::uint32_t, std::string> captions{{1, shown("W\"o\\rk", true)}, {2, shown("\xe6\x96\x87\xe4\xbb\xb6", true)}};
+    for (std::uint32_t i = 0; i < files.size(); ++i)
+        captions[3 + i] = shown(files[i], false);
+    captions[9] = "{Top}";
+    EXPECT_EQ(read.captions, captions);
+    const std::map<std::int64_t, std::string> folderNames{{1, "W\"o\\rk"}, {2, "\xe6\x96\x87\xe4\xbb\xb6"}, {3, "Top"}};
+    EXPECT_EQ(read.folderNames, folderNames);
+    EXPECT_EQ(read.description.at("captionNodes"), "2");
 }
 
 TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
