@@ -79,6 +79,7 @@ NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entrie
     , m_entriesPerPart(std::max<std::size_t>(entriesPerPart, 1))
     , m_limits(limits)
     , m_trigrams(folder, "s", "searchBucket", {limits.pendingPostings, limits.chunkCharacters}, m_stop)
+    , m_quads(folder, "u", "searchQuad", {limits.pendingPostings, limits.chunkCharacters}, m_stop)
     , m_pairs(folder, {limits.pairKeys, limits.inlineNodes, 64, 1024, {limits.pendingPostings, limits.chunkCharacters}}, m_stop)
 {
     m_limits.nodesPerPart = std::max<std::size_t>(m_limits.nodesPerPart, 1);
@@ -89,6 +90,21 @@ NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entrie
 
 // No caption holds U+0000: a character alone is the pair (c, 0).
 std::uint32_t NameIndex::PairHash(char32_t a, char32_t b) { return TrigramHash(a, b, 0); }
+
+std::uint32_t NameIndex::QuadHash(char32_t a, char32_t b, char32_t c, char32_t d)
+{
+    std::uint32_t h = 2166136261u;
+    for (const char32_t code : {a, b, c, d}) {
+        h ^= static_cast<std::uint32_t>(code);
+        h *= 16777619u;
+    }
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
 
 std::uint32_t NameIndex::TrigramHash(char32_t a, char32_t b, char32_t c)
 {
@@ -126,6 +142,7 @@ void NameIndex::chooseBuckets(std::uint64_t entries)
         count *= 2;
     m_bucketCount = count;
     m_trigrams.resize(count);
+    m_quads.resize(count);
 }
 
 void NameIndex::expectEntries(std::uint64_t entries)
@@ -255,6 +272,8 @@ void NameIndex::addPostings()
         chooseBuckets(0);
     for (std::size_t i = 0; i + 2 < text.size(); ++i)
         m_trigrams.add(TrigramHash(text[i], text[i + 1], text[i + 2]) & (m_bucketCount - 1), m_lastNode);
+    for (std::size_t i = 0; i + 3 < text.size(); ++i)
+        m_quads.add(QuadHash(text[i], text[i + 1], text[i + 2], text[i + 3]) & (m_bucketCount - 1), m_lastNode);
     for (std::size_t i = 0; i < text.size(); ++i) {
         m_pairs.add(text[i], 0, m_lastNode);
         if (i + 1 < text.size())
@@ -271,13 +290,15 @@ void NameIndex::finish()
     if (m_bucketCount == 0)
         chooseBuckets(0);
     m_trigrams.finish();
+    m_quads.finish();
     m_pairs.finish();
     m_folder.write("pairs.js", "searchPairs({" + m_pairs.description() + "})\r\n", m_stop);
     m_folder.write("index.js",
                    "searchIndex({buckets: " + std::to_string(m_bucketCount) + ", nodes: " + std::to_string(m_lastNode)
                        + ", folders: " + std::to_string(m_lastFolder) + ", nodesPerPart: " + std::to_string(m_limits.nodesPerPart)
                        + ", foldersPerPart: " + std::to_string(m_limits.foldersPerPart) + ", entriesPerPart: " + std::to_string(m_entriesPerPart)
-                       + ", captionNodes: " + std::to_string(m_limits.captionNodes) + ", chunks: \"" + m_trigrams.table() + "\"})\r\n",
+                       + ", captionNodes: " + std::to_string(m_limits.captionNodes) + ", chunks: \"" + m_trigrams.table() + "\", quadChunks: \""
+                       + m_quads.table() + "\"})\r\n",
                    m_stop);
 }
 

@@ -45,16 +45,20 @@ struct NameIndexLimits {
 //
 // Each trigram (three characters) of an entry's caption, folded, hashes to
 // one of BUCKETS buckets, which list in tree order the nodes with a trigram
-// of that hash; each character and each pair of characters that follow one
+// of that hash, and so does each run of four characters to as many buckets
+// of its own (numbers, whose trigrams most names share, differ there); each
+// character and each pair of characters that follow one
 // another has its exact list (PairLists). A query takes the nodes that the
 // rarest of its lists all hold, then checks them against the captions
 // themselves, but for a query of one character or one pair, whose list
 // holds its results. All files are plain scripts of ASCII:
 //
 //   searchIndex({buckets: 512, nodes: 1000001, folders: 50000,
-//                nodesPerPart: 16384, foldersPerPart: 4096, entriesPerPart: 5000,
-//                chunks: "NUMBERS"})                in "index.js"
+//                nodesPerPart: 16384, foldersPerPart: 512, entriesPerPart: 5000,
+//                captionNodes: 256, chunks: "NUMBERS", quadChunks: "NUMBERS"})
+//                                                   in "index.js"
 //   searchBucket(B, C, FIRST, K, "BITS", COUNT)     in "sB.C.js"
+//   searchQuad(B, C, FIRST, K, "BITS", COUNT)       in "uB.C.js"
 //   searchPairs({groups: 64, inline: 16, overflow: 0, chunks: ""})   in "pairs.js"
 //   searchNodes(P, "NUMBERS")                       in "nP.js"
 //   searchFolders(P, "NUMBERS", "NAMES")            in "fP.js"
@@ -106,6 +110,8 @@ public:
     // The bucket of a trigram of folded characters, and the hash of a pair
     // (b 0 for a character alone).
     static std::uint32_t TrigramHash(char32_t a, char32_t b, char32_t c);
+    // The bucket of four characters that follow one another, among as many.
+    static std::uint32_t QuadHash(char32_t a, char32_t b, char32_t c, char32_t d);
     static std::uint32_t PairHash(char32_t a, char32_t b);
     // A caption's characters as the index compares them, folded in place.
     static void FoldForIndex(std::u32string& shown, CaseFold fold);
@@ -157,6 +163,7 @@ private:
 
     std::uint32_t m_bucketCount = 0;
     BucketFiles m_trigrams;
+    BucketFiles m_quads;
     PairLists m_pairs;
     std::u32string m_text; // the entry's caption under way
 };

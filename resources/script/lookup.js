@@ -4,7 +4,8 @@
 // same order.
 //
 // Each trigram of a caption, folded, hashes to a bucket, whose chunks list
-// the nodes (numbered in tree order) with such a trigram; each character
+// the nodes (numbered in tree order) with such a trigram, and so does each
+// run of four characters to a bucket of its own; each character
 // and each pair of characters has the exact list of the nodes that hold
 // it. A query walks the chunks of its rarest list in order and keeps the
 // nodes that the next rarest list too, loading only the chunks of theirs
@@ -35,6 +36,7 @@ var lookupPairsInfo = null;
 // the overflow's are lists from their descriptions; each key's (a
 // character, or a pair) comes from its group's file, kept by group.
 var lookupTrigramLists = [];
+var lookupQuadLists = [];
 var lookupOverflowLists = [];
 var lookupGroups = {};
 // The chunks' statements' arguments, by file, in the order they came: a
@@ -51,6 +53,8 @@ var LOOKUP_DECODED = 1 << 21;
 // The candidates come from the rarest of a query's lists, sifted by at most
 // so many: a caption's check decides the rest.
 var LOOKUP_LISTS = 6;
+// A list that holds this share of the nodes or more sifts none.
+var LOOKUP_DENSE = 0.5;
 var LOOKUP_BATCH = 4096;
 var lookupNodeParts = {};
 var lookupFolderParts = {};
@@ -143,11 +147,14 @@ function lookupChunkNodes(first, riceBits, bits, count) {
   return nodes;
 }
 
-function lookupHash(a, b, c) {
+function lookupHash(a, b, c, d) {
   var h = 2166136261;
   h = Math.imul(h ^ a, 16777619);
   h = Math.imul(h ^ b, 16777619);
   h = Math.imul(h ^ c, 16777619);
+  if (d !== undefined) {
+    h = Math.imul(h ^ d, 16777619);
+  }
   h = Math.imul(h ^ (h >>> 16), 0x85ebca6b);
   h = Math.imul(h ^ (h >>> 13), 0xc2b2ae35);
   return (h ^ (h >>> 16)) >>> 0;
@@ -161,14 +168,14 @@ function lookupQueryPieces(query) {
   });
 }
 
-// The hashes of the query's trigrams.
-function lookupQueryTrigrams(query) {
+// The hashes of the query's trigrams, or of its runs of four characters.
+function lookupQueryGrams(query, four) {
   var hashes = [];
   var pieces = lookupQueryPieces(query);
   for (var p = 0; p < pieces.length; p++) {
     var keys = pieces[p];
-    for (var k = 0; k + 2 < keys.length; k++) {
-      hashes.push(lookupHash(keys[k], keys[k + 1], keys[k + 2]));
+    for (var k = 0; k + (four ? 3 : 2) < keys.length; k++) {
+      hashes.push(lookupHash(keys[k], keys[k + 1], keys[k + 2], four ? keys[k + 3] : undefined));
     }
   }
   return hashes;
@@ -238,6 +245,7 @@ function lookupReadList(file, numbers, at) {
 function lookupSetInfo(info) {
   lookupInfo = info;
   lookupTrigramLists = lookupListsOf('s', info.buckets, info.chunks);
+  lookupQuadLists = lookupListsOf('u', info.buckets, info.quadChunks);
   lookupLoaded('index.js');
 }
 
@@ -553,7 +561,10 @@ function lookupQuery(query, pieces, found, finished, want) {
     lookupLoad('pairs.js', lookupGoOn(run, function () {
       var groups = keys.map(function (key) { return 'k' + lookupGroupOf(key) + '.js'; });
       lookupLoadAll(groups, lookupGoOn(run, function () {
-        lookupStart(run, keys, lookupBucketsOf(lookupQueryTrigrams(query), lookupInfo.buckets));
+        var buckets = lookupBucketsOf(lookupQueryGrams(query, false), lookupInfo.buckets);
+        var quads = lookupBucketsOf(lookupQueryGrams(query, true), lookupInfo.buckets);
+        lookupStart(run, keys, buckets.map(function (bucket) { return lookupTrigramLists[bucket]; })
+          .concat(quads.map(function (bucket) { return lookupQuadLists[bucket]; })));
       }));
     }));
   }));
@@ -575,17 +586,18 @@ function lookupGoOn(run, next) {
   };
 }
 
-// The rarest list gives the candidates, the next rarest sift them. A key
-// that no caption holds, or a trigram's empty bucket, leaves none. A query
-// of one piece that is one character or one pair has its results in its
-// list, and their count.
+// The rarest list gives the candidates, the next rarest sift them, but not
+// those that hold half the nodes or more, which would load much to drop
+// few: the captions' check drops those. A key that no caption holds, or an
+// empty bucket, leaves none. A query of one piece that is one character or
+// one pair has its results in its list, and their count.
 function lookupStart(run, keys, buckets) {
   var lists = [];
   for (var k = 0; k < keys.length; k++) {
     lists.push(lookupKeyList(keys[k]));
   }
   for (var b = 0; b < buckets.length; b++) {
-    lists.push(lookupTrigramLists[buckets[b]].count ? lookupTrigramLists[buckets[b]] : null);
+    lists.push(buckets[b].count ? buckets[b] : null);
   }
   run.candidates = [];
   if (lists.indexOf(null) >= 0) {
@@ -595,7 +607,12 @@ function lookupStart(run, keys, buckets) {
     return;
   }
   lists.sort(function (a, c) { return a.count - c.count; });
-  run.lists = lists.slice(0, LOOKUP_LISTS);
+  run.lists = [lists[0]];
+  for (var i = 1; i < lists.length && run.lists.length < LOOKUP_LISTS; i++) {
+    if (lists[i].count < LOOKUP_DENSE * lookupInfo.nodes) {
+      run.lists.push(lists[i]);
+    }
+  }
   var piece = run.pieces.length === 1 && typeof run.pieces[0] === 'string' ? Array.from(run.pieces[0]).length : 0;
   if (piece > 0 && piece <= 2 && lists[0].exact) {
     run.total = lists[0].count;
@@ -1149,6 +1166,9 @@ window.searchPairs = lookupSetPairs;
 window.searchKeys = lookupSetKeys;
 window.searchBucket = function (bucket, chunk, first, riceBits, bits, count) {
   lookupSetChunk('s' + bucket + '.' + chunk + '.js', first, riceBits, bits, count);
+};
+window.searchQuad = function (bucket, chunk, first, riceBits, bits, count) {
+  lookupSetChunk('u' + bucket + '.' + chunk + '.js', first, riceBits, bits, count);
 };
 window.searchList = function (list, chunk, first, riceBits, bits, count) {
   lookupSetChunk('q' + list + '.' + chunk + '.js', first, riceBits, bits, count);

@@ -23,7 +23,7 @@ const countOf = (status) => Number(status.replace(/,/g, '').split(' ')[0]);
 
 // The list's results drawn and the status, once it no longer says it is loading.
 async function shown(page) {
-  await page.waitForFunction((loading) => !document.querySelector('[role=status]').textContent.includes(loading), LOADING);
+  await page.waitForFunction((loading) => !document.querySelector('[role=status]').textContent.includes(loading), LOADING, { polling: 20 });
   return page.evaluate(() => ({
     status: document.querySelector('[role=status]').textContent,
     options: [...document.querySelectorAll('[role=option]')]
@@ -123,7 +123,7 @@ describe('the search of a split page with its index', { skip: program ? false : 
     await split.page.waitForFunction((loading) => {
       const status = document.querySelector('[role=status]').textContent;
       return /^\u81f3\u5c11 1 /.test(status) && status.includes(loading);
-    }, LOADING);
+    }, LOADING, { polling: 20 });
     release();
     const done = await shown(split.page);
     const one = await rig.open(1, 'one/page.html');
@@ -149,7 +149,7 @@ describe('the search of a split page with its index', { skip: program ? false : 
     }
     await shown(split.page);
     await split.page.waitForFunction((rows) => document.querySelector('[role=option][aria-selected=true]')
-      ?.getAttribute('aria-posinset') === String(rows + 1), first);
+      ?.getAttribute('aria-posinset') === String(rows + 1), first, { polling: 20 });
     assert.equal(await active(split.page), await active(one.page));
     // End goes to the last loaded and loads more, until there are no more.
     for (let presses = 0; presses < 10 && AT_LEAST.test((await shown(split.page)).status); presses++) {
@@ -167,10 +167,16 @@ describe('the search of a split page with its index', { skip: program ? false : 
     const count = (await shown(one.page)).status;
     assert.equal((await shown(split.page)).status, count);
     const total = countOf(count);
-    for (let scrolls = 0; scrolls < 20 && await keptRows(split.page) < total; scrolls++) {
+    for (let scrolls = 0; scrolls < 20; scrolls++) {
       const before = await keptRows(split.page);
-      await split.page.evaluate(() => { const list = document.querySelector('[role=listbox]'); list.scrollTop = list.scrollHeight; });
-      await split.page.waitForFunction((rows) => document.querySelector('[role=listbox] > div').offsetHeight / 36 > rows, before);
+      if (before >= total) break;
+      // A page not drawn at the moment gets its scroll event later: it is sent at once.
+      await split.page.evaluate(() => {
+        const list = document.querySelector('[role=listbox]');
+        list.scrollTop = list.scrollHeight;
+        list.dispatchEvent(new Event('scroll'));
+      });
+      await split.page.waitForFunction((rows) => document.querySelector('[role=listbox] > div').offsetHeight / 36 > rows, before, { polling: 20 });
     }
     assert.equal(await keptRows(split.page), total);
     assert.equal((await shown(split.page)).status, count);
@@ -189,7 +195,8 @@ describe('the search of a split page with its index', { skip: program ? false : 
     });
     const listening = typeKeys(split.page, 'report');
     // The pause comes while the captions wait: the region says what is known.
-    await split.page.waitForFunction((loading) => document.querySelector('[role=search] [aria-live=polite]').textContent.includes(loading), LOADING);
+    await split.page.waitForFunction((loading) => document.querySelector('[role=search] [aria-live=polite]').textContent.includes(loading), LOADING,
+      { polling: 20 });
     release();
     const got = await listening;
     assert.match(got.status, AT_LEAST);

@@ -174,15 +174,17 @@ describe('the search through a split page\'s index', () => {
     const chunked = openSplit('chunked');
     // Every list sifts: the common ones too.
     chunked.context.LOOKUP_LISTS = 100;
+    chunked.context.LOOKUP_DENSE = 2;
     const got = await chunked.query('item 017 report');
     assert.equal(got.results.length, 1);
     const loaded = {};
     for (const file of got.files) {
-      const match = /^([sq]\d+)\.(\d+)\.js$/.exec(file);
+      const match = /^([squ]\d+)\.(\d+)\.js$/.exec(file);
       if (match) (loaded[match[1]] ||= new Set()).add(match[2]);
     }
     const context = chunked.context;
-    const lists = [...context.lookupTrigramLists, ...Object.values(context.lookupGroups).flatMap((group) => [...group.values()])];
+    const lists = [...context.lookupTrigramLists, ...context.lookupQuadLists,
+      ...Object.values(context.lookupGroups).flatMap((group) => [...group.values()])];
     const chunks = (file) => lists.find((list) => list.file === file).firsts.length;
     const densest = Object.keys(loaded).sort((a, b) => chunks(b) - chunks(a));
     assert.ok(chunks(densest[0]) >= 8, `the densest list loaded has ${chunks(densest[0])} chunks`);

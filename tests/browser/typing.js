@@ -40,7 +40,8 @@ function typeAndListen([texts, loading]) {
         setTimeout(() => resolve({ shown, said, status: status.textContent }), 0);
         return;
       }
-      requestAnimationFrame(check);
+      // Not by frames: a page not drawn at the moment gets none.
+      setTimeout(check, 10);
     };
     check();
   });

@@ -126,6 +126,7 @@ struct ReadIndex {
     std::map<std::uint32_t, Location> nodes;
     std::map<std::int64_t, Location> folders;
     std::map<std::uint32_t, std::vector<std::uint32_t>> buckets; // every chunk's nodes, in order
+    std::map<std::uint32_t, std::vector<std::uint32_t>> quads;   // the buckets of four characters
     std::map<std::uint32_t, std::vector<Chunk>> chunks;
     // Each character's and pair's nodes ((c, 0) for a character alone),
     // whether its group's file lists them or a list of its own; the
@@ -221,6 +222,9 @@ protected:
         index.pairsDescription = Description(file("pairs.js"));
         const std::vector<std::string> names = FolderEntries(tree.path(parts.name()));
         ReadBuckets(file, names, "s", "Bucket", index.description, index.buckets, index.chunks);
+        std::map<std::string, std::string> quads{{"chunks", index.description.at("quadChunks")}, {"buckets", index.description.at("buckets")}};
+        std::map<std::uint32_t, std::vector<Chunk>> quadChunks;
+        ReadBuckets(file, names, "u", "Quad", quads, index.quads, quadChunks);
         if (index.pairsDescription.at("overflow") != "0") {
             std::map<std::string, std::string> overflow{{"chunks", index.pairsDescription.at("chunks")},
                                                         {"buckets", index.pairsDescription.at("overflow")}};
@@ -468,7 +472,7 @@ TEST_F(NameIndexTest, GivesEachCaptionAndEachFoldersNameAsTheyShow)
     EXPECT_EQ(read.description.at("captionNodes"), "2");
 }
 
-TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
+TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOrFourCharactersOfItsHash)
 {
     const NameIndexLimits limits;
     NameIndex index(m_parts, AsciiFold, 2, limits);
@@ -476,17 +480,27 @@ TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
     const ReadIndex read = this->read(limits);
 
     // Captions as the search compares them: folded, a folder's in braces;
-    // "z" is too short for a trigram.
+    // "z" is too short for either.
     const std::map<std::uint32_t, std::u32string> captions{{1, U"{work}"}, {2, U"{img}"},      {3, U"{old}"}, {4, U"b.png"},
                                                            {5, U"a.txt"},  {6, U"report.txt"}, {7, U"{top}"}, {8, U"z"}};
-    std::map<std::uint32_t, std::set<std::uint32_t>> expected;
-    for (const auto& [node, caption] : captions)
+    const std::uint32_t mask = index.bucketCount() - 1;
+    std::map<std::uint32_t, std::set<std::uint32_t>> trigrams;
+    std::map<std::uint32_t, std::set<std::uint32_t>> quads;
+    for (const auto& [node, caption] : captions) {
         for (std::size_t i = 0; i + 2 < caption.size(); ++i)
-            expected[NameIndex::TrigramHash(caption[i], caption[i + 1], caption[i + 2]) & (index.bucketCount() - 1)].insert(node);
-    std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
-    for (const auto& [bucket, nodes] : expected)
-        lists[bucket].assign(nodes.begin(), nodes.end());
-    EXPECT_EQ(read.buckets, lists);
+            trigrams[NameIndex::TrigramHash(caption[i], caption[i + 1], caption[i + 2]) & mask].insert(node);
+        for (std::size_t i = 0; i + 3 < caption.size(); ++i)
+            quads[NameIndex::QuadHash(caption[i], caption[i + 1], caption[i + 2], caption[i + 3]) & mask].insert(node);
+    }
+    const auto lists = [](const std::map<std::uint32_t, std::set<std::uint32_t>>& sets) {
+        std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
+        for (const auto& [bucket, nodes] : sets)
+            lists[bucket].assign(nodes.begin(), nodes.end());
+        return lists;
+    };
+    EXPECT_EQ(read.buckets, lists(trigrams));
+    EXPECT_EQ(read.quads, lists(quads));
+    EXPECT_NE(NameIndex::QuadHash('w', 'o', 'r', 'k'), NameIndex::QuadHash('k', 'r', 'o', 'w')) << "the order counts";
 }
 
 // The captions of WriteTree as the index compares them.
