@@ -37,9 +37,10 @@ PartLimits SplitLimits()
 }
 
 // How the search's index is cut; CORVASEL_INDEX_CHUNK sets the characters a
-// bucket's chunk holds lower, and CORVASEL_INDEX_BLOCK the nodes a block of
-// the pairs' buckets holds, so that a test's small index is cut as a large
-// one would be.
+// bucket's chunk holds lower, CORVASEL_INDEX_INLINE the nodes a character or
+// pair lists before it has a list of its own and CORVASEL_INDEX_CAPTIONS the
+// captions a file of them holds, so that a test's small index is cut as a
+// large one would be.
 NameIndexLimits IndexLimits()
 {
     NameIndexLimits limits;
@@ -51,7 +52,8 @@ NameIndexLimits IndexLimits()
         }
     };
     setFrom("CORVASEL_INDEX_CHUNK", limits.chunkCharacters);
-    setFrom("CORVASEL_INDEX_BLOCK", limits.pairBlockNodes);
+    setFrom("CORVASEL_INDEX_INLINE", limits.inlineNodes);
+    setFrom("CORVASEL_INDEX_CAPTIONS", limits.captionNodes);
     return limits;
 }
 

@@ -183,16 +183,21 @@ void BucketFiles::writeChunkText(std::uint32_t index)
 std::string BucketFiles::table() const
 {
     std::string table;
-    for (const Bucket& bucket : m_buckets) {
-        AppendNumber(table, bucket.firsts.size());
-        AppendNumber(table, bucket.count);
-        std::uint32_t before = 0;
-        for (const std::uint32_t first : bucket.firsts) {
-            AppendNumber(table, first - before);
-            before = first;
-        }
-    }
+    for (std::uint32_t bucket = 0; bucket < count(); ++bucket)
+        appendTable(table, bucket);
     return table;
+}
+
+void BucketFiles::appendTable(std::string& out, std::uint32_t bucket) const
+{
+    const Bucket& listed = m_buckets[bucket];
+    AppendNumber(out, listed.firsts.size());
+    AppendNumber(out, listed.count);
+    std::uint32_t before = 0;
+    for (const std::uint32_t first : listed.firsts) {
+        AppendNumber(out, first - before);
+        before = first;
+    }
 }
 
 } // namespace corvasel

@@ -52,6 +52,8 @@ public:
     // Writes every bucket's numbers and ends its last chunk.
     void finish();
     std::string table() const;
+    // One bucket's part of the table.
+    void appendTable(std::string& out, std::uint32_t bucket) const;
 
     // A number in base 32, the low digits first, a digit "A".."Z" "a".."f"
     // ending it and "g".."z" "0".."9" "-" "_" going on to the next digit.

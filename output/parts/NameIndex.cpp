@@ -1,6 +1,7 @@
 #include "NameIndex.h"
 
 #include "BucketFiles.h"
+#include "output/page/Big5.h"
 #include "output/page/Escaping.h"
 #include "PartFolder.h"
 
@@ -14,13 +15,55 @@ namespace {
 // Enough that a small tree's query still loads few of its parts.
 constexpr std::uint32_t MinBuckets = 64;
 constexpr std::uint32_t MaxBuckets = 65536;
-// Pairs are fewer than trigrams, but a small tree still has hundreds.
-constexpr std::uint32_t MinPairBuckets = 1024;
-constexpr std::uint32_t MaxPairBuckets = 8192;
 // About this many trigrams a name: what the bucket count is chosen for.
 constexpr std::uint64_t PostingsPerEntry = 12;
 
 void AppendNumber(std::string& out, std::uint64_t value) { BucketFiles::AppendNumber(out, value); }
+
+std::string Utf8Of(char32_t c)
+{
+    std::string text;
+    if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (c & 0x3F));
+    return text;
+}
+
+void AppendEscape(std::string& out, std::uint32_t unit)
+{
+    constexpr std::string_view Hex = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += Hex[(unit >> shift) & 15];
+}
+
+// Shown text as the body of a string literal in a Big5 script.
+void AppendShownLiteral(std::string& out, const std::u32string& shown)
+{
+    for (const char32_t c : shown) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c >= 0x80 && Big5CanEncode(c)) {
+            AppendBig5(out, Utf8Of(c));
+        } else if (c < 0x10000) {
+            AppendEscape(out, c);
+        } else {
+            AppendEscape(out, 0xD800 + ((c - 0x10000) >> 10));
+            AppendEscape(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+}
 
 std::uint64_t ZigZag(std::int64_t value)
 {
@@ -36,16 +79,32 @@ NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entrie
     , m_entriesPerPart(std::max<std::size_t>(entriesPerPart, 1))
     , m_limits(limits)
     , m_trigrams(folder, "s", "searchBucket", {limits.pendingPostings, limits.chunkCharacters}, m_stop)
-    , m_pairs(folder, "p", "searchPair", {std::max<std::size_t>(limits.pendingPostings / 4, 1), limits.chunkCharacters}, m_stop)
+    , m_quads(folder, "u", "searchQuad", {limits.pendingPostings, limits.chunkCharacters}, m_stop)
+    , m_pairs(folder, {limits.pairKeys, limits.inlineNodes, 64, 1024, {limits.pendingPostings, limits.chunkCharacters}}, m_stop)
 {
     m_limits.nodesPerPart = std::max<std::size_t>(m_limits.nodesPerPart, 1);
     m_limits.foldersPerPart = std::max<std::size_t>(m_limits.foldersPerPart, 1);
+    m_limits.captionNodes = std::max<std::size_t>(m_limits.captionNodes, 1);
     m_limits.postingsPerBucket = std::max<std::size_t>(m_limits.postingsPerBucket, 1);
-    m_limits.pairBlockNodes = std::max<std::size_t>(m_limits.pairBlockNodes, 1);
 }
 
 // No caption holds U+0000: a character alone is the pair (c, 0).
 std::uint32_t NameIndex::PairHash(char32_t a, char32_t b) { return TrigramHash(a, b, 0); }
+
+std::uint32_t NameIndex::QuadHash(char32_t a, char32_t b, char32_t c, char32_t d)
+{
+    std::uint32_t h = 2166136261u;
+    for (const char32_t code : {a, b, c, d}) {
+        h ^= static_cast<std::uint32_t>(code);
+        h *= 16777619u;
+    }
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
 
 std::uint32_t NameIndex::TrigramHash(char32_t a, char32_t b, char32_t c)
 {
@@ -83,12 +142,7 @@ void NameIndex::chooseBuckets(std::uint64_t entries)
         count *= 2;
     m_bucketCount = count;
     m_trigrams.resize(count);
-    // A pair's bucket lists blocks of nodes: about as many buckets as
-    // blocks, so that a rare pair shares its bucket with few others.
-    std::uint32_t pairs = MinPairBuckets;
-    while (pairs < MaxPairBuckets && std::uint64_t{pairs} * m_limits.pairBlockNodes < entries)
-        pairs *= 2;
-    m_pairs.resize(pairs);
+    m_quads.resize(count);
 }
 
 void NameIndex::expectEntries(std::uint64_t entries)
@@ -101,7 +155,7 @@ void NameIndex::beginFolder(std::int64_t id, std::string_view leafName)
 {
     const std::int64_t parent = m_open.empty() ? 0 : m_open.back().id;
     const std::uint32_t position = m_open.empty() ? m_topEntries++ : m_open.back().entries++;
-    addFolder(id, parent, position);
+    addFolder(id, parent, position, leafName);
     m_text.assign(1, U'{');
     AppendShownCaption(m_text, leafName);
     m_text += U'}';
@@ -123,6 +177,7 @@ void NameIndex::addEntry(std::int64_t folder, std::uint32_t position)
 {
     ++m_lastNode;
     addNode(folder, position);
+    addCaption();
     FoldForIndex(m_text, m_fold);
     addPostings();
 }
@@ -162,13 +217,18 @@ void NameIndex::writeNodesPart()
     m_nodesPart = static_cast<std::uint32_t>(m_lastNode / m_limits.nodesPerPart);
 }
 
-void NameIndex::addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position)
+void NameIndex::addFolder(std::int64_t id, std::int64_t parent, std::uint32_t position, std::string_view leafName)
 {
     if (static_cast<std::uint64_t>(id) / m_limits.foldersPerPart != m_foldersPart)
         writeFoldersPart();
     m_foldersPart = static_cast<std::uint32_t>(static_cast<std::uint64_t>(id) / m_limits.foldersPerPart);
+    if (!m_folders.empty())
+        m_folderNames += "\\n";
     AppendNumber(m_folders, static_cast<std::uint64_t>(id - parent));
     AppendNumber(m_folders, position);
+    std::u32string shown;
+    AppendShownCaption(shown, leafName);
+    AppendShownLiteral(m_folderNames, shown);
     m_lastFolder = id;
 }
 
@@ -177,8 +237,32 @@ void NameIndex::writeFoldersPart()
     if (m_folders.empty())
         return;
     const std::string part = std::to_string(m_foldersPart);
-    m_folder.write("f" + part + ".js", "searchFolders(" + part + ", \"" + m_folders + "\")\r\n", m_stop);
+    m_folder.write("f" + part + ".js", "searchFolders(" + part + ", \"" + m_folders + "\", \"" + m_folderNames + "\")\r\n", m_stop);
     m_folders.clear();
+    m_folderNames.clear();
+}
+
+// The entry's caption as it shows, before it is folded, to the captions'
+// file of its node.
+void NameIndex::addCaption()
+{
+    const auto file = static_cast<std::uint32_t>(m_lastNode / m_limits.captionNodes);
+    if (file != m_captionsFile)
+        writeCaptions();
+    m_captionsFile = file;
+    if (m_captionCount++ > 0)
+        m_captions += "\\n";
+    AppendShownLiteral(m_captions, m_text);
+}
+
+void NameIndex::writeCaptions()
+{
+    if (m_captionCount == 0)
+        return;
+    const std::string file = std::to_string(m_captionsFile);
+    m_folder.write("c" + file + ".js", "searchCaptions(" + file + ", \"" + m_captions + "\")\r\n", m_stop);
+    m_captions.clear();
+    m_captionCount = 0;
 }
 
 void NameIndex::addPostings()
@@ -188,12 +272,12 @@ void NameIndex::addPostings()
         chooseBuckets(0);
     for (std::size_t i = 0; i + 2 < text.size(); ++i)
         m_trigrams.add(TrigramHash(text[i], text[i + 1], text[i + 2]) & (m_bucketCount - 1), m_lastNode);
-    const auto block = static_cast<std::uint32_t>(m_lastNode / m_limits.pairBlockNodes);
-    const std::uint32_t pairMask = m_pairs.count() - 1;
+    for (std::size_t i = 0; i + 3 < text.size(); ++i)
+        m_quads.add(QuadHash(text[i], text[i + 1], text[i + 2], text[i + 3]) & (m_bucketCount - 1), m_lastNode);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        m_pairs.add(PairHash(text[i], 0) & pairMask, block);
+        m_pairs.add(text[i], 0, m_lastNode);
         if (i + 1 < text.size())
-            m_pairs.add(PairHash(text[i], text[i + 1]) & pairMask, block);
+            m_pairs.add(text[i], text[i + 1], m_lastNode);
     }
 }
 
@@ -202,19 +286,19 @@ void NameIndex::finish()
     endRun();
     writeNodesPart();
     writeFoldersPart();
+    writeCaptions();
     if (m_bucketCount == 0)
         chooseBuckets(0);
     m_trigrams.finish();
+    m_quads.finish();
     m_pairs.finish();
-    m_folder.write("pairs.js",
-                   "searchPairs({buckets: " + std::to_string(m_pairs.count()) + ", block: " + std::to_string(m_limits.pairBlockNodes) + ", chunks: \""
-                       + m_pairs.table() + "\"})\r\n",
-                   m_stop);
+    m_folder.write("pairs.js", "searchPairs({" + m_pairs.description() + "})\r\n", m_stop);
     m_folder.write("index.js",
                    "searchIndex({buckets: " + std::to_string(m_bucketCount) + ", nodes: " + std::to_string(m_lastNode)
                        + ", folders: " + std::to_string(m_lastFolder) + ", nodesPerPart: " + std::to_string(m_limits.nodesPerPart)
                        + ", foldersPerPart: " + std::to_string(m_limits.foldersPerPart) + ", entriesPerPart: " + std::to_string(m_entriesPerPart)
-                       + ", chunks: \"" + m_trigrams.table() + "\"})\r\n",
+                       + ", captionNodes: " + std::to_string(m_limits.captionNodes) + ", chunks: \"" + m_trigrams.table() + "\", quadChunks: \""
+                       + m_quads.table() + "\"})\r\n",
                    m_stop);
 }
 

@@ -3,59 +3,68 @@
 // query's matches and finds what the search of the one page finds, in the
 // same order.
 //
-// Each trigram of a caption, folded, hashes to a bucket; a bucket's chunks
-// list the nodes (numbered in tree order) with such a trigram. A query
-// walks the chunks of its rarest trigram's bucket in order and keeps the
-// nodes that the other buckets list too, loading only the chunks of theirs
+// Each trigram of a caption, folded, hashes to a bucket, whose chunks list
+// the nodes (numbered in tree order) with such a trigram, and so does each
+// run of four characters to a bucket of its own; each character
+// and each pair of characters has the exact list of the nodes that hold
+// it. A query walks the chunks of its rarest list in order and keeps the
+// nodes that the next rarest list too, loading only the chunks of theirs
 // that cover those nodes; then checks each against its caption, which it
-// reads from the folder's part. A query without a trigram (its pieces
-// shorter than three) does the same with the buckets of its characters and
-// pairs of characters, which list blocks of nodes, and checks every node of
-// the blocks it keeps; one without a character checks every node.
+// reads from the index's files of captions, never from the folders' parts.
+// It stops once it has found a screen of results, and goes on as the reader
+// asks for more. A key that no caption holds ends it at once; a query of
+// one character or one pair knows its count from its list. One without a
+// character checks every node.
 
 var LOOKUP_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 // Files asked for at once while candidates are checked.
 var LOOKUP_LOADS = 8;
-// Candidates whose files are asked for ahead of the one being checked; fewer
-// until the first screen of results is found, so that it waits for little.
+// Candidates whose captions are asked for ahead of the one being checked:
+// about twice the results still wanted, within these.
 var LOOKUP_AHEAD = 256;
 var LOOKUP_FIRST_AHEAD = 32;
-var LOOKUP_FIRST_SCREEN = 50;
 // What the status adds to the count where a file the query needed could not
 // be loaded; while it runs, that it is loading.
 var LOOKUP_FAILED = '\u90e8\u5206\u8cc7\u6599\u7121\u6cd5\u8f09\u5165';
 
 var lookupDigit = null;
 var lookupInfo = null;
-// The trigrams' buckets and the pairs': per bucket, {count, firsts} (each
-// chunk's first number), from the description; per chunk ("B.C"), its
-// statement's arguments, decoded when a query needs it and kept decoded
-// while few others are.
-var lookupTrigrams = {file: 's', buckets: [], text: {}};
-var lookupPairs = {file: 'p', buckets: [], text: {}, block: 1};
+var lookupPairsInfo = null;
+// A list of nodes in tree order: {file, count, firsts, nodes}. Its chunk C
+// is the file FILE.C.js, firsts each chunk's first node; a key with few
+// nodes has them in nodes instead, always here. The trigrams' buckets and
+// the overflow's are lists from their descriptions; each key's (a
+// character, or a pair) comes from its group's file, kept by group.
+var lookupTrigramLists = [];
+var lookupQuadLists = [];
+var lookupOverflowLists = [];
+var lookupGroups = {};
+// The chunks' statements' arguments, by file, in the order they came: a
+// chunk is decoded when a query needs it and kept decoded while few others
+// are. Past LOOKUP_KEPT_TEXT characters in all, the texts that came first
+// are let go (and loaded again where a query needs them), so that a long
+// session of typing does not hold every chunk it ever loaded.
+var lookupChunkTexts = new Map();
+var lookupKeptText = 0;
+var LOOKUP_KEPT_TEXT = 1 << 23;
 var lookupDecoded = new Map();
 var lookupDecodedNodes = 0;
 var LOOKUP_DECODED = 1 << 21;
-// The candidates a query takes in one go, and the chunks it asks for at once.
+// The candidates come from the rarest of a query's lists, sifted by at most
+// so many: a caption's check decides the rest.
+var LOOKUP_LISTS = 6;
+// A list that holds this share of the nodes or more sifts none.
+var LOOKUP_DENSE = 0.5;
 var LOOKUP_BATCH = 4096;
 var lookupNodeParts = {};
 var lookupFolderParts = {};
-// Per folder part file ("ID.js", "ID.K.js"): the captions of its entries;
-// past LOOKUP_KEPT_CAPTIONS in all, those of the parts loaded longest ago
-// are let go (and loaded again where a query needs them), so that a long
-// count does not hold the whole listing.
-var lookupCaptions = {};
-var lookupCaptionOrder = new Map();
+// The captions' files kept, by file, in the order they came.
+var lookupCaptions = new Map();
 var lookupKeptCaptions = 0;
 var LOOKUP_KEPT_CAPTIONS = 200000;
-// The captions of the folders whose entries the page carries, by folder.
-var lookupCarried = {0: []};
-var lookupCarriedBySlot = {};
 // Per file: the calls waiting for it; a file that failed is tried again.
 var lookupWaiting = {};
 var lookupLoading = 0;
-// Part files this index asked for and has not yet seen, by "ID.K".
-var lookupPartsAsked = {};
 
 function lookupDigits() {
   if (!lookupDigit) {
@@ -138,11 +147,14 @@ function lookupChunkNodes(first, riceBits, bits, count) {
   return nodes;
 }
 
-function lookupHash(a, b, c) {
+function lookupHash(a, b, c, d) {
   var h = 2166136261;
   h = Math.imul(h ^ a, 16777619);
   h = Math.imul(h ^ b, 16777619);
   h = Math.imul(h ^ c, 16777619);
+  if (d !== undefined) {
+    h = Math.imul(h ^ d, 16777619);
+  }
   h = Math.imul(h ^ (h >>> 16), 0x85ebca6b);
   h = Math.imul(h ^ (h >>> 13), 0xc2b2ae35);
   return (h ^ (h >>> 16)) >>> 0;
@@ -156,26 +168,41 @@ function lookupQueryPieces(query) {
   });
 }
 
-// The hashes of the query's trigrams, or of its characters and pairs of
-// characters (a character alone is the pair of it and 0).
-function lookupQueryHashes(query, pairs) {
+// The hashes of the query's trigrams, or of its runs of four characters.
+function lookupQueryGrams(query, four) {
   var hashes = [];
   var pieces = lookupQueryPieces(query);
   for (var p = 0; p < pieces.length; p++) {
     var keys = pieces[p];
-    if (!pairs) {
-      for (var k = 0; k + 2 < keys.length; k++) {
-        hashes.push(lookupHash(keys[k], keys[k + 1], keys[k + 2]));
-      }
-    } else if (keys.length === 1) {
-      hashes.push(lookupHash(keys[0], 0, 0));
-    } else {
-      for (var j = 0; j + 1 < keys.length; j++) {
-        hashes.push(lookupHash(keys[j], keys[j + 1], 0));
-      }
+    for (var k = 0; k + (four ? 3 : 2) < keys.length; k++) {
+      hashes.push(lookupHash(keys[k], keys[k + 1], keys[k + 2], four ? keys[k + 3] : undefined));
     }
   }
   return hashes;
+}
+
+// The query's characters and pairs whose lists it needs, each once: a
+// piece's pairs, or its character where it has one alone.
+function lookupQueryKeys(query) {
+  var keys = [];
+  var seen = {};
+  var add = function (a, b) {
+    if (!seen[a + ',' + b]) {
+      seen[a + ',' + b] = true;
+      keys.push([a, b]);
+    }
+  };
+  var pieces = lookupQueryPieces(query);
+  for (var p = 0; p < pieces.length; p++) {
+    var codes = pieces[p];
+    if (codes.length === 1) {
+      add(codes[0], 0);
+    }
+    for (var j = 0; j + 1 < codes.length; j++) {
+      add(codes[j], codes[j + 1]);
+    }
+  }
+  return keys;
 }
 
 // The buckets of hashes, each once.
@@ -192,59 +219,115 @@ function lookupBucketsOf(hashes, bucketCount) {
 
 // The files' statements call these.
 
-// The buckets' chunks from a description's table.
-function lookupSetChunks(set, count, table) {
+// The lists of buckets from a description's table: per bucket, its chunk
+// count, its node count and each chunk's first node (differences).
+function lookupListsOf(prefix, count, table) {
   var numbers = lookupNumbers(table);
   var at = 0;
-  set.buckets = [];
+  var lists = [];
   for (var b = 0; b < count; b++) {
-    var firsts = new Int32Array(numbers[at++]);
-    var listed = numbers[at++];
-    var first = 0;
-    for (var c = 0; c < firsts.length; c++) {
-      first += numbers[at++];
-      firsts[c] = first;
-    }
-    set.buckets.push({count: listed, firsts: firsts});
+    lists.push(lookupReadList(prefix + b, numbers, at));
+    at += 2 + lists[b].firsts.length;
   }
+  return lists;
+}
+
+function lookupReadList(file, numbers, at) {
+  var firsts = new Int32Array(numbers[at]);
+  var first = 0;
+  for (var c = 0; c < firsts.length; c++) {
+    first += numbers[at + 2 + c];
+    firsts[c] = first;
+  }
+  return {file: file, count: numbers[at + 1], firsts: firsts, nodes: null, exact: false};
 }
 
 function lookupSetInfo(info) {
   lookupInfo = info;
-  lookupSetChunks(lookupTrigrams, info.buckets, info.chunks);
+  lookupTrigramLists = lookupListsOf('s', info.buckets, info.chunks);
+  lookupQuadLists = lookupListsOf('u', info.buckets, info.quadChunks);
   lookupLoaded('index.js');
 }
 
 function lookupSetPairs(info) {
-  lookupPairs.block = info.block;
-  lookupSetChunks(lookupPairs, info.buckets, info.chunks);
+  lookupPairsInfo = info;
+  lookupOverflowLists = lookupListsOf('x', info.overflow, info.chunks);
   lookupLoaded('pairs.js');
 }
 
-function lookupSetChunk(set, bucket, chunk, first, riceBits, bits, count) {
-  set.text[bucket + '.' + chunk] = [first, riceBits, bits, count];
-  lookupLoaded(lookupChunkFile(set, bucket, chunk));
+// A group's keys: each its two characters, its count, then its nodes or
+// its own list's number and table.
+function lookupSetKeys(group, text) {
+  var numbers = lookupNumbers(text);
+  var keys = new Map();
+  for (var at = 0; at < numbers.length;) {
+    var key = numbers[at] + ',' + numbers[at + 1];
+    var count = numbers[at + 2];
+    at += 3;
+    if (count > lookupPairsInfo.inline) {
+      var list = lookupReadList('q' + numbers[at], numbers, at + 1);
+      list.exact = true;
+      at += 3 + list.firsts.length;
+      keys.set(key, list);
+      continue;
+    }
+    var nodes = new Int32Array(count);
+    var node = 0;
+    for (var i = 0; i < count; i++) {
+      node += numbers[at++];
+      nodes[i] = node;
+    }
+    keys.set(key, {file: null, count: count, firsts: nodes.subarray(0, 1), nodes: nodes, exact: true});
+  }
+  lookupGroups[group] = keys;
+  lookupLoaded('k' + group + '.js');
 }
 
-function lookupSetBucket(bucket, chunk, first, riceBits, bits, count) {
-  lookupSetChunk(lookupTrigrams, bucket, chunk, first, riceBits, bits, count);
+function lookupGroupOf(key) {
+  return lookupHash(key[0], key[1], 0) & (lookupPairsInfo.groups - 1);
 }
 
-function lookupSetPair(bucket, chunk, first, riceBits, bits, count) {
-  lookupSetChunk(lookupPairs, bucket, chunk, first, riceBits, bits, count);
+// The exact list of a key, its bucket of the overflow where the index did
+// not tell it apart, or null where no caption holds it; its group is here.
+function lookupKeyList(key) {
+  var list = lookupGroups[lookupGroupOf(key)].get(key[0] + ',' + key[1]);
+  if (list) {
+    return list;
+  }
+  var overflow = lookupPairsInfo.overflow;
+  return overflow ? lookupOverflowLists[lookupHash(key[0], key[1], 0) & (overflow - 1)] : null;
 }
 
-function lookupChunkFile(set, bucket, chunk) {
-  return set.file + bucket + '.' + chunk + '.js';
+function lookupSetChunk(file, first, riceBits, bits, count) {
+  var before = lookupChunkTexts.get(file);
+  if (before) {
+    lookupKeptText -= before[2].length;
+    lookupChunkTexts.delete(file);
+  }
+  lookupChunkTexts.set(file, [first, riceBits, bits, count]);
+  lookupKeptText += bits.length;
+  for (var oldest of lookupChunkTexts.keys()) {
+    if (lookupKeptText <= LOOKUP_KEPT_TEXT || oldest === file) {
+      break;
+    }
+    lookupKeptText -= lookupChunkTexts.get(oldest)[2].length;
+    lookupChunkTexts.delete(oldest);
+    delete lookupWaiting[oldest];
+  }
+  lookupLoaded(file);
 }
 
-function lookupChunkHere(set, bucket, chunk) {
-  return set.text[bucket + '.' + chunk] !== undefined;
+function lookupChunkFile(list, chunk) {
+  return list.file + '.' + chunk + '.js';
 }
 
-// The chunk of bucket that would list value, or -1 if none would.
-function lookupChunkOf(set, bucket, value) {
-  var firsts = set.buckets[bucket].firsts;
+function lookupChunkHere(list, chunk) {
+  return list.nodes !== null || lookupChunkTexts.has(lookupChunkFile(list, chunk));
+}
+
+// The chunk of list that would hold value, or -1 if none would.
+function lookupChunkOf(list, value) {
+  var firsts = list.firsts;
   var low = 0;
   var high = firsts.length - 1;
   if (high < 0 || value < firsts[0]) {
@@ -261,14 +344,18 @@ function lookupChunkOf(set, bucket, value) {
   return low;
 }
 
-// A loaded chunk's numbers; the decoded chunks used longest ago go first.
-function lookupChunk(set, bucket, chunk) {
-  var key = set.file + bucket + '.' + chunk;
+// A chunk's nodes, which are here; the decoded chunks used longest ago go
+// first.
+function lookupChunk(list, chunk) {
+  if (list.nodes !== null) {
+    return list.nodes;
+  }
+  var key = lookupChunkFile(list, chunk);
   var numbers = lookupDecoded.get(key);
   if (numbers) {
     lookupDecoded.delete(key);
   } else {
-    var text = set.text[bucket + '.' + chunk];
+    var text = lookupChunkTexts.get(key);
     numbers = lookupChunkNodes(text[0], text[1], text[2], text[3]);
     lookupDecodedNodes += numbers.length;
     for (var oldest of lookupDecoded.keys()) {
@@ -283,9 +370,9 @@ function lookupChunk(set, bucket, chunk) {
   return numbers;
 }
 
-// Whether bucket lists node; its chunk is here.
-function lookupLists(set, bucket, chunk, node) {
-  var nodes = lookupChunk(set, bucket, chunk);
+// Whether list holds node; its chunk is here.
+function lookupLists(list, chunk, node) {
+  var nodes = lookupChunk(list, chunk);
   var low = 0;
   var high = nodes.length - 1;
   while (low <= high) {
@@ -321,7 +408,7 @@ function lookupSetNodes(part, text) {
   lookupLoaded('n' + part + '.js');
 }
 
-function lookupSetFolders(part, text) {
+function lookupSetFolders(part, text, names) {
   var numbers = lookupNumbers(text);
   var first = Math.max(1, part * lookupInfo.foldersPerPart);
   var parents = [];
@@ -330,8 +417,32 @@ function lookupSetFolders(part, text) {
     parents.push(first + i / 2 - numbers[i]);
     positions.push(numbers[i + 1]);
   }
-  lookupFolderParts[part] = {first: first, parents: parents, positions: positions};
+  lookupFolderParts[part] = {first: first, parents: parents, positions: positions, names: names.split('\n')};
   lookupLoaded('f' + part + '.js');
+}
+
+// A file of captions: the text each node's caption shows, one a line; past
+// LOOKUP_KEPT_CAPTIONS in all, the files that came first are let go (and
+// loaded again where a query needs them).
+function lookupSetCaptions(file, text) {
+  var name = 'c' + file + '.js';
+  var captions = text.split('\n');
+  var before = lookupCaptions.get(name);
+  if (before) {
+    lookupKeptCaptions -= before.length;
+    lookupCaptions.delete(name);
+  }
+  lookupCaptions.set(name, captions);
+  lookupKeptCaptions += captions.length;
+  for (var oldest of lookupCaptions.keys()) {
+    if (lookupKeptCaptions <= LOOKUP_KEPT_CAPTIONS || oldest === name) {
+      break;
+    }
+    lookupKeptCaptions -= lookupCaptions.get(oldest).length;
+    lookupCaptions.delete(oldest);
+    delete lookupWaiting[oldest];
+  }
+  lookupLoaded(name);
 }
 
 function lookupLoaded(file) {
@@ -376,93 +487,22 @@ function lookupLoad(file, done) {
   document.head.appendChild(script);
 }
 
-function lookupPartFile(folder, part) {
-  return folder + (part ? '.' + part : '') + '.js';
+function lookupCaptionFile(node) {
+  return 'c' + Math.floor(node / lookupInfo.captionNodes) + '.js';
 }
 
-// The statements of a part this index asked for, run with statement
-// functions that only note each entry's caption, in order. They name the
-// folder as auxL and its subfolders as auxL+1, which are kept as they were.
-function lookupKeepCaptions(file, level, fill) {
-  var captions = [];
-  var names = ['gFld', 'gLnk', 'insFld', 'insDoc', 'insPart', 'aux' + level, 'aux' + (level + 1)];
-  var kept = {};
-  for (var i = 0; i < names.length; i++) {
-    kept[names[i]] = window[names[i]];
+// The text node's caption shows, or undefined while its file is not here.
+function lookupCaption(node) {
+  var captions = lookupCaptions.get(lookupCaptionFile(node));
+  if (!captions) {
+    return undefined;
   }
-  window.gFld = function (description) { return {description: String(description)}; };
-  window.gLnk = function (flags, description) { return {description: String(description)}; };
-  window.insFld = window.insDoc = function (parent, child) {
-    captions.push(child.description);
-    return child;
-  };
-  window.insPart = function () {};
-  window['aux' + level] = {};
-  try {
-    fill();
-  } finally {
-    for (var j = 0; j < names.length; j++) {
-      window[names[j]] = kept[names[j]];
-    }
-  }
-  lookupCaptions[file] = captions;
-  lookupCaptionOrder.set(file, captions.length);
-  lookupKeptCaptions += captions.length;
-  for (var oldest of lookupCaptionOrder.keys()) {
-    if (lookupKeptCaptions <= LOOKUP_KEPT_CAPTIONS || oldest === file) {
-      break;
-    }
-    lookupKeptCaptions -= lookupCaptionOrder.get(oldest);
-    lookupCaptionOrder.delete(oldest);
-    delete lookupCaptions[oldest];
-    delete lookupWaiting[oldest];
-  }
-  lookupLoaded(file);
+  var first = Math.max(1, Math.floor(node / lookupInfo.captionNodes) * lookupInfo.captionNodes);
+  return captions[node - first];
 }
 
-// A part loaded for the index gives its captions here; one the tree asked
-// for goes on to the tree.
-function lookupWrapTreePart() {
-  var treePartOfTree = window.treePart;
-  window.treePart = function (folder, part, level, fill) {
-    var key = folder + '.' + part;
-    if (lookupPartsAsked[key]) {
-      lookupPartsAsked[key]--;
-      lookupKeepCaptions(lookupPartFile(folder, part), level, fill);
-      return;
-    }
-    if (treePartOfTree) {
-      treePartOfTree.apply(this, arguments);
-    }
-  };
-}
-
-// The page's own statements: the top folders, and the entries of folders
-// whose parts the page carries, are noted as they are inserted.
-function lookupWrapStatements() {
-  var insFldOfTree = window.insFld;
-  var insDocOfTree = window.insDoc;
-  var insPartOfTree = window.insPart;
-  var note = function (parent, child) {
-    var carried = parent === window.level0 ? lookupCarried[0] : lookupCarriedBySlot[parent.slot];
-    if (carried) {
-      carried.push(child.description);
-    }
-  };
-  window.insFld = function (parent, child) {
-    note(parent, child);
-    return insFldOfTree.apply(this, arguments);
-  };
-  window.insDoc = function (parent, child) {
-    note(parent, child);
-    return insDocOfTree.apply(this, arguments);
-  };
-  window.insPart = function (node, folder, parts) {
-    if (!parts) {
-      lookupCarried[folder] = lookupCarriedBySlot[node.slot] = [];
-    }
-    return insPartOfTree ? insPartOfTree.apply(this, arguments) : undefined;
-  };
+function lookupNodesFile(node) {
+  return 'n' + Math.floor(node / lookupInfo.nodesPerPart) + '.js';
 }
 
 // Where node stands, {folder, position}, once its part of the runs is here.
@@ -484,81 +524,49 @@ function lookupLocation(node) {
   return {folder: runs.folders[low], position: runs.positions[low] + node - runs.starts[low]};
 }
 
-// The file that holds the caption of the entry at position in folder, or
-// null where the page carries it.
-function lookupCaptionFile(folder, position) {
-  return lookupCarried[folder] ? null : lookupPartFile(folder, Math.floor(position / lookupInfo.entriesPerPart));
-}
-
-// The caption's markup, undefined while its part is not here, or null
-// where the part has no such entry (it is not the index's).
-function lookupCaption(folder, position) {
-  var captions = lookupCarried[folder];
-  if (!captions) {
-    captions = lookupCaptions[lookupCaptionFile(folder, position)];
-    position %= lookupInfo.entriesPerPart;
-  }
-  if (!captions) {
-    return undefined;
-  }
-  return position < captions.length ? captions[position] : null;
-}
-
-function lookupLoadCaptions(folder, position, done) {
-  var file = lookupCaptionFile(folder, position);
-  if (!file || lookupCaptions[file]) {
-    done(true);
-    return;
-  }
-  var key = folder + '.' + Math.floor(position / lookupInfo.entriesPerPart);
-  var asking = !lookupWaiting[file];
-  if (asking) {
-    lookupPartsAsked[key] = (lookupPartsAsked[key] || 0) + 1;
-  }
-  lookupLoad(file, function (loaded) {
-    if (asking && !loaded) {
-      lookupPartsAsked[key]--;
-    }
-    done(loaded);
-  });
-}
-
-// The folder above folder and its position there, {folder, position}, or
-// null while its part of the folders is not here.
+// The folder above folder, its position there and folder's name,
+// {folder, position, name}, or null while its part of the folders is not
+// here.
 function lookupFolderLocation(folder) {
   var part = lookupFolderParts[Math.floor(folder / lookupInfo.foldersPerPart)];
   if (!part) {
     return null;
   }
   var i = folder - part.first;
-  return {folder: part.parents[i], position: part.positions[i]};
+  return {folder: part.parents[i], position: part.positions[i], name: part.names[i]};
 }
 
 // ---- One query: its candidates checked in tree order, each match handed
 // to found(node, caption) as soon as its caption is here, then
-// finished(complete), complete false where a file could not be loaded. A
-// newer query ends the older one.
+// finished(complete): true once every candidate is checked, false where a
+// file could not be loaded, null where it has found as many as want and
+// waits for lookupMore. A newer query ends the older one. Its total is the
+// count of its results where its list tells it, else -1.
 var lookupQueries = 0;
 
-function lookupQuery(query, pieces, found, finished) {
+function lookupQuery(query, pieces, found, finished, want) {
   var run = {
-    id: ++lookupQueries, pieces: pieces, found: found, finished: finished,
-    set: null, buckets: null, candidates: null, base: 0, chunk: 0, taken: 0, batch: null, taking: false, all: false,
-    next: 0, matched: 0, asked: {}, failed: false, pumping: false
+    id: ++lookupQueries, pieces: pieces, found: found, finished: finished, want: want || Infinity,
+    lists: null, candidates: null, base: 0, chunk: 0, taken: 0, batch: null, taking: false, all: false,
+    next: 0, matched: 0, asked: {}, failed: false, pumping: false, paused: false, done: false, total: -1
   };
   lookupLoad('index.js', lookupGoOn(run, function () {
-    var trigrams = lookupQueryHashes(query, false);
-    var pairs = lookupQueryHashes(query, true);
-    if (trigrams.length) {
-      lookupStart(run, lookupTrigrams, lookupBucketsOf(trigrams, lookupInfo.buckets));
-    } else if (!pairs.length) {
+    var keys = lookupQueryKeys(query);
+    if (!keys.length) {
+      // No character: every node is a candidate.
       run.all = true;
       lookupPump(run);
-    } else {
-      lookupLoad('pairs.js', lookupGoOn(run, function () {
-        lookupStart(run, lookupPairs, lookupBucketsOf(pairs, lookupPairs.buckets.length));
-      }));
+      return;
     }
+    lookupLoad('pairs.js', lookupGoOn(run, function () {
+      var groups = keys.map(function (key) { return 'k' + lookupGroupOf(key) + '.js'; });
+      lookupLoadAll(groups, lookupGoOn(run, function () {
+        var buckets = lookupBucketsOf(lookupQueryGrams(query, false), lookupInfo.buckets);
+        var quads = lookupBucketsOf(lookupQueryGrams(query, true), lookupInfo.buckets);
+        lookupStart(run, keys, buckets.map(function (bucket) { return lookupTrigramLists[bucket]; })
+          .concat(quads.map(function (bucket) { return lookupQuadLists[bucket]; })));
+      }));
+    }));
   }));
   return run;
 }
@@ -578,11 +586,37 @@ function lookupGoOn(run, next) {
   };
 }
 
-// The rarest bucket gives the candidates, the others sift them.
-function lookupStart(run, set, buckets) {
-  run.set = set;
-  run.buckets = buckets.sort(function (a, b) { return set.buckets[a].count - set.buckets[b].count; });
+// The rarest list gives the candidates, the next rarest sift them, but not
+// those that hold half the nodes or more, which would load much to drop
+// few: the captions' check drops those. A key that no caption holds, or an
+// empty bucket, leaves none. A query of one piece that is one character or
+// one pair has its results in its list, and their count.
+function lookupStart(run, keys, buckets) {
+  var lists = [];
+  for (var k = 0; k < keys.length; k++) {
+    lists.push(lookupKeyList(keys[k]));
+  }
+  for (var b = 0; b < buckets.length; b++) {
+    lists.push(buckets[b].count ? buckets[b] : null);
+  }
   run.candidates = [];
+  if (lists.indexOf(null) >= 0) {
+    run.all = true;
+    run.total = 0;
+    lookupPump(run);
+    return;
+  }
+  lists.sort(function (a, c) { return a.count - c.count; });
+  run.lists = [lists[0]];
+  for (var i = 1; i < lists.length && run.lists.length < LOOKUP_LISTS; i++) {
+    if (lists[i].count < LOOKUP_DENSE * lookupInfo.nodes) {
+      run.lists.push(lists[i]);
+    }
+  }
+  var piece = run.pieces.length === 1 && typeof run.pieces[0] === 'string' ? Array.from(run.pieces[0]).length : 0;
+  if (piece > 0 && piece <= 2 && lists[0].exact) {
+    run.total = lists[0].count;
+  }
   lookupPump(run);
 }
 
@@ -627,57 +661,55 @@ function lookupLoadAll(files, done) {
   }
 }
 
-// The next candidates: a batch of the rarest bucket's values, sifted by
-// each other bucket in turn, rarest first, so that the chunks of a common
-// trigram are loaded only for the few values the rarer ones kept. A call
-// that has to wait for files goes on once they are here, and returns false
-// until then. A block of the pairs' buckets gives all its nodes.
+// The next candidates: a batch of the rarest list's nodes, sifted by each
+// other list in turn, rarest first, so that the chunks of a common one are
+// loaded only for the few nodes the rarer ones kept. A call that has to
+// wait for files goes on once they are here, and returns false until then.
 function lookupTake(run) {
   if (run.taking || run.all) {
     return !run.taking;
   }
   lookupForgetChecked(run);
   if (!run.batch && !lookupNextBatch(run)) {
-    return run.all || lookupWaitFor(run, [lookupChunkFile(run.set, run.buckets[0], run.chunk)]);
+    return run.all || lookupWaitFor(run, [lookupChunkFile(run.lists[0], run.chunk)]);
   }
   var batch = run.batch;
-  for (; batch.stage < run.buckets.length && batch.values.length; batch.stage++) {
-    var missing = lookupMissingChunks(run.set, run.buckets[batch.stage], batch.values);
+  for (; batch.stage < run.lists.length && batch.values.length; batch.stage++) {
+    var missing = lookupMissingChunks(run.lists[batch.stage], batch.values);
     if (missing.length) {
       return lookupWaitFor(run, missing);
     }
-    batch.values = lookupSift(run.set, run.buckets[batch.stage], batch.values);
+    batch.values = lookupSift(run.lists[batch.stage], batch.values);
   }
   run.batch = null;
   for (var i = 0; i < batch.values.length; i++) {
-    lookupAddCandidates(run, batch.values[i]);
+    run.candidates.push(batch.values[i]);
   }
   return true;
 }
 
-// Takes the next batch of the rarest bucket's values, so many that the
-// next bucket needs at most LOOKUP_LOADS chunks it does not have for them;
-// false where the rarest bucket's chunk is not here, or it has no more.
+// Takes the next batch of the rarest list's nodes, so many that the next
+// list needs at most LOOKUP_LOADS chunks it does not have for them; false
+// where the rarest list's chunk is not here, or it has no more.
 function lookupNextBatch(run) {
-  var set = run.set;
-  var rarest = run.buckets[0];
-  if (run.chunk >= set.buckets[rarest].firsts.length) {
+  var rarest = run.lists[0];
+  if (run.chunk >= rarest.firsts.length) {
     run.all = true;
     return false;
   }
-  if (!lookupChunkHere(set, rarest, run.chunk)) {
+  if (!lookupChunkHere(rarest, run.chunk)) {
     return false;
   }
-  var values = lookupChunk(set, rarest, run.chunk);
-  var stop = Math.min(values.length, run.taken + (set === lookupPairs ? LOOKUP_BATCH / set.block : LOOKUP_BATCH));
+  var values = lookupChunk(rarest, run.chunk);
+  var stop = Math.min(values.length, run.taken + LOOKUP_BATCH);
   var end = run.taken;
-  if (run.buckets.length > 1) {
-    var next = run.buckets[1];
+  if (run.lists.length > 1) {
+    var next = run.lists[1];
     var needed = 0;
     var lastChunk = -1;
     for (; end < stop; end++) {
-      var chunk = lookupChunkOf(set, next, values[end]);
-      if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(set, next, chunk)) {
+      var chunk = lookupChunkOf(next, values[end]);
+      if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(next, chunk)) {
         if (++needed > LOOKUP_LOADS && end > run.taken) {
           break;
         }
@@ -709,48 +741,37 @@ function lookupWaitFor(run, files) {
   return false;
 }
 
-// The chunks of bucket that would list values (in order) and are not here.
-function lookupMissingChunks(set, bucket, values) {
+// The chunks of list that would hold values (in order) and are not here.
+function lookupMissingChunks(list, values) {
   var missing = [];
   var lastChunk = -1;
   for (var i = 0; i < values.length; i++) {
-    var chunk = lookupChunkOf(set, bucket, values[i]);
-    if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(set, bucket, chunk)) {
-      missing.push(lookupChunkFile(set, bucket, chunk));
+    var chunk = lookupChunkOf(list, values[i]);
+    if (chunk >= 0 && chunk !== lastChunk && !lookupChunkHere(list, chunk)) {
+      missing.push(lookupChunkFile(list, chunk));
     }
     lastChunk = chunk;
   }
   return missing;
 }
 
-// The values that bucket lists too; its chunks for them are here.
-function lookupSift(set, bucket, values) {
+// The values that list holds too; its chunks for them are here.
+function lookupSift(list, values) {
   var kept = [];
   for (var i = 0; i < values.length; i++) {
-    var chunk = lookupChunkOf(set, bucket, values[i]);
-    if (chunk >= 0 && lookupLists(set, bucket, chunk, values[i])) {
+    var chunk = lookupChunkOf(list, values[i]);
+    if (chunk >= 0 && lookupLists(list, chunk, values[i])) {
       kept.push(values[i]);
     }
   }
   return kept;
 }
 
-// A kept value's candidates: the node, or every node of the block.
-function lookupAddCandidates(run, value) {
-  if (run.set !== lookupPairs) {
-    run.candidates.push(value);
-    return;
-  }
-  var last = Math.min(lookupInfo.nodes, (value + 1) * lookupPairs.block - 1);
-  for (var node = Math.max(1, value * lookupPairs.block); node <= last; node++) {
-    run.candidates.push(node);
-  }
-}
-
-// Checks the candidates whose files are here, in order, for a few
-// milliseconds at a time; asks for the files of those ahead.
+// Checks the candidates whose captions are here, in order, for a few
+// milliseconds at a time; asks for the captions of those ahead. Stops once
+// it has found as many as wanted: lookupMore goes on.
 function lookupPump(run) {
-  if (!lookupCurrent(run) || run.pumping || run.failed) {
+  if (!lookupCurrent(run) || run.pumping || run.failed || run.paused) {
     return;
   }
   var until = Date.now() + 12;
@@ -764,21 +785,21 @@ function lookupPump(run) {
       }
       continue;
     }
+    if (run.matched >= run.want) {
+      run.paused = true;
+      run.finished(null);
+      return;
+    }
     var node = lookupCandidate(run, run.next);
-    var where = lookupLocation(node);
-    var caption = where ? lookupCaption(where.folder, where.position) : undefined;
+    var caption = lookupCaption(node);
     if (caption === undefined) {
       lookupAskAhead(run);
       return;
     }
-    if (caption === null) {
-      lookupFail(run);
-      return;
-    }
     run.next++;
-    if (searchSpan(searchShownText(caption), run.pieces)) {
+    if (searchSpan(caption, run.pieces)) {
       run.matched++;
-      run.found(node, caption, where);
+      run.found(node, caption);
     }
     if (Date.now() > until) {
       run.pumping = true;
@@ -789,14 +810,27 @@ function lookupPump(run) {
       return;
     }
   }
+  run.done = true;
   run.finished(true);
 }
 
-// Asks for the files the next candidates need, a few at a time; the next
-// candidate's always, so that the query goes on whatever else is loading.
+// More of the query's results, up to want in all.
+function lookupMore(run, want) {
+  if (want > run.want) {
+    run.want = want;
+  }
+  if (run.paused && run.matched < run.want) {
+    run.paused = false;
+    lookupPump(run);
+  }
+}
+
+// Asks for the captions the next candidates need, a few files at a time;
+// the next candidate's always, so that the query goes on whatever else is
+// loading. Looks ahead about twice as far as the results still wanted.
 // Takes more candidates where too few are known to look ahead.
 function lookupAskAhead(run) {
-  var ahead = run.matched < LOOKUP_FIRST_SCREEN ? LOOKUP_FIRST_AHEAD : LOOKUP_AHEAD;
+  var ahead = Math.max(LOOKUP_FIRST_AHEAD, Math.min(LOOKUP_AHEAD, 2 * (run.want - run.matched)));
   if (lookupKnown(run) < run.next + ahead && !run.all) {
     lookupTake(run);
   }
@@ -808,26 +842,34 @@ function lookupAskAhead(run) {
     lookupPump(run);
   };
   for (var i = run.next; i < end && (i === run.next || lookupLoading < LOOKUP_LOADS); i++) {
-    var node = lookupCandidate(run, i);
-    var where = lookupLocation(node);
-    var file = where ? lookupCaptionFile(where.folder, where.position) : 'n' + Math.floor(node / lookupInfo.nodesPerPart) + '.js';
-    // A part let go since it was asked for is asked for again.
-    if ((run.asked[file] && lookupWaiting[file]) || (where && lookupCaption(where.folder, where.position) !== undefined)) {
+    var file = lookupCaptionFile(lookupCandidate(run, i));
+    // A file let go since it was asked for is asked for again.
+    if ((run.asked[file] && lookupWaiting[file]) || lookupCaptions.has(file)) {
       continue;
     }
     run.asked[file] = true;
-    if (where) {
-      lookupLoadCaptions(where.folder, where.position, onLoaded);
-    } else {
-      lookupLoad(file, onLoaded);
-    }
+    lookupLoad(file, onLoaded);
   }
 }
 
+// Where node stands, {folder, position}, to done once its part of the runs
+// is here; done(null) if it could not be loaded.
+function lookupLocate(node, done) {
+  var where = lookupLocation(node);
+  if (where) {
+    done(where);
+    return;
+  }
+  lookupLoad(lookupNodesFile(node), function (loaded) {
+    done(loaded ? lookupLocation(node) : null);
+  });
+}
+
 // Where folder and each folder above it stand, outermost first: a list of
-// {folder, position}, the first in the root (folder 0); done(null) if a file
-// could not be loaded.
-function lookupChain(folder, done) {
+// {folder, position, name}, the first in the root (folder 0), the last
+// folder's own; done(null) if a file could not be loaded, done(undefined)
+// where wanted() says, before a load, that the chain is no longer wanted.
+function lookupChain(folder, done, wanted) {
   var chain = [];
   var climb = function (loaded) {
     if (!loaded) {
@@ -836,6 +878,10 @@ function lookupChain(folder, done) {
     }
     for (; folder > 0;) {
       var up = lookupFolderLocation(folder);
+      if (!up && wanted && !wanted()) {
+        done(undefined);
+        return;
+      }
       if (!up) {
         lookupLoad('f' + Math.floor(folder / lookupInfo.foldersPerPart) + '.js', climb);
         return;
@@ -848,69 +894,102 @@ function lookupChain(folder, done) {
   climb(true);
 }
 
-// The folders above the entries of folder, outermost first, by their names
-// as the search shows them; done(null) if a file could not be loaded.
-function lookupPath(folder, done) {
+// The folders down to folder, outermost first, by their names as the
+// search shows them; done(null) if a file could not be loaded, and
+// done(undefined), loading nothing more, once wanted() says it is not wanted.
+function lookupPath(folder, done, wanted) {
   lookupChain(folder, function (chain) {
-    var names = [];
-    var next = function (loaded) {
-      if (!loaded || !chain) {
-        done(null);
-        return;
-      }
-      while (names.length < chain.length) {
-        var place = chain[names.length];
-        var caption = lookupCaption(place.folder, place.position);
-        if (caption === undefined) {
-          lookupLoadCaptions(place.folder, place.position, next);
-          return;
-        }
-        if (caption === null) {
-          done(null);
-          return;
-        }
-        var name = searchShownText(caption);
-        names.push(/^\{.*\}$/.test(name) ? name.slice(1, -1) : name);
-      }
-      done(names.join('/'));
-    };
-    next(true);
+    done(chain ? chain.map(function (place) { return place.name; }).join('/') : chain);
+  }, wanted);
+}
+
+// The folders above node, as lookupPath gives them.
+function lookupWhere(node, done, wanted) {
+  lookupLocate(node, function (where) {
+    if (!where) {
+      done(null);
+    } else if (wanted && !wanted()) {
+      done(undefined);
+    } else {
+      lookupPath(where.folder, done, wanted);
+    }
   });
 }
 
-// ---- The search's results from the index (searchSource).
+// ---- The search's results from the index (searchSource): the first
+// screen of results, and more as the reader scrolls the list or moves past
+// the last with the keys.
+var LOOKUP_SCREEN = 20;
 var lookupFound = null;
-var lookupPaths = {};
-// Results drawn without their folders yet: the status still says loading.
+var lookupRun = null;
+// The folders above each result node drawn, as text; a query typed past
+// leaves those it was still climbing to the next that draws them.
+var lookupPaths = new Map();
+var lookupPathDrawnBy = new Map();
+var LOOKUP_KEPT_PATHS = 4096;
+// Results of this query drawn without their folders yet: the status still
+// says loading.
 var lookupPathsLoading = 0;
 var lookupState = '';
 var lookupShowing = false;
+// Where the keys go once the results past the last have come, or -1.
+var lookupMoveTo = -1;
 
 function lookupRunSearch(query, pieces) {
   var found = lookupFound = new Map();
   lookupState = SEARCH_LOADING;
-  lookupQuery(query, pieces, function (node, caption, where) {
-    found.set(node, {caption: caption, folder: where.folder, position: where.position});
+  lookupPathsLoading = 0;
+  lookupMoveTo = -1;
+  lookupRun = lookupQuery(query, pieces, function (node, caption) {
+    found.set(node, caption);
     searchKeep(node);
     lookupShowSoon();
   }, function (complete) {
-    lookupState = complete ? '' : LOOKUP_FAILED;
+    lookupState = complete === false ? LOOKUP_FAILED : '';
     lookupShowSoon();
-  });
+  }, LOOKUP_SCREEN);
 }
 
-// More results of the query, or more known of them: the list shows them
+// The count the status shows: the list's where the query of one character
+// or pair has one, else those found, at least so many while more may come.
+function lookupCount() {
+  var run = lookupRun;
+  if (!run || run.total >= 0) {
+    return {total: run ? run.total : 0, atLeast: false};
+  }
+  return {total: searchTotal, atLeast: !run.done};
+}
+
+// More results, so that there are at least upTo and a screen beyond.
+function lookupWantMore(upTo) {
+  var run = lookupRun;
+  if (run && lookupCurrent(run) && !run.done && !run.failed && searchKept < SEARCH_LIMIT && run.matched < upTo + LOOKUP_SCREEN) {
+    lookupState = SEARCH_LOADING;
+    lookupMore(run, upTo + LOOKUP_SCREEN);
+    searchSetStatus(searchStatusText());
+  }
+}
+
+// More of the query's results, or more known of them: the list shows them
 // where it is open or the field has the focus, then the status (drawing a
-// result may start loading its folders).
+// result may start loading its folders). A key that went past the last
+// result goes on to where it was going.
 function lookupShowFound() {
   searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
+  if (lookupMoveTo >= 0 && (lookupMoveTo < searchKept || lookupRun.done || lookupRun.failed)) {
+    var to = Math.min(lookupMoveTo, searchKept - 1);
+    lookupMoveTo = -1;
+    if (!searchList.hidden && to >= 0) {
+      searchSetActive(to);
+    }
+  }
   if (!searchList.hidden) {
     searchDrawnFrom = -1;
     searchDrawList();
   } else if (searchKept > 0 && document.activeElement === searchField) {
     searchShowList(true);
   }
-  searchStatus.textContent = searchStatusText();
+  searchSetStatus(searchStatusText());
 }
 
 // Results come in bursts; the list is drawn once a burst.
@@ -925,35 +1004,96 @@ function lookupShowSoon() {
 }
 
 function lookupResultText(node) {
-  return searchShownText(lookupFound.get(node).caption);
+  return lookupFound.get(node);
 }
 
-// The folders above a result; drawn again once they are known.
+// The folders above a result; drawn again once they are known. A climb
+// goes on only while the query that last drew that result is the current
+// one.
 function lookupResultWhere(node) {
-  var folder = lookupFound.get(node).folder;
-  if (lookupPaths[folder] === undefined) {
-    lookupPaths[folder] = null;
-    lookupPathsLoading++;
-    lookupPath(folder, function (path) {
-      lookupPaths[folder] = path === null ? '' : path;
-      lookupPathsLoading--;
-      lookupShowSoon();
-    });
+  var known = lookupPaths.get(node);
+  if (typeof known === 'string') {
+    return known;
   }
-  return lookupPaths[folder] || '';
+  if (lookupPathDrawnBy.get(node) !== lookupFound) {
+    lookupPathDrawnBy.set(node, lookupFound);
+    lookupPathsLoading++;
+  }
+  if (known === undefined) {
+    lookupPaths.set(node, null);
+    lookupWhere(node, function (path) {
+      var drawnBy = lookupPathDrawnBy.get(node);
+      lookupPathDrawnBy.delete(node);
+      if (path === undefined) {
+        lookupPaths.delete(node);
+        return;
+      }
+      lookupPaths.set(node, path === null ? '' : path);
+      if (drawnBy === lookupFound) {
+        lookupPathsLoading--;
+        lookupShowSoon();
+      }
+    }, function () { return lookupPathDrawnBy.get(node) === lookupFound; });
+  }
+  for (var oldest of lookupPaths.keys()) {
+    if (lookupPaths.size <= LOOKUP_KEPT_PATHS || typeof lookupPaths.get(oldest) !== 'string') {
+      break;
+    }
+    lookupPaths.delete(oldest);
+  }
+  // Known at once where its files were here.
+  known = lookupPaths.get(node);
+  return typeof known === 'string' ? known : '';
 }
+
+// The list scrolled near its end asks for more.
+function lookupOnScroll() {
+  var view = searchList.clientHeight || SEARCH_LIST;
+  if (searchList.scrollTop + 2 * view >= searchKept * SEARCH_OPTION) {
+    lookupWantMore(searchKept);
+  }
+}
+
+// Keys that go past the last result loaded (ArrowDown on it, PageDown past
+// it, End) ask for more and go on once they are here; this listener runs
+// before the field's own, which stops at the last.
+function lookupOnKey(event) {
+  if (searchList.hidden || !searchKept || event.altKey || event.ctrlKey || event.metaKey || event.isComposing) {
+    return;
+  }
+  var page = Math.max(1, Math.floor((searchList.clientHeight || SEARCH_LIST) / SEARCH_OPTION) - 1);
+  var to = -1;
+  if (event.key === 'ArrowDown' && searchActive === searchKept - 1) {
+    to = searchKept;
+  } else if (event.key === 'PageDown' && searchActive + page >= searchKept) {
+    to = searchActive + page;
+  } else if (event.key === 'End' && searchActive >= 0) {
+    event.preventDefault();
+    searchSetActive(searchKept - 1);
+    to = searchKept - 1;
+  }
+  if (to >= 0 && lookupRun && !lookupRun.done) {
+    lookupMoveTo = to > searchKept - 1 ? to : -1;
+    lookupWantMore(to + 1);
+  }
+}
+
 // ---- Enter on a result: the folders on its path open, each loading the
 // parts that hold the next one, and the row shows as any result's does.
 var lookupRevealing = null;
 
 function lookupReveal(node) {
-  var result = lookupFound.get(node);
   var reveal = lookupRevealing = {steps: null, at: 0, slot: treeSlot[0], tried: -1};
-  lookupChain(result.folder, function (chain) {
-    if (reveal === lookupRevealing && chain) {
-      reveal.steps = chain.concat([{folder: result.folder, position: result.position}]);
-      lookupRevealNext(reveal);
+  lookupLocate(node, function (result) {
+    if (reveal !== lookupRevealing || !result) {
+      return;
     }
+    lookupChain(result.folder, function (chain) {
+      if (reveal === lookupRevealing && chain) {
+        reveal.steps = chain.concat([{folder: result.folder, position: result.position}]);
+        lookupRevealNext(reveal);
+      }
+    });
   });
 }
 
@@ -1003,8 +1143,15 @@ treeAddOns.push({
         text: lookupResultText,
         where: lookupResultWhere,
         reveal: lookupReveal,
+        count: lookupCount,
         note: function () { return lookupState || (lookupPathsLoading ? SEARCH_LOADING : ''); }
       };
+    }
+  },
+  placed: function () {
+    if (searchSource !== null && searchSource.reveal === lookupReveal) {
+      searchList.addEventListener('scroll', lookupOnScroll, {passive: true});
+      searchBar.addEventListener('keydown', lookupOnKey, true);
     }
   },
   partDone: function () {
@@ -1015,10 +1162,20 @@ treeAddOns.push({
 });
 
 window.searchIndex = lookupSetInfo;
-window.searchBucket = lookupSetBucket;
 window.searchPairs = lookupSetPairs;
-window.searchPair = lookupSetPair;
+window.searchKeys = lookupSetKeys;
+window.searchBucket = function (bucket, chunk, first, riceBits, bits, count) {
+  lookupSetChunk('s' + bucket + '.' + chunk + '.js', first, riceBits, bits, count);
+};
+window.searchQuad = function (bucket, chunk, first, riceBits, bits, count) {
+  lookupSetChunk('u' + bucket + '.' + chunk + '.js', first, riceBits, bits, count);
+};
+window.searchList = function (list, chunk, first, riceBits, bits, count) {
+  lookupSetChunk('q' + list + '.' + chunk + '.js', first, riceBits, bits, count);
+};
+window.searchOverflow = function (bucket, chunk, first, riceBits, bits, count) {
+  lookupSetChunk('x' + bucket + '.' + chunk + '.js', first, riceBits, bits, count);
+};
 window.searchNodes = lookupSetNodes;
 window.searchFolders = lookupSetFolders;
-lookupWrapTreePart();
-lookupWrapStatements();
+window.searchCaptions = lookupSetCaptions;

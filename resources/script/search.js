@@ -25,6 +25,14 @@ var searchField = null;
 var searchList = null;
 var searchRows = null;
 var searchStatus = null;
+// The live region that announces the count: a while after the last
+// keystroke, then once more when the count is final, so that a reader who
+// types hears one count, not each one on the way.
+var searchAnnounce = null;
+var SEARCH_QUIET = 500;
+var searchQuietTimer = 0;
+var searchQuiet = false;
+var searchAsked = null;
 var searchBar = null;
 // The query in pieces between its "*": texts, or expressions for pieces
 // with "?"; null while the field is empty.
@@ -229,8 +237,9 @@ function searchFind(piece, text, from) {
 // Where the results come from when not from the captions in the page: an
 // object with run(query, pieces), which keeps what it finds with searchKeep
 // and shows it as it goes; text(node) and where(node), the
-// caption's text and its folders; reveal(node); and note(), what the status
-// adds to the count (while it still counts, or where it could not count all).
+// caption's text and its folders; reveal(node); count(), {total, atLeast};
+// and note(), what the status adds to the count (while it still counts, or
+// where it could not count all).
 var searchSource = null;
 
 function searchKeep(node) {
@@ -317,27 +326,61 @@ function searchPath(node) {
   return names.reverse().join('/');
 }
 
+// The count, exact or at least so many where a source could not yet tell
+// (searchSource.count()); what the source adds to it (while it still
+// counts, or where it could not count them all); and how many the list
+// keeps of more.
 function searchStatusText() {
   if (searchPieces === null) {
     return '';
   }
-  // While the source still counts, or where it could not count them all.
   var note = searchSource !== null ? searchSource.note() : '';
-  if (!searchTotal) {
+  var count = searchSource !== null ? searchSource.count() : {total: searchTotal, atLeast: false};
+  if (!count.total) {
     return note || '\u6c92\u6709\u7b26\u5408\u7684\u9805\u76ee';
   }
-  var text = treeGrouped(searchTotal) + ' \u9805\u7b26\u5408';
+  var text = (count.atLeast ? '\u81f3\u5c11 ' : '') + treeGrouped(count.total) + ' \u9805\u7b26\u5408';
   if (note) {
     return text + '\uff0c' + note;
   }
-  return searchTotal > searchKept ? text + '\uff0c\u5217\u51fa\u524d ' + treeGrouped(searchKept) + ' \u9805' : text;
+  return searchKept >= SEARCH_LIMIT && count.total > searchKept ? text + '\uff0c\u5217\u51fa\u524d ' + treeGrouped(searchKept) + ' \u9805' : text;
+}
+
+// The visible count, which may change as results come; the live region
+// says it once the reader has stopped typing for a while, and again when it
+// is final.
+function searchSetStatus(text) {
+  searchStatus.textContent = text;
+  if (searchQuiet && text.indexOf(SEARCH_LOADING) < 0) {
+    searchSay(text);
+  }
+}
+
+function searchSay(text) {
+  if (searchAnnounce.textContent !== text) {
+    searchAnnounce.textContent = text;
+  }
+}
+
+function searchWaitForQuiet() {
+  searchQuiet = false;
+  window.clearTimeout(searchQuietTimer);
+  searchQuietTimer = window.setTimeout(function () {
+    searchQuiet = true;
+    searchSay(searchStatus.textContent);
+  }, SEARCH_QUIET);
 }
 
 function searchRun() {
+  // A keystroke; a run again for parts that came in is none.
+  if (searchField.value !== searchAsked) {
+    searchAsked = searchField.value;
+    searchWaitForQuiet();
+  }
   // A split page without an index first loads every folder the search has
   // to look through.
   if (searchSource === null && treeSplit !== null && !treeSplit.loadEverything(searchRun)) {
-    searchStatus.textContent = SEARCH_LOADING;
+    searchSetStatus(SEARCH_LOADING);
     return;
   }
   var query = searchField.value;
@@ -356,7 +399,7 @@ function searchRun() {
   }
   searchField.removeAttribute('aria-activedescendant');
   searchList.scrollTop = 0;
-  searchStatus.textContent = searchStatusText();
+  searchSetStatus(searchStatusText());
   searchRows.style.height = searchKept * SEARCH_OPTION + 'px';
   searchShowList(searchKept > 0);
 }
@@ -544,6 +587,8 @@ function searchStyleText() {
     '.cvSearch label { margin-right: 0.5em; }',
     '.cvSearch input { font: inherit; width: 22em; max-width: 60%; }',
     '.cvSearch .cvStatus { margin-left: 0.8em; color: #505050; }',
+    '.cvSearch .cvAnnounce { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0);' +
+      ' white-space: nowrap; }',
     '.cvSearch .cvResults { position: absolute; left: 0; top: 100%; box-sizing: border-box; width: 40em; max-width: 100%;' +
       ' max-height: ' + SEARCH_LIST + 'px; overflow-y: auto; border: 1px solid #808080; background-color: white; }',
     '.cvSearch .cvResults[hidden] { display: none; }',
@@ -557,6 +602,21 @@ function searchStyleText() {
     '.cvSearch mark { background-color: #ffe27a; color: inherit; }',
     '@media (pointer: coarse) { .cvSearch input { min-height: 28px; } }'
   ].join(' ');
+}
+
+// The count shown is a status that announces nothing itself; the region
+// beside it, seen by no one, speaks for it.
+function searchMakeStatus() {
+  searchStatus = document.createElement('span');
+  searchStatus.className = 'cvStatus';
+  searchStatus.setAttribute('role', 'status');
+  searchStatus.setAttribute('aria-live', 'off');
+  searchAnnounce = document.createElement('span');
+  searchAnnounce.className = 'cvAnnounce';
+  searchAnnounce.setAttribute('aria-live', 'polite');
+  searchAnnounce.setAttribute('aria-atomic', 'true');
+  searchBar.appendChild(searchStatus);
+  searchBar.appendChild(searchAnnounce);
 }
 
 // The bar above the tree: a labelled field that controls a list of results,
@@ -579,9 +639,6 @@ function searchMakeBar() {
   searchField.setAttribute('aria-expanded', 'false');
   searchField.setAttribute('aria-controls', 'cvFound');
   searchField.setAttribute('aria-keyshortcuts', '/');
-  searchStatus = document.createElement('span');
-  searchStatus.className = 'cvStatus';
-  searchStatus.setAttribute('role', 'status');
   searchList = document.createElement('div');
   searchList.id = 'cvFound';
   searchList.className = 'cvResults';
@@ -593,7 +650,7 @@ function searchMakeBar() {
   searchList.appendChild(searchRows);
   searchBar.appendChild(label);
   searchBar.appendChild(searchField);
-  searchBar.appendChild(searchStatus);
+  searchMakeStatus();
   searchBar.appendChild(searchList);
 
   searchField.addEventListener('input', searchOnInput, false);

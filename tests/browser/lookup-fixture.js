@@ -53,15 +53,17 @@ const queries = [
 
 // The tree in work/src, and its pages: work/one/page.html (--search),
 // work/split/page.html (--split --search) and work/chunked/page.html, whose
-// index's buckets are cut into chunks of a node or two and its pairs'
-// buckets list blocks of four nodes.
+// index's lists are cut into chunks of a node or two and whose characters
+// and pairs with more than two nodes have lists of their own. Their files
+// of captions hold eight captions and four.
 function writeTrees(work, program) {
   makeTree(path.join(work, 'src'), tree);
   fs.writeFileSync(Buffer.concat([Buffer.from(path.join(work, 'src', 'Work') + '/'), Buffer.from([0x73, 0xff, 0x2e, 0x74])]), '');
   const run = (args, extra = {}) => execFileSync(program, ['convert', '-q', ...args], { cwd: work, env: { ...process.env, ...extra } });
   run(['--search', 'src/Small', 'src/Work', 'one/page']);
-  run(['--split', '--search', 'src/Small', 'src/Work', 'split/page'], { CORVASEL_PART_ENTRIES: String(PART_ENTRIES) });
-  run(['--split', '--search', 'src/Small', 'src/Work', 'chunked/page'], { CORVASEL_PART_ENTRIES: String(PART_ENTRIES), CORVASEL_INDEX_CHUNK: '1', CORVASEL_INDEX_BLOCK: '4' });
+  run(['--split', '--search', 'src/Small', 'src/Work', 'split/page'], { CORVASEL_PART_ENTRIES: String(PART_ENTRIES), CORVASEL_INDEX_CAPTIONS: '8' });
+  run(['--split', '--search', 'src/Small', 'src/Work', 'chunked/page'],
+    { CORVASEL_PART_ENTRIES: String(PART_ENTRIES), CORVASEL_INDEX_CHUNK: '1', CORVASEL_INDEX_INLINE: '2', CORVASEL_INDEX_CAPTIONS: '4' });
 }
 
 module.exports = { PART_ENTRIES, queries, writeTrees };

@@ -79,6 +79,8 @@ function onePageResults(page) {
 // the lookup; script elements run the parts' folder's files.
 function splitPage(pageFolder, page) {
   const loaded = [];
+  // Every file asked for, in order, as its script element is added.
+  const asked = [];
   const context = vm.createContext({ treeAddOns: [], setTimeout, Date });
   context.window = context;
   let slots = 0;
@@ -92,6 +94,7 @@ function splitPage(pageFolder, page) {
     head: {
       appendChild(script) {
         assert.equal(script.charset, 'big5');
+        asked.push(path.basename(decodeURI(script.src)));
         setImmediate(() => {
           const file = path.join(pageFolder, decodeURI(script.src));
           loaded.push(path.basename(file));
@@ -106,17 +109,30 @@ function splitPage(pageFolder, page) {
   vm.runInContext(moduleText('search.js'), context);
   vm.runInContext(moduleText('lookup.js'), context);
   runStatements(context, statementLines(page));
-  const pathOf = (folder) => new Promise((resolve) => context.lookupPath(folder, resolve));
-  const query = (text) => new Promise((resolve) => {
+  const whereOf = (node) => new Promise((resolve) => context.lookupWhere(node, resolve));
+  // Runs a query until it has found want results (all by default); more()
+  // asks the same run for more.
+  const query = (text, want) => new Promise((resolve) => {
     loaded.length = 0;
     const results = [];
     const pieces = vm.runInContext('searchCompile', context)(text);
-    context.lookupQuery(text, pieces, (node, caption, where) => results.push([caption, where.folder]), (complete) => {
-      resolve({ complete, results, files: loaded.slice() });
+    let run = null;
+    let settle = resolve;
+    const finished = (complete) => {
+      // A query whose files are all here ends before lookupQuery returns.
+      queueMicrotask(() => settle({ complete, results, files: loaded.slice(), total: run.total, more }));
+    };
+    const more = (wanted) => new Promise((next) => {
+      loaded.length = 0;
+      settle = next;
+      context.lookupMore(run, wanted);
     });
+    run = context.lookupQuery(text, pieces, (node, caption) => results.push([node, caption]), finished, want);
   });
-  return { context, query, pathOf };
+  return { context, query, whereOf, asked };
 }
+
+const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
 
 describe('the search through a split page\'s index', () => {
   let work;
@@ -131,49 +147,109 @@ describe('the search through a split page\'s index', () => {
 
   after(() => fs.rmSync(work, { recursive: true, force: true }));
 
-  // The last keeps the captions of few parts: the query loads again those it let go.
+  // The last keeps the captions of few parts and few chunks' texts: the
+  // query loads again those it let go.
   for (const [name, keptCaptions] of [['split'], ['chunked'], ['chunked', 5]]) {
-    it(`finds what the one page finds, in its order, with the same folders above (${name}${keptCaptions ? ', few captions kept' : ''})`, async () => {
+    it(`finds what the one page finds, in its order, with the same folders above (${name}${keptCaptions ? ', little kept' : ''})`, async () => {
       const split = openSplit(name);
-      if (keptCaptions) split.context.LOOKUP_KEPT_CAPTIONS = keptCaptions;
+      if (keptCaptions) {
+        split.context.LOOKUP_KEPT_CAPTIONS = keptCaptions;
+        split.context.LOOKUP_KEPT_TEXT = keptCaptions;
+      }
       for (const query of queries) {
         const expected = onePage(query);
         const got = await split.query(query);
         assert.equal(got.complete, true, query);
-        const shown = vm.runInContext('searchShownText', split.context);
+        assert.deepEqual(got.files.filter(isPart), [], `${query}: no folder's part`);
         const results = [];
-        for (const [caption, folder] of got.results) results.push([shown(caption), await split.pathOf(folder)]);
+        for (const [node, caption] of got.results) results.push([caption, await split.whereOf(node)]);
         assert.deepEqual(results, expected.results, `results of ${JSON.stringify(query)}`);
         assert.equal(results.length, expected.total, query);
+        if (got.total >= 0) assert.equal(got.total, expected.total, query);
       }
     });
   }
 
-  it('loads of the other buckets only the chunks that cover the rarest one\'s nodes', async () => {
+  it('loads of the other lists only the chunks that cover the rarest one\'s nodes', async () => {
     const chunked = openSplit('chunked');
+    // Every list sifts: the common ones too.
+    chunked.context.LOOKUP_LISTS = 100;
+    chunked.context.LOOKUP_DENSE = 2;
     const got = await chunked.query('item 017 report');
     assert.equal(got.results.length, 1);
     const loaded = {};
     for (const file of got.files) {
-      const match = /^s(\d+)\.(\d+)\.js$/.exec(file);
+      const match = /^([squ]\d+)\.(\d+)\.js$/.exec(file);
       if (match) (loaded[match[1]] ||= new Set()).add(match[2]);
     }
-    const chunks = (bucket) => chunked.context.lookupTrigrams.buckets[bucket].firsts.length;
-    const buckets = Object.keys(loaded).sort((a, b) => chunks(b) - chunks(a));
-    assert.ok(chunks(buckets[0]) >= 8, `the densest bucket has ${chunks(buckets[0])} chunks`);
-    assert.ok(loaded[buckets[0]].size <= 2, `its chunks loaded: ${[...loaded[buckets[0]]]}`);
+    const context = chunked.context;
+    const lists = [...context.lookupTrigramLists, ...context.lookupQuadLists,
+      ...Object.values(context.lookupGroups).flatMap((group) => [...group.values()])];
+    const chunks = (file) => lists.find((list) => list.file === file).firsts.length;
+    const densest = Object.keys(loaded).sort((a, b) => chunks(b) - chunks(a));
+    assert.ok(chunks(densest[0]) >= 8, `the densest list loaded has ${chunks(densest[0])} chunks`);
+    assert.ok(loaded[densest[0]].size <= 2, `its chunks loaded: ${[...loaded[densest[0]]]}`);
   });
 
-  it('checks, for a query without a trigram, only the blocks its pairs\' buckets list', async () => {
-    const chunked = openSplit('chunked');
-    const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
-    const allParts = fs.readdirSync(path.join(work, 'chunked', chunked.context.PARTSFOLDER)).filter(isPart);
-    for (const query of ['y>', 'z*q', '\u5831']) {
+  it('finds a query of one character or one pair in its exact list, with its count', async () => {
+    for (const query of ['y>', 'zq', '\u5831', 'e', 'M']) {
+      // A fresh page: the files a query loads are its own.
+      const chunked = openSplit('chunked');
       const got = await chunked.query(query);
-      if (query === 'y>') assert.ok(got.files.includes('pairs.js') && got.files.some((file) => /^p\d+\.\d+\.js$/.test(file)), `${query}: ${got.files}`);
+      assert.equal(got.complete, true, query);
+      assert.equal(got.total, onePage(query).total, `${query}: the count from its list`);
+      assert.equal(got.results.length, got.total, query);
       assert.ok(!got.files.some((file) => /^s\d/.test(file)), `${query}: no trigram's bucket`);
-      const parts = got.files.filter(isPart);
-      assert.ok(parts.length < allParts.length / 2, `${query}: parts loaded: ${parts} of ${allParts}`);
+      // Only the captions of its results: every candidate is one.
+      const holding = new Set(got.results.map(([node]) => chunked.context.lookupCaptionFile(node)));
+      assert.deepEqual(new Set(got.files.filter((file) => /^c\d+\.js$/.test(file))), holding, query);
+    }
+    // What no caption holds loads its key's group and nothing more.
+    const none = await openSplit('chunked').query('zq');
+    assert.deepEqual(none.files.filter((file) => !/^(index|pairs|k\d+)\.js$/.test(file)), []);
+  });
+
+  it('stops at the results it wants and goes on with more, in the one page\'s order', async () => {
+    for (const [query, exact] of [['e', true], ['report', false], ['?.txt', false]]) {
+      const split = openSplit('chunked');
+      const expected = onePage(query);
+      let got = await split.query(query, 5);
+      for (const want of [5, 12, Infinity]) {
+        if (want !== 5) got = await got.more(want);
+        const done = want >= expected.total;
+        assert.equal(got.complete, done ? true : null, `${query}, ${want}`);
+        assert.equal(got.results.length, Math.min(want, expected.total), `${query}, ${want}`);
+        assert.deepEqual(got.results.map(([, caption]) => caption), expected.results.slice(0, want).map(([caption]) => caption));
+        assert.equal(got.total, exact ? expected.total : -1, query);
+        // A screen of results loads few captions' files.
+        if (want === 5) assert.ok(got.files.filter((file) => /^c\d+\.js$/.test(file)).length <= 5, `${query}: ${got.files}`);
+      }
+    }
+  });
+
+  it('loads nothing more for a query typed past, and reuses what came for the next', async () => {
+    const alone = openSplit('chunked');
+    await alone.query('zz');
+    const aloneAsked = new Set(alone.asked);
+    for (const afterLoads of [1, 3, 6]) {
+      const typed = openSplit('chunked');
+      const pieces = (text) => vm.runInContext('searchCompile', typed.context)(text);
+      let firstEnded = false;
+      typed.context.lookupQuery('report', pieces('report'), () => {}, () => { firstEnded = true; });
+      await new Promise((resolve) => {
+        const wait = () => (typed.asked.length >= afterLoads ? resolve() : setImmediate(wait));
+        wait();
+      });
+      const before = typed.asked.length;
+      const askedBefore = new Set(typed.asked);
+      const got = await typed.query('zz');
+      // What the first query had in flight comes in; it asks for nothing more.
+      for (let i = 0; i < 20; i++) await new Promise(setImmediate);
+      const after = typed.asked.slice(before);
+      assert.equal(got.complete, true);
+      assert.equal(firstEnded, false, 'the query typed past never ends');
+      assert.deepEqual(after.filter((file) => !aloneAsked.has(file)), [], `after ${afterLoads} loads: ${after}`);
+      assert.deepEqual(after.filter((file) => askedBefore.has(file) && file === 'index.js'), [], 'index.js once');
     }
   });
 
@@ -189,24 +265,22 @@ describe('the search through a split page\'s index', () => {
     execFileSync(program, ['convert', '-q', '--split', '--search', 'src', 'out/page'], { cwd: gap });
     const page = splitPage(path.join(gap, 'out'), fs.readFileSync(path.join(gap, 'out', 'page.html')));
     const got = await page.query('abc');
-    const shown = vm.runInContext('searchShownText', page.context);
     assert.equal(got.complete, true);
-    assert.deepEqual(got.results.map(([caption]) => shown(caption)), [...names.slice(0, 200), 'zabc']);
+    assert.deepEqual(got.results.map(([, caption]) => caption), [...names.slice(0, 200), 'zabc']);
   });
 
-  it('loads only the buckets of the query\'s trigrams, and the parts of its candidates', async () => {
+  it('loads only the buckets of the query\'s trigrams, and the captions of its candidates', async () => {
     const fresh = openSplit('split');
     const got = await fresh.query('\u5e74\u5ea6\u5831\u544a');
     const buckets = got.files.filter((file) => /^s\d+\.\d+\.js$/.test(file));
     assert.ok(buckets.length >= 1 && buckets.length <= 2, `two trigrams, buckets ${buckets}`);
-    // Those of the candidates only: hash collisions make a few in a tree this small.
-    const isPart = (file) => /^\d+(\.\d+)?\.js$/.test(file);
-    const parts = got.files.filter(isPart);
-    const allParts = fs.readdirSync(path.join(work, 'split', fresh.context.PARTSFOLDER)).filter(isPart);
-    assert.ok(parts.length >= 1 && parts.length < allParts.length / 2, `parts loaded: ${parts} of ${allParts}`);
-    // A query without a trigram checks every entry; all of Many's parts.
+    const isCaptions = (file) => /^c\d+\.js$/.test(file);
+    const allCaptions = fs.readdirSync(path.join(work, 'split', fresh.context.PARTSFOLDER)).filter(isCaptions);
+    assert.ok(allCaptions.length >= 3, `${allCaptions}`);
+    assert.deepEqual(got.files.filter(isCaptions), [fresh.context.lookupCaptionFile(got.results[0][0])]);
+    // A query without a character checks every entry, in every file of captions.
     const every = await fresh.query('?');
     assert.equal(every.results.length, fresh.context.lookupInfo.nodes);
-    assert.ok(every.files.filter((file) => /^\d+\.\d+\.js$/.test(file)).length >= 3, 'the parts of Many');
+    assert.equal(new Set(fresh.asked.filter(isCaptions)).size, allCaptions.length);
   });
 });

@@ -10,6 +10,7 @@ const path = require('node:path');
 const { writePage, useBrowserRig, transportNames } = require('./page.js');
 const { rootCaption, sampleStatements } = require('./fixtures.js');
 const { visibleRows, painted, reloadUntil } = require('./tree-view.js');
+const { typeKeys } = require('./typing.js');
 
 const searchSettings = { extraSettings: ['USESEARCH = 1'] };
 
@@ -295,6 +296,28 @@ describe('search', () => {
     await page.mouse.click(900, 650);
     assert.equal((await state(page)).listShown, false);
     assert.equal((await state(page)).value, 'txt');
+    await context.close();
+  });
+
+  it('announces the count once a while after the last key, in a region apart from the count shown', async () => {
+    const { page, context, errors } = await rig.open(0, 'many/tree.html');
+    const region = page.locator('[role=search] [aria-live=polite]');
+    assert.equal(await region.count(), 1);
+    assert.equal(await page.locator('[role=search] [role=status]').getAttribute('aria-live'), 'off');
+    // Seen by no one: a box of a pixel that shows nothing of its text.
+    const box = await region.boundingBox();
+    assert.ok(box === null || (box.width <= 1 && box.height <= 1), JSON.stringify(box));
+    for (const [query, count] of [['doc1999', '10'], ['doc0', '9,999'], ['zz', null]]) {
+      const got = await typeKeys(page, query);
+      const final = count ? found(count) : noMatch;
+      assert.equal(got.status, final, query);
+      // The count shown changed with each key; the region spoke once, the
+      // final count, no sooner than half a second after the last key.
+      assert.ok(got.shown.length >= query.length, `${query}: shown ${JSON.stringify(got.shown)}`);
+      assert.deepEqual(got.said.map(([, text]) => text), [final], query);
+      assert.ok(got.said[0][0] >= 495, `${query}: said after ${got.said[0][0]} ms`);
+    }
+    assert.deepEqual(errors, []);
     await context.close();
   });
 

@@ -220,7 +220,16 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       const split = await rig.open(transport, 'out/index.html');
       const one = await rig.open(transport, 'out/one.html');
       for (const query of ['file1', '\u4e2d', '*.doc', 'deep', 'e?o', 'nothing at all']) {
-        assert.deepEqual(await search(split.page, query), await search(one.page, query), query);
+        const expected = await search(one.page, query);
+        const got = await search(split.page, query);
+        // The split page loads a screen of results: where it cannot tell
+        // the count yet, it says how many at least.
+        const atLeast = /^\u81f3\u5c11 ([\d,]+) (\u9805\u7b26\u5408)$/.exec(got.status);
+        if (atLeast) {
+          assert.ok(Number(atLeast[1].replace(/,/g, '')) <= Number(expected.status.replace(/,/g, '').split(' ')[0]), `${query}: ${got.status}`);
+          got.status = expected.status;
+        }
+        assert.deepEqual(got, expected, query);
       }
       assert.deepEqual(split.errors, []);
       await split.context.close();

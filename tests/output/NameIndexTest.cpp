@@ -1,5 +1,6 @@
 // The index of a split page's names: where each node stands, which buckets
 // list it, and the same index however little of it waits in memory.
+#include "output/page/Big5.h"
 #include "output/page/Escaping.h"
 #include "output/parts/NameIndex.h"
 #include "output/files/OutputFolder.h"
@@ -125,10 +126,69 @@ struct ReadIndex {
     std::map<std::uint32_t, Location> nodes;
     std::map<std::int64_t, Location> folders;
     std::map<std::uint32_t, std::vector<std::uint32_t>> buckets; // every chunk's nodes, in order
+    std::map<std::uint32_t, std::vector<std::uint32_t>> quads;   // the buckets of four characters
     std::map<std::uint32_t, std::vector<Chunk>> chunks;
-    std::map<std::uint32_t, std::vector<std::uint32_t>> pairs; // the pairs' buckets' blocks
+    // Each character's and pair's nodes ((c, 0) for a character alone),
+    // whether its group's file lists them or a list of its own; the
+    // overflow's buckets.
+    std::map<std::pair<char32_t, char32_t>, std::vector<std::uint32_t>> keys;
+    std::map<std::pair<char32_t, char32_t>, bool> ownList;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> overflow;
     std::map<std::string, std::string> pairsDescription;
+    // Each node's caption and each folder's name as the files of captions
+    // and of folders give them, in UTF-8.
+    std::map<std::uint32_t, std::string> captions;
+    std::map<std::int64_t, std::string> folderNames;
 };
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The lines of a string literal's body as a script's engine reads it
+// (\\, \", \n, \uXXXX with surrogate pairs), in UTF-8.
+std::vector<std::string> LiteralLines(std::string_view body)
+{
+    std::vector<std::string> lines(1);
+    char32_t high = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\') {
+            lines.back() += body[i];
+            continue;
+        }
+        const char next = body.at(++i);
+        if (next == 'n') {
+            lines.emplace_back();
+        } else if (next == 'u') {
+            const auto unit = static_cast<char32_t>(std::stoul(std::string(body.substr(i + 1, 4)), nullptr, 16));
+            i += 4;
+            if (unit >= 0xD800 && unit < 0xDC00)
+                high = unit;
+            else
+                AppendUtf8(lines.back(), high ? 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00) : unit);
+            if (unit < 0xD800 || unit >= 0xDC00)
+                high = 0;
+        } else {
+            lines.back() += next;
+        }
+    }
+    return lines;
+}
 
 // Each chunk's file by the chunks' table, which says how many each bucket has,
 // how many nodes they hold and where each begins.
@@ -162,12 +222,28 @@ protected:
         index.pairsDescription = Description(file("pairs.js"));
         const std::vector<std::string> names = FolderEntries(tree.path(parts.name()));
         ReadBuckets(file, names, "s", "Bucket", index.description, index.buckets, index.chunks);
-        std::map<std::uint32_t, std::vector<Chunk>> pairChunks;
-        ReadBuckets(file, names, "p", "Pair", index.pairsDescription, index.pairs, pairChunks);
-        const std::regex call("^search(Nodes|Folders)\\((\\d+), \"([^\"]*)\"\\)\r\n$");
+        std::map<std::string, std::string> quads{{"chunks", index.description.at("quadChunks")}, {"buckets", index.description.at("buckets")}};
+        std::map<std::uint32_t, std::vector<Chunk>> quadChunks;
+        ReadBuckets(file, names, "u", "Quad", quads, index.quads, quadChunks);
+        if (index.pairsDescription.at("overflow") != "0") {
+            std::map<std::string, std::string> overflow{{"chunks", index.pairsDescription.at("chunks")},
+                                                        {"buckets", index.pairsDescription.at("overflow")}};
+            std::map<std::uint32_t, std::vector<Chunk>> overflowChunks;
+            ReadBuckets(file, names, "x", "Overflow", overflow, index.overflow, overflowChunks);
+        }
+        ReadKeys(file, names, index);
+        const std::regex call("^search(Nodes|Folders)\\((\\d+), \"([^\"]*)\"(?:, \"((?:[^\"\\\\]|\\\\.)*)\")?\\)\r\n$");
+        const std::regex captions("^searchCaptions\\((\\d+), \"((?:[^\"\\\\]|\\\\.)*)\"\\)\r\n$");
         for (const std::string& name : names) {
-            const std::string content = file(name);
+            const std::string content = DecodeBig5(file(name));
             std::smatch match;
+            if (std::regex_match(content, match, captions)) {
+                EXPECT_EQ(name, "c" + match[1].str() + ".js");
+                auto node = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::stoul(match[1]) * limits.captionNodes));
+                for (const std::string& caption : LiteralLines(match[2].str()))
+                    index.captions[node++] = caption;
+                continue;
+            }
             if (!std::regex_match(content, match, call))
                 continue;
             const auto part = static_cast<std::uint32_t>(std::stoul(match[2]));
@@ -183,11 +259,78 @@ protected:
             } else {
                 const std::vector<std::uint64_t> pairs = Numbers(match[3].str());
                 std::int64_t id = std::max<std::int64_t>(1, part * static_cast<std::int64_t>(limits.foldersPerPart));
-                for (std::size_t i = 0; i + 1 < pairs.size(); i += 2, ++id)
+                const std::vector<std::string> folderNames = LiteralLines(match[4].str());
+                EXPECT_EQ(folderNames.size() * 2, pairs.size()) << name << ": a name a folder";
+                for (std::size_t i = 0; i + 1 < pairs.size(); i += 2, ++id) {
                     index.folders[id] = {id - static_cast<std::int64_t>(pairs[i]), pairs[i + 1]};
+                    index.folderNames[id] = folderNames.at(i / 2);
+                }
             }
         }
         return index;
+    }
+
+    // The groups' files, and the lists of their keys that have their own.
+    template<typename File> static void ReadKeys(const File& file, const std::vector<std::string>& names, ReadIndex& index)
+    {
+        std::map<std::uint32_t, std::map<std::size_t, std::vector<std::uint32_t>>> lists;
+        const std::regex listCall("^searchList\\((\\d+), (\\d+), (\\d+), (\\d+), \"([^\"]*)\", (\\d+)\\)\r\n$");
+        const std::regex keysCall("^searchKeys\\((\\d+), \"([^\"]*)\"\\)\r\n$");
+        const auto groups = static_cast<std::uint32_t>(std::stoul(index.pairsDescription.at("groups")));
+        const std::size_t inlineNodes = std::stoul(index.pairsDescription.at("inline"));
+        std::set<std::uint32_t> groupsSeen;
+        std::map<std::uint32_t, std::pair<std::size_t, std::vector<std::uint32_t>>> tables; // list: count, firsts
+        std::vector<std::pair<std::pair<char32_t, char32_t>, std::uint32_t>> owners;
+        for (const std::string& name : names) {
+            const std::string content = file(name);
+            std::smatch match;
+            if (std::regex_match(content, match, listCall)) {
+                EXPECT_EQ(name, "q" + match[1].str() + "." + match[2].str() + ".js");
+                lists[static_cast<std::uint32_t>(std::stoul(match[1]))][std::stoul(match[2])]
+                    = ChunkNodes(static_cast<std::uint32_t>(std::stoul(match[3])), std::stoi(match[4]), match[5].str(), std::stoul(match[6]));
+                continue;
+            }
+            if (!std::regex_match(content, match, keysCall))
+                continue;
+            const auto group = static_cast<std::uint32_t>(std::stoul(match[1]));
+            EXPECT_EQ(name, "k" + match[1].str() + ".js");
+            groupsSeen.insert(group);
+            const std::vector<std::uint64_t> numbers = Numbers(match[2].str());
+            for (std::size_t at = 0; at < numbers.size();) {
+                const std::pair<char32_t, char32_t> key{static_cast<char32_t>(numbers.at(at)), static_cast<char32_t>(numbers.at(at + 1))};
+                EXPECT_EQ(NameIndex::PairHash(key.first, key.second) & (groups - 1), group) << "a key in its hash's group";
+                const std::size_t count = numbers.at(at + 2);
+                at += 3;
+                index.ownList[key] = count > inlineNodes;
+                if (count <= inlineNodes) {
+                    std::uint32_t node = 0;
+                    for (std::size_t i = 0; i < count; ++i)
+                        index.keys[key].push_back(node += static_cast<std::uint32_t>(numbers.at(at++)));
+                    continue;
+                }
+                const auto list = static_cast<std::uint32_t>(numbers.at(at));
+                const std::size_t chunks = numbers.at(at + 1);
+                EXPECT_EQ(numbers.at(at + 2), count) << "the list's table counts its nodes";
+                at += 3;
+                std::vector<std::uint32_t> firsts;
+                std::uint32_t first = 0;
+                for (std::size_t c = 0; c < chunks; ++c)
+                    firsts.push_back(first += static_cast<std::uint32_t>(numbers.at(at++)));
+                tables[list] = {count, firsts};
+                owners.push_back({key, list});
+            }
+        }
+        EXPECT_EQ(groupsSeen.size(), groups) << "every group has its file";
+        for (const auto& [key, list] : owners) {
+            std::vector<std::uint32_t>& nodes = index.keys[key];
+            std::vector<std::uint32_t> firsts;
+            for (const auto& [chunk, inChunk] : lists[list]) {
+                firsts.push_back(inChunk.front());
+                nodes.insert(nodes.end(), inChunk.begin(), inChunk.end());
+            }
+            EXPECT_EQ(firsts, tables[list].second) << "list " << list;
+            EXPECT_EQ(nodes.size(), tables[list].first) << "list " << list;
+        }
     }
 
     static std::map<std::string, std::string> Description(const std::string& text)
@@ -291,7 +434,45 @@ TEST_F(NameIndexTest, EveryNodeStandsInItsFolderAtItsPositionInTreeOrder)
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == 'f'; }), 3) << "folders 1, 2-3, 4";
 }
 
-TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
+TEST_F(NameIndexTest, GivesEachCaptionAndEachFoldersNameAsTheyShow)
+{
+    // Names that the literal must escape, that Big5 carries or cannot, and
+    // one of two code units; files of two captions, parts of two folders.
+    NameIndexLimits limits{3, 2, 24576, 1 << 20};
+    limits.captionNodes = 2;
+    NameIndex index(m_parts, AsciiFold, 2, limits);
+    PartsAndIndex parts(m_parts, PartLimits{2, 0}, index);
+    const LinkPrefix link("");
+    const std::vector<std::string> files{"a\\b\".txt", "\xe5\xa0\xb1\xe5\x91\x8a.doc", "caf\xc3\xa9", "\xf0\x9d\x92\xb3 x", "tab\there", " end "};
+    parts.beginFolder(1, "W\"o\\rk");
+    parts.beginFolder(2, "\xe6\x96\x87\xe4\xbb\xb6");
+    for (const std::string& name : files)
+        parts.addFile(name, link);
+    parts.endFolder();
+    parts.endFolder();
+    parts.beginFolder(1, "Top");
+    parts.endFolder();
+    index.finish();
+    const ReadIndex read = this->read(limits);
+    const auto shown = [](std::string_view raw, bool folder) {
+        std::u32string text;
+        AppendShownCaption(text, raw);
+        std::string utf8 = folder ? "{" : "";
+        for (const char32_t c : text)
+            AppendUtf8(utf8, c);
+        return folder ? utf8 + "}" : utf8;
+    };
+    std::map<std::uint32_t, std::string> captions{{1, shown("W\"o\\rk", true)}, {2, shown("\xe6\x96\x87\xe4\xbb\xb6", true)}};
+    for (std::uint32_t i = 0; i < files.size(); ++i)
+        captions[3 + i] = shown(files[i], false);
+    captions[9] = "{Top}";
+    EXPECT_EQ(read.captions, captions);
+    const std::map<std::int64_t, std::string> folderNames{{1, "W\"o\\rk"}, {2, "\xe6\x96\x87\xe4\xbb\xb6"}, {3, "Top"}};
+    EXPECT_EQ(read.folderNames, folderNames);
+    EXPECT_EQ(read.description.at("captionNodes"), "2");
+}
+
+TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOrFourCharactersOfItsHash)
 {
     const NameIndexLimits limits;
     NameIndex index(m_parts, AsciiFold, 2, limits);
@@ -299,43 +480,98 @@ TEST_F(NameIndexTest, EachBucketListsTheNodesWithATrigramOfItsHash)
     const ReadIndex read = this->read(limits);
 
     // Captions as the search compares them: folded, a folder's in braces;
-    // "z" is too short for a trigram.
+    // "z" is too short for either.
     const std::map<std::uint32_t, std::u32string> captions{{1, U"{work}"}, {2, U"{img}"},      {3, U"{old}"}, {4, U"b.png"},
                                                            {5, U"a.txt"},  {6, U"report.txt"}, {7, U"{top}"}, {8, U"z"}};
-    std::map<std::uint32_t, std::set<std::uint32_t>> expected;
-    for (const auto& [node, caption] : captions)
+    const std::uint32_t mask = index.bucketCount() - 1;
+    std::map<std::uint32_t, std::set<std::uint32_t>> trigrams;
+    std::map<std::uint32_t, std::set<std::uint32_t>> quads;
+    for (const auto& [node, caption] : captions) {
         for (std::size_t i = 0; i + 2 < caption.size(); ++i)
-            expected[NameIndex::TrigramHash(caption[i], caption[i + 1], caption[i + 2]) & (index.bucketCount() - 1)].insert(node);
-    std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
-    for (const auto& [bucket, nodes] : expected)
-        lists[bucket].assign(nodes.begin(), nodes.end());
-    EXPECT_EQ(read.buckets, lists);
+            trigrams[NameIndex::TrigramHash(caption[i], caption[i + 1], caption[i + 2]) & mask].insert(node);
+        for (std::size_t i = 0; i + 3 < caption.size(); ++i)
+            quads[NameIndex::QuadHash(caption[i], caption[i + 1], caption[i + 2], caption[i + 3]) & mask].insert(node);
+    }
+    const auto lists = [](const std::map<std::uint32_t, std::set<std::uint32_t>>& sets) {
+        std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
+        for (const auto& [bucket, nodes] : sets)
+            lists[bucket].assign(nodes.begin(), nodes.end());
+        return lists;
+    };
+    EXPECT_EQ(read.buckets, lists(trigrams));
+    EXPECT_EQ(read.quads, lists(quads));
+    EXPECT_NE(NameIndex::QuadHash('w', 'o', 'r', 'k'), NameIndex::QuadHash('k', 'r', 'o', 'w')) << "the order counts";
 }
 
-TEST_F(NameIndexTest, PairsBucketsListTheBlocksOfTheirCharactersAndPairs)
+// The captions of WriteTree as the index compares them.
+const std::map<std::uint32_t, std::u32string> TreeCaptions{{1, U"{work}"}, {2, U"{img}"},      {3, U"{old}"}, {4, U"b.png"},
+                                                           {5, U"a.txt"},  {6, U"report.txt"}, {7, U"{top}"}, {8, U"z"}};
+
+std::map<std::pair<char32_t, char32_t>, std::vector<std::uint32_t>> ExpectedKeys()
+{
+    std::map<std::pair<char32_t, char32_t>, std::set<std::uint32_t>> expected;
+    for (const auto& [node, caption] : TreeCaptions)
+        for (std::size_t i = 0; i < caption.size(); ++i) {
+            expected[{caption[i], 0}].insert(node);
+            if (i + 1 < caption.size())
+                expected[{caption[i], caption[i + 1]}].insert(node);
+        }
+    std::map<std::pair<char32_t, char32_t>, std::vector<std::uint32_t>> lists;
+    for (const auto& [key, nodes] : expected)
+        lists[key].assign(nodes.begin(), nodes.end());
+    return lists;
+}
+
+TEST_F(NameIndexTest, EachCharacterAndPairListsExactlyTheNodesThatHoldIt)
+{
+    // In the group's file up to so many nodes, else in a list of its own;
+    // one group or several; each list in one chunk or many.
+    struct Case {
+        std::size_t inlineNodes;
+        std::size_t chunkCharacters;
+    };
+    for (const Case c : {Case{16, 8192}, Case{1, 8192}, Case{2, 1}}) {
+        SCOPED_TRACE(testing::Message() << "inline " << c.inlineNodes << ", chunks of " << c.chunkCharacters);
+        TempTree other;
+        OutputFolder folder{other.root() + "/", {}};
+        PartFolder parts{folder, "page"};
+        NameIndexLimits limits;
+        limits.inlineNodes = c.inlineNodes;
+        limits.chunkCharacters = c.chunkCharacters;
+        NameIndex index(parts, AsciiFold, 2, limits);
+        WriteTree(parts, index);
+        const ReadIndex read = this->read(limits, other, parts);
+        EXPECT_EQ(read.keys, ExpectedKeys());
+        EXPECT_EQ(read.pairsDescription.at("overflow"), "0");
+        EXPECT_EQ(read.ownList.at({'t', 0}), c.inlineNodes < 5) << "t is in five names";
+        EXPECT_FALSE(read.ownList.at({'z', 0}));
+    }
+}
+
+TEST_F(NameIndexTest, KeysPastTheOnesToldApartShareTheOverflowsBuckets)
 {
     NameIndexLimits limits;
-    limits.pairBlockNodes = 3;
+    limits.pairKeys = 10;
     NameIndex index(m_parts, AsciiFold, 2, limits);
     WriteTree(m_parts, index);
     const ReadIndex read = this->read(limits);
-    EXPECT_EQ(read.pairsDescription.at("block"), "3");
-
-    const std::uint32_t mask = static_cast<std::uint32_t>(std::stoul(read.pairsDescription.at("buckets"))) - 1;
-    const std::map<std::uint32_t, std::u32string> captions{{1, U"{work}"}, {2, U"{img}"},      {3, U"{old}"}, {4, U"b.png"},
-                                                           {5, U"a.txt"},  {6, U"report.txt"}, {7, U"{top}"}, {8, U"z"}};
-    std::map<std::uint32_t, std::set<std::uint32_t>> expected;
-    for (const auto& [node, caption] : captions)
-        for (std::size_t i = 0; i < caption.size(); ++i) {
-            expected[NameIndex::PairHash(caption[i], 0) & mask].insert(node / 3);
-            if (i + 1 < caption.size())
-                expected[NameIndex::PairHash(caption[i], caption[i + 1]) & mask].insert(node / 3);
+    const auto expected = ExpectedKeys();
+    ASSERT_EQ(read.keys.size(), 10U);
+    const std::uint32_t buckets = static_cast<std::uint32_t>(std::stoul(read.pairsDescription.at("overflow")));
+    ASSERT_GT(buckets, 0U);
+    // The first keys met keep their exact lists; each later one's nodes are
+    // in its hash's bucket of the overflow.
+    for (const auto& [key, nodes] : expected) {
+        const auto kept = read.keys.find(key);
+        if (kept != read.keys.end()) {
+            EXPECT_EQ(kept->second, nodes);
+            continue;
         }
-    std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
-    for (const auto& [bucket, blocks] : expected)
-        lists[bucket].assign(blocks.begin(), blocks.end());
-    EXPECT_EQ(read.pairs, lists);
-    EXPECT_TRUE(lists.contains(NameIndex::PairHash('z', 0) & mask)) << "a name of one character has its pair";
+        const std::vector<std::uint32_t>& bucket = read.overflow.at(NameIndex::PairHash(key.first, key.second) & (buckets - 1));
+        for (const std::uint32_t node : nodes)
+            EXPECT_TRUE(std::binary_search(bucket.begin(), bucket.end(), node)) << node;
+    }
+    EXPECT_TRUE(read.keys.contains({'{', 0}) && read.keys.contains({'{', 'w'})) << "Work's come first";
 }
 
 // Many (1) holds files whose names share most of their trigrams.
