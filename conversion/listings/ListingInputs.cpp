@@ -26,7 +26,7 @@ namespace {
 // also holds its open folders (a folder of 200,000 files takes some 30 MB
 // while it is sorted), and a run's memory is to stay within 256 MB.
 constexpr std::size_t MaxThreads = 3;
-constexpr std::size_t SortBudget = std::size_t(64) << 20;
+constexpr std::size_t SortBudget = std::size_t(32) << 20;
 
 // Where the listings' top folders stand: a folder of the root that is not
 // there, so that no walked folder can lie below it.
