@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace corvasel {
@@ -13,5 +14,14 @@ constexpr char32_t InvalidCodePoint = 0xFFFFFFFF;
 // gives InvalidCodePoint and moves pos by that one byte, so every byte of a
 // name is accounted for.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+
+// Appends the character c (at most 0x10FFFF) in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+inline std::string Utf8Of(char32_t c)
+{
+    std::string text;
+    AppendUtf8(text, c);
+    return text;
+}
 
 } // namespace corvasel

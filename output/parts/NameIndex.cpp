@@ -4,8 +4,10 @@
 #include "output/page/Big5.h"
 #include "output/page/Escaping.h"
 #include "PartFolder.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace corvasel {
@@ -20,21 +22,22 @@ constexpr std::uint64_t PostingsPerEntry = 12;
 
 void AppendNumber(std::string& out, std::uint64_t value) { BucketFiles::AppendNumber(out, value); }
 
-std::string Utf8Of(char32_t c)
+// FNV-1a over the characters, then a finaliser that spreads the bits, so
+// that the low bits a bucket is chosen by depend on every character; the
+// page computes the same.
+std::uint32_t MixedHash(std::initializer_list<char32_t> codes)
 {
-    std::string text;
-    if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    std::uint32_t h = 2166136261u;
+    for (const char32_t code : codes) {
+        h ^= static_cast<std::uint32_t>(code);
+        h *= 16777619u;
     }
-    text += static_cast<char>(0x80 | (c & 0x3F));
-    return text;
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
 }
 
 void AppendEscape(std::string& out, std::uint32_t unit)
@@ -91,35 +94,9 @@ NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entrie
 // No caption holds U+0000: a character alone is the pair (c, 0).
 std::uint32_t NameIndex::PairHash(char32_t a, char32_t b) { return TrigramHash(a, b, 0); }
 
-std::uint32_t NameIndex::QuadHash(char32_t a, char32_t b, char32_t c, char32_t d)
-{
-    std::uint32_t h = 2166136261u;
-    for (const char32_t code : {a, b, c, d}) {
-        h ^= static_cast<std::uint32_t>(code);
-        h *= 16777619u;
-    }
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
-    return h;
-}
+std::uint32_t NameIndex::QuadHash(char32_t a, char32_t b, char32_t c, char32_t d) { return MixedHash({a, b, c, d}); }
 
-std::uint32_t NameIndex::TrigramHash(char32_t a, char32_t b, char32_t c)
-{
-    std::uint32_t h = 2166136261u;
-    for (const char32_t code : {a, b, c}) {
-        h ^= static_cast<std::uint32_t>(code);
-        h *= 16777619u;
-    }
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
-    return h;
-}
+std::uint32_t NameIndex::TrigramHash(char32_t a, char32_t b, char32_t c) { return MixedHash({a, b, c}); }
 
 // The search compares a no-break space as a space. ASCII folds to its own
 // lower case by every rule, without a call.

@@ -1,5 +1,6 @@
 // The index of a split page's names: where each node stands, which buckets
 // list it, and the same index however little of it waits in memory.
+#include "base/Utf8.h"
 #include "output/page/Big5.h"
 #include "output/page/Escaping.h"
 #include "output/parts/NameIndex.h"
@@ -140,25 +141,6 @@ struct ReadIndex {
     std::map<std::uint32_t, std::string> captions;
     std::map<std::int64_t, std::string> folderNames;
 };
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The lines of a string literal's body as a script's engine reads it
 // (\\, \", \n, \uXXXX with surrogate pairs), in UTF-8.
