@@ -1,5 +1,7 @@
 #include "FlatEntrySorter.h"
 
+#include "RecordBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -7,17 +9,6 @@
 #include <stdexcept>
 
 namespace corvasel {
-
-namespace {
-
-template<typename Number> void Put(std::string& out, Number value)
-{
-    char bytes[sizeof(Number)];
-    std::memcpy(bytes, &value, sizeof(Number));
-    out.append(bytes, sizeof(Number));
-}
-
-} // namespace
 
 // One sorted batch on the disk, read back in order through a buffer: groups
 // of a folder's path, the count of its entries and the entries.
@@ -45,8 +36,7 @@ struct FlatEntrySorter::Batch {
     }
     template<typename Number> Number take()
     {
-        Number value;
-        std::memcpy(&value, buffer.data() + at, sizeof(Number));
+        const auto value = NumberAt<Number>(buffer, at);
         at += sizeof(Number);
         return value;
     }
@@ -133,16 +123,16 @@ void FlatEntrySorter::spill()
         std::size_t end = i + 1;
         while (end < order.size() && m_folders[m_entries[order[end]].folder] == folder)
             ++end;
-        Put(bytes, static_cast<std::uint32_t>(folder.size()));
+        PutNumber(bytes, static_cast<std::uint32_t>(folder.size()));
         bytes += folder;
-        Put(bytes, static_cast<std::uint32_t>(end - i));
+        PutNumber(bytes, static_cast<std::uint32_t>(end - i));
         for (; i < end; ++i) {
             const Held& entry = m_entries[order[i]];
-            Put(bytes, static_cast<std::uint32_t>(entry.name.size()));
+            PutNumber(bytes, static_cast<std::uint32_t>(entry.name.size()));
             bytes += entry.name;
-            Put(bytes, entry.size);
-            Put(bytes, entry.modified);
-            Put(bytes, static_cast<std::uint8_t>((entry.isFolder ? 1 : 0) | (entry.timeKnown ? 2 : 0)));
+            PutNumber(bytes, entry.size);
+            PutNumber(bytes, entry.modified);
+            PutNumber(bytes, static_cast<std::uint8_t>((entry.isFolder ? 1 : 0) | (entry.timeKnown ? 2 : 0)));
         }
         if (bytes.size() >= Batch::ReadSize) {
             batch->file.append(bytes);

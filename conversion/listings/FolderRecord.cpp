@@ -1,5 +1,7 @@
 #include "FolderRecord.h"
 
+#include "RecordBytes.h"
+
 #include "conversion/rules/NaturalOrder.h"
 
 #include <algorithm>
@@ -10,16 +12,9 @@ namespace corvasel {
 
 namespace {
 
-template<typename Number> void Put(std::string& out, Number value)
-{
-    char bytes[sizeof(Number)];
-    std::memcpy(bytes, &value, sizeof(Number));
-    out.append(bytes, sizeof(Number));
-}
-
 void PutText(std::string& out, std::string_view text)
 {
-    Put(out, static_cast<std::uint32_t>(text.size()));
+    PutNumber(out, static_cast<std::uint32_t>(text.size()));
     out.append(text);
 }
 
@@ -32,8 +27,7 @@ public:
     template<typename Number> Number take()
     {
         need(sizeof(Number));
-        Number value;
-        std::memcpy(&value, m_bytes.data() + m_at, sizeof(Number));
+        const auto value = NumberAt<Number>(m_bytes, m_at);
         m_at += sizeof(Number);
         return value;
     }
@@ -102,19 +96,19 @@ void FolderRecord::putInOrder()
 std::string FolderRecord::encoded() const
 {
     std::string out;
-    Put(out, static_cast<std::uint32_t>(subfolders.size()));
-    Put(out, static_cast<std::uint32_t>(files.size()));
-    Put(out, static_cast<std::uint32_t>(unopened.size()));
+    PutNumber(out, static_cast<std::uint32_t>(subfolders.size()));
+    PutNumber(out, static_cast<std::uint32_t>(files.size()));
+    PutNumber(out, static_cast<std::uint32_t>(unopened.size()));
     for (const Subfolder& folder : subfolders) {
         PutText(out, folder.name);
-        Put(out, folder.place.offset);
-        Put(out, folder.place.length);
+        PutNumber(out, folder.place.offset);
+        PutNumber(out, folder.place.length);
     }
     for (const File& file : files) {
         PutText(out, file.name);
-        Put(out, file.size);
-        Put(out, file.modified);
-        Put(out, static_cast<std::uint8_t>(file.timeKnown ? 1 : 0));
+        PutNumber(out, file.size);
+        PutNumber(out, file.modified);
+        PutNumber(out, static_cast<std::uint8_t>(file.timeKnown ? 1 : 0));
     }
     for (const Unopened& folder : unopened) {
         PutText(out, folder.name);
