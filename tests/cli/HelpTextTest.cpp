@@ -4,6 +4,7 @@
 // hold every command of the help's examples.
 
 #include "CommandLine.h"
+#include "support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 namespace corvasel {
 namespace {
+
+using test::Lines;
 
 // The manual page as mandoc lays it out for a terminal, without the
 // overstriking that makes bold and underlined letters.
@@ -43,15 +46,6 @@ std::string RenderedManPage()
             plain.pop_back();
     }
     return plain;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // The lines after the heading up to the next heading of the manual page.

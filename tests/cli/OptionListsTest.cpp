@@ -6,6 +6,7 @@
 #include "ConvertOptions.h"
 
 #include "support/TempTree.h"
+#include "support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,7 @@ namespace corvasel {
 namespace {
 
 using Option = ConvertOptions::Option;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
+using test::Lines;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
