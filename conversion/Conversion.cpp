@@ -538,13 +538,13 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
         const std::string leaf = LeafName(folders.path(), folders.list(folders.listIndex() - 1));
         const std::string shown = level == 1 ? folders.reader().shownPath(folders.path()) : folders.path();
         const FolderBegun folder{level, leaf, shown};
-        for (WalkSink* const sink : m_run->outputs->sinks())
+        for (const std::unique_ptr<WalkSink>& sink : m_run->outputs->sinks())
             sink->beginFolder(folder);
         if (countsLeftOut)
             countLeftOutFiles();
     };
     const auto listUnopened = [&](const std::string& folder, const std::string& reason) {
-        for (WalkSink* const sink : m_run->outputs->sinks())
+        for (const std::unique_ptr<WalkSink>& sink : m_run->outputs->sinks())
             sink->addUnopenedFolder(folder, reason);
         if (countsLeftOut)
             noteUnopenedFolder(folder, reason);
@@ -553,7 +553,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
         const LinkPrefix linkPrefix = linkPrefixHere(); // escaped once for all its files
         forEachListedFile([&](std::string_view name, const FileFigures& figures) {
             const FileListed file{level, name, linkPrefix, figures.size, figures.modified};
-            for (WalkSink* const sink : m_run->outputs->sinks())
+            for (const std::unique_ptr<WalkSink>& sink : m_run->outputs->sinks())
                 sink->addFile(file);
             if (m_run->options.split)
                 keepProgressWithinTotal();
@@ -561,7 +561,7 @@ bool Conversion::ListFolder(const std::string& path, std::int64_t level)
             m_host.fileListed(name, m_run->listed, m_FileTotal);
             yieldOrStop();
         });
-        for (WalkSink* const sink : m_run->outputs->sinks())
+        for (const std::unique_ptr<WalkSink>& sink : m_run->outputs->sinks())
             sink->endFolder();
         // Both walks are past this folder.
         if (m_run->forgetListed)

@@ -104,15 +104,13 @@ std::string RunOutputs::partsFolderName() const { return m_partFolder ? m_partFo
 void RunOutputs::connectSinks(FolderTotals& totals)
 {
     if (m_parts)
-        m_ownedSinks.push_back(std::make_unique<PagePartsSink>(*m_parts, m_options.details));
+        m_sinks.push_back(std::make_unique<PagePartsSink>(*m_parts, m_options.details));
     else
-        m_ownedSinks.push_back(std::make_unique<PageStatementsSink>(m_text, m_options.details ? &totals : nullptr));
+        m_sinks.push_back(std::make_unique<PageStatementsSink>(m_text, m_options.details ? &totals : nullptr));
     if (m_names)
-        m_ownedSinks.push_back(std::make_unique<NameIndexSink>(*m_names));
+        m_sinks.push_back(std::make_unique<NameIndexSink>(*m_names));
     if (m_listingFile)
-        m_ownedSinks.push_back(std::make_unique<JsonListingSink>(m_listingFile->listing()));
-    for (const std::unique_ptr<WalkSink>& sink : m_ownedSinks)
-        m_sinks.push_back(sink.get());
+        m_sinks.push_back(std::make_unique<JsonListingSink>(m_listingFile->listing()));
 }
 
 void RunOutputs::writeHead()

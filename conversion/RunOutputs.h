@@ -44,7 +44,7 @@ public:
     // The sinks of the listing walk, once the parts are started or not;
     // totals give the details column of the one page.
     void connectSinks(FolderTotals& totals);
-    const std::vector<WalkSink*>& sinks() const { return m_sinks; }
+    const std::vector<std::unique_ptr<WalkSink>>& sinks() const { return m_sinks; }
 
     // The head of the page: template, settings and the root statement.
     void writeHead();
@@ -72,8 +72,7 @@ private:
     std::unique_ptr<PartFolder> m_partFolder;
     std::unique_ptr<PageParts> m_parts;
     std::unique_ptr<IndexWriter> m_names;
-    std::vector<std::unique_ptr<WalkSink>> m_ownedSinks;
-    std::vector<WalkSink*> m_sinks;
+    std::vector<std::unique_ptr<WalkSink>> m_sinks;
 };
 
 } // namespace corvasel
