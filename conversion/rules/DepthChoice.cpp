@@ -14,7 +14,7 @@ std::int64_t DepthChoice::limit() const
 std::int64_t DepthChoice::levelsToRead() const
 {
     if (const auto* const limit = std::get_if<std::int64_t>(&m_choice))
-        return *limit >= 1 ? *limit : 0;
+        return LevelsToRead(*limit);
     return LevelsToRead(std::get<std::string>(m_choice));
 }
 

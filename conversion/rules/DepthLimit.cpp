@@ -58,8 +58,7 @@ std::int64_t DepthLimit(std::string_view text)
 std::int64_t LevelsToRead(std::string_view text)
 {
     try {
-        const std::int64_t limit = DepthLimit(text);
-        return limit >= 1 ? limit : 0;
+        return LevelsToRead(DepthLimit(text));
     } catch (const std::exception&) {
         return 1;
     }

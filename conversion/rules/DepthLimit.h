@@ -19,5 +19,7 @@ inline constexpr std::string_view UnlimitedDepthText = "不限";
 // folder's included: down to the limit, or all of them (0) where it is never
 // reached. A text that is no number gives 1: the walks fail at the top.
 std::int64_t LevelsToRead(std::string_view text);
+// The same for a limit already read.
+constexpr std::int64_t LevelsToRead(std::int64_t limit) { return limit >= 1 ? limit : 0; }
 
 } // namespace corvasel
