@@ -20,21 +20,22 @@ constexpr std::uint64_t PostingsPerEntry = 12;
 
 void AppendNumber(std::string& out, std::uint64_t value) { BucketFiles::AppendNumber(out, value); }
 
-std::string Utf8Of(char32_t c)
+// The UTF-8 form of a character beyond ASCII, in a buffer of four.
+std::string_view Utf8Of(char32_t c, char (&bytes)[4])
 {
-    std::string text;
+    std::size_t size = 0;
     if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
+        bytes[size++] = static_cast<char>(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[size++] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[size++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[size++] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[size++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[size++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
-    text += static_cast<char>(0x80 | (c & 0x3F));
-    return text;
+    bytes[size++] = static_cast<char>(0x80 | (c & 0x3F));
+    return {bytes, size};
 }
 
 void AppendEscape(std::string& out, std::uint32_t unit)
@@ -55,7 +56,8 @@ void AppendShownLiteral(std::string& out, const std::u32string& shown)
         } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
         } else if (c >= 0x80 && Big5CanEncode(c)) {
-            AppendBig5(out, Utf8Of(c));
+            char bytes[4];
+            AppendBig5(out, Utf8Of(c, bytes));
         } else if (c < 0x10000) {
             AppendEscape(out, c);
         } else {
