@@ -95,7 +95,7 @@ describe('tree script text', () => {
     // A split page's parts call two more.
     const partStatements = options.includes('split') ? ['insPart', 'treePart'] : [];
     // With the search, the files of its index four more.
-    const indexStatements = options.includes('split') && options.includes('search') ? ['searchBucket', 'searchFolders', 'searchIndex', 'searchNodes', 'searchPair', 'searchPairs'] : [];
+    const indexStatements = options.includes('split') && options.includes('search') ? ['searchBucket', 'searchCaptions', 'searchFolders', 'searchIndex', 'searchKeys', 'searchList', 'searchNodes', 'searchOverflow', 'searchPairs', 'searchQuad'] : [];
     it(`declares the interface with its defaults and calls the detection routine once (${name})`, () => {
       const context = {};
       // Just enough of a browser for the script's top level to run.
