@@ -48,23 +48,31 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos)
     return c;
 }
 
+std::string_view Utf8Of(char32_t c, char (&bytes)[4])
+{
+    std::size_t size = 0;
+    if (c < 0x80) {
+        bytes[size++] = static_cast<char>(c);
+        return {bytes, size};
+    }
+    if (c < 0x800) {
+        bytes[size++] = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        bytes[size++] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[size++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        bytes[size++] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[size++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[size++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    bytes[size++] = static_cast<char>(0x80 | (c & 0x3F));
+    return {bytes, size};
+}
+
 void AppendUtf8(std::string& out, char32_t c)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char bytes[4];
+    out += Utf8Of(c, bytes);
 }
 
 } // namespace corvasel

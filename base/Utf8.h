@@ -15,7 +15,11 @@ constexpr char32_t InvalidCodePoint = 0xFFFFFFFF;
 // name is accounted for.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);
 
-// Appends the character c (at most 0x10FFFF) in UTF-8.
+// The UTF-8 form of the character c (at most 0x10FFFF), written into bytes,
+// so that a hot loop needs no allocation.
+std::string_view Utf8Of(char32_t c, char (&bytes)[4]);
+
+// Appends the character c in UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 inline std::string Utf8Of(char32_t c)
 {

@@ -58,7 +58,8 @@ void AppendShownLiteral(std::string& out, const std::u32string& shown)
         } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
         } else if (c >= 0x80 && Big5CanEncode(c)) {
-            AppendBig5(out, Utf8Of(c));
+            char bytes[4];
+            AppendBig5(out, Utf8Of(c, bytes));
         } else if (c < 0x10000) {
             AppendEscape(out, c);
         } else {

@@ -23,7 +23,7 @@ struct NameIndexLimits {
     // The bucket count is chosen so that a bucket holds about this many.
     std::size_t postingsPerBucket = 24576;
     // Postings kept before every bucket's are appended to its file.
-    std::size_t pendingPostings = std::size_t{1} << 22;
+    std::size_t pendingPostings = std::size_t{1} << 20;
     // A bucket's file ends, and its next begins, once it holds about this
     // many characters of nodes: a query loads the few files of each bucket
     // that cover the nodes it checks, not the whole list.

@@ -168,53 +168,50 @@ function lookupQueryPieces(query) {
   });
 }
 
-// The hashes of the query's trigrams, or of its runs of four characters.
+// The hashes of the query's trigrams, or of its runs of four characters,
+// each with its place in the query (a piece's characters count from
+// piece * 4096).
 function lookupQueryGrams(query, four) {
-  var hashes = [];
+  var grams = [];
   var pieces = lookupQueryPieces(query);
   for (var p = 0; p < pieces.length; p++) {
     var keys = pieces[p];
     for (var k = 0; k + (four ? 3 : 2) < keys.length; k++) {
-      hashes.push(lookupHash(keys[k], keys[k + 1], keys[k + 2], four ? keys[k + 3] : undefined));
+      grams.push({hash: lookupHash(keys[k], keys[k + 1], keys[k + 2], four ? keys[k + 3] : undefined), at: p * 4096 + k});
     }
   }
-  return hashes;
+  return grams;
 }
 
-// The query's characters and pairs whose lists it needs, each once: a
-// piece's pairs, or its character where it has one alone.
+// The query's characters and pairs whose lists it needs, each once, with
+// its first place: a piece's pairs, or its character where it has one alone.
 function lookupQueryKeys(query) {
   var keys = [];
   var seen = {};
-  var add = function (a, b) {
+  var add = function (a, b, at) {
     if (!seen[a + ',' + b]) {
       seen[a + ',' + b] = true;
-      keys.push([a, b]);
+      keys.push({key: [a, b], at: at});
     }
   };
   var pieces = lookupQueryPieces(query);
   for (var p = 0; p < pieces.length; p++) {
     var codes = pieces[p];
     if (codes.length === 1) {
-      add(codes[0], 0);
+      add(codes[0], 0, p * 4096);
     }
     for (var j = 0; j + 1 < codes.length; j++) {
-      add(codes[j], codes[j + 1]);
+      add(codes[j], codes[j + 1], p * 4096 + j);
     }
   }
   return keys;
 }
 
-// The buckets of hashes, each once.
-function lookupBucketsOf(hashes, bucketCount) {
-  var buckets = [];
-  for (var i = 0; i < hashes.length; i++) {
-    var bucket = hashes[i] & (bucketCount - 1);
-    if (buckets.indexOf(bucket) < 0) {
-      buckets.push(bucket);
-    }
-  }
-  return buckets;
+// The lists of grams' buckets, each with the places it covers.
+function lookupGramLists(grams, lists, width) {
+  return grams.map(function (gram) {
+    return {list: lists[gram.hash & (lists.length - 1)], from: gram.at, to: gram.at + width};
+  });
 }
 
 // The files' statements call these.
@@ -559,12 +556,10 @@ function lookupQuery(query, pieces, found, finished, want) {
       return;
     }
     lookupLoad('pairs.js', lookupGoOn(run, function () {
-      var groups = keys.map(function (key) { return 'k' + lookupGroupOf(key) + '.js'; });
+      var groups = keys.map(function (key) { return 'k' + lookupGroupOf(key.key) + '.js'; });
       lookupLoadAll(groups, lookupGoOn(run, function () {
-        var buckets = lookupBucketsOf(lookupQueryGrams(query, false), lookupInfo.buckets);
-        var quads = lookupBucketsOf(lookupQueryGrams(query, true), lookupInfo.buckets);
-        lookupStart(run, keys, buckets.map(function (bucket) { return lookupTrigramLists[bucket]; })
-          .concat(quads.map(function (bucket) { return lookupQuadLists[bucket]; })));
+        lookupStart(run, keys, lookupGramLists(lookupQueryGrams(query, false), lookupTrigramLists, 3)
+          .concat(lookupGramLists(lookupQueryGrams(query, true), lookupQuadLists, 4)));
       }));
     }));
   }));
@@ -586,38 +581,54 @@ function lookupGoOn(run, next) {
   };
 }
 
-// The rarest list gives the candidates, the next rarest sift them, but not
-// those that hold half the nodes or more, which would load much to drop
-// few: the captions' check drops those. A key that no caption holds, or an
-// empty bucket, leaves none. A query of one piece that is one character or
-// one pair has its results in its list, and their count.
-function lookupStart(run, keys, buckets) {
-  var lists = [];
-  for (var k = 0; k < keys.length; k++) {
-    lists.push(lookupKeyList(keys[k]));
-  }
-  for (var b = 0; b < buckets.length; b++) {
-    lists.push(buckets[b].count ? buckets[b] : null);
-  }
+// The rarest list gives the candidates; the next rarest that cover places
+// of the query no list chosen covers yet sift them, then the next rarest,
+// so that the lists check the whole query, not one part of it many times;
+// but not those that hold half the nodes or more, which would load much to
+// drop few: the captions' check drops those. A key that no caption holds,
+// or an empty bucket, leaves none. A query of one piece that is one
+// character or one pair has its results in its list, and their count.
+function lookupStart(run, keys, grams) {
+  var entries = keys.map(function (key) {
+    return {list: lookupKeyList(key.key), from: key.at, to: key.at + (key.key[1] ? 2 : 1)};
+  }).concat(grams);
   run.candidates = [];
-  if (lists.indexOf(null) >= 0) {
+  if (entries.some(function (entry) { return !entry.list || !entry.list.count; })) {
     run.all = true;
     run.total = 0;
     lookupPump(run);
     return;
   }
-  lists.sort(function (a, c) { return a.count - c.count; });
-  run.lists = [lists[0]];
-  for (var i = 1; i < lists.length && run.lists.length < LOOKUP_LISTS; i++) {
-    if (lists[i].count < LOOKUP_DENSE * lookupInfo.nodes) {
-      run.lists.push(lists[i]);
-    }
-  }
+  entries.sort(function (a, c) { return a.list.count - c.list.count; });
+  run.lists = lookupChooseLists(entries);
   var piece = run.pieces.length === 1 && typeof run.pieces[0] === 'string' ? Array.from(run.pieces[0]).length : 0;
-  if (piece > 0 && piece <= 2 && lists[0].exact) {
-    run.total = lists[0].count;
+  if (piece > 0 && piece <= 2 && entries[0].list.exact) {
+    run.total = entries[0].list.count;
   }
   lookupPump(run);
+}
+
+function lookupChooseLists(entries) {
+  var chosen = [entries[0].list];
+  var covered = {};
+  var cover = function (entry) {
+    var added = false;
+    for (var at = entry.from; at < entry.to; at++) {
+      added = added || !covered[at];
+      covered[at] = true;
+    }
+    return added;
+  };
+  cover(entries[0]);
+  for (var pass = 0; pass < 2; pass++) {
+    for (var i = 1; i < entries.length && chosen.length < LOOKUP_LISTS; i++) {
+      var list = entries[i].list;
+      if (list.count < LOOKUP_DENSE * lookupInfo.nodes && chosen.indexOf(list) < 0 && (pass === 1 || cover(entries[i]))) {
+        chosen.push(list);
+      }
+    }
+  }
+  return chosen;
 }
 
 function lookupCurrent(run) {

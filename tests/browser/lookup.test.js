@@ -253,6 +253,22 @@ describe('the search through a split page\'s index', () => {
     }
   });
 
+  it('sifts by lists that cover the whole query, not only its rarest part', async () => {
+    // Forty names end in "-0025.c", whose grams are the rarest, eighty begin
+    // with "draft-", and one does both; others fill the tree.
+    const tail = path.join(work, 'tail');
+    fs.mkdirSync(path.join(tail, 'src'), { recursive: true });
+    const tails = Array.from({ length: 40 }, (_, i) => `${'bcdefghjkm'[i % 10]}${'nprs'[Math.floor(i / 10)]}q-0025.c`);
+    const drafts = Array.from({ length: 80 }, (_, i) => `draft-${String(i + 30).padStart(4, '0')}.txt`);
+    const others = Array.from({ length: 200 }, (_, i) => `zz${i}`);
+    for (const name of [...tails, ...drafts, ...others, 'draft-0025.c']) fs.writeFileSync(path.join(tail, 'src', name), '');
+    execFileSync(program, ['convert', '-q', '--split', '--search', 'src', 'out/page'], { cwd: tail, env: { ...process.env, CORVASEL_INDEX_CAPTIONS: '4' } });
+    const page = splitPage(path.join(tail, 'out'), fs.readFileSync(path.join(tail, 'out', 'page.html')));
+    const got = await page.query('draft-0025.c');
+    assert.deepEqual(got.results.map(([, caption]) => caption), ['draft-0025.c']);
+    assert.deepEqual(got.files.filter((file) => /^c\d+\.js$/.test(file)), [page.context.lookupCaptionFile(got.results[0][0])]);
+  });
+
   it('reads a gap far above its chunk\'s mean', async () => {
     // "abc" in 200 names that follow one another, then in one 3,000 names
     // on; names of two characters have no trigram.
