@@ -3,7 +3,6 @@
 #include "RecordBytes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 #include <queue>
 #include <stdexcept>
@@ -13,8 +12,9 @@ namespace corvasel {
 // One sorted batch on the disk, read back in order through a buffer: groups
 // of a folder's path, the count of its entries and the entries.
 struct FlatEntrySorter::Batch {
-    static constexpr std::size_t ReadSize = 256 << 10;
+    static constexpr std::size_t ReadSize = 64 << 10;
 
+    unsigned level = 0; // merged from MergeWidth batches of the level below
     ListingStore file;
     std::uint64_t next = 0;
     std::string buffer;
@@ -72,6 +72,53 @@ struct FlatEntrySorter::Batch {
     }
 };
 
+// Writes entries in folder order into a batch, a folder's entries as one group.
+class FlatEntrySorter::BatchWriter {
+public:
+    explicit BatchWriter(Batch& batch)
+        : m_batch(batch)
+    {
+    }
+
+    void add(const std::string& folder, std::string_view name, std::uint64_t size, std::int64_t modified, bool isFolder, bool timeKnown)
+    {
+        if (m_count > 0 && folder != m_folder)
+            endGroup();
+        if (m_count == 0)
+            m_folder = folder;
+        PutNumber(m_group, static_cast<std::uint32_t>(name.size()));
+        m_group += name;
+        PutNumber(m_group, size);
+        PutNumber(m_group, modified);
+        PutNumber(m_group, static_cast<std::uint8_t>((isFolder ? 1 : 0) | (timeKnown ? 2 : 0)));
+        ++m_count;
+    }
+    void finish()
+    {
+        if (m_count > 0)
+            endGroup();
+        m_batch.file.flush();
+    }
+
+private:
+    void endGroup()
+    {
+        std::string header;
+        PutNumber(header, static_cast<std::uint32_t>(m_folder.size()));
+        header += m_folder;
+        PutNumber(header, m_count);
+        m_batch.file.append(header);
+        m_batch.file.append(m_group);
+        m_group.clear();
+        m_count = 0;
+    }
+
+    Batch& m_batch;
+    std::string m_folder;
+    std::string m_group;
+    std::uint32_t m_count = 0;
+};
+
 FlatEntrySorter::FlatEntrySorter(std::size_t budgetBytes)
     : m_budget(budgetBytes)
 {
@@ -115,38 +162,40 @@ std::vector<std::size_t> FlatEntrySorter::sortedHeld() const
 void FlatEntrySorter::spill()
 {
     auto batch = std::make_unique<Batch>();
-    std::string bytes;
-    const std::vector<std::size_t> order = sortedHeld();
-    for (std::size_t i = 0; i < order.size();) {
-        // A group: the entries of one folder's path.
-        const std::string& folder = m_folders[m_entries[order[i]].folder];
-        std::size_t end = i + 1;
-        while (end < order.size() && m_folders[m_entries[order[end]].folder] == folder)
-            ++end;
-        PutNumber(bytes, static_cast<std::uint32_t>(folder.size()));
-        bytes += folder;
-        PutNumber(bytes, static_cast<std::uint32_t>(end - i));
-        for (; i < end; ++i) {
-            const Held& entry = m_entries[order[i]];
-            PutNumber(bytes, static_cast<std::uint32_t>(entry.name.size()));
-            bytes += entry.name;
-            PutNumber(bytes, entry.size);
-            PutNumber(bytes, entry.modified);
-            PutNumber(bytes, static_cast<std::uint8_t>((entry.isFolder ? 1 : 0) | (entry.timeKnown ? 2 : 0)));
-        }
-        if (bytes.size() >= Batch::ReadSize) {
-            batch->file.append(bytes);
-            bytes.clear();
-        }
+    BatchWriter writer(*batch);
+    for (const std::size_t i : sortedHeld()) {
+        const Held& entry = m_entries[i];
+        writer.add(m_folders[entry.folder], entry.name, entry.size, entry.modified, entry.isFolder, entry.timeKnown);
     }
-    batch->file.append(bytes);
-    batch->file.flush();
+    writer.finish();
     m_batches.push_back(std::move(batch));
     m_entries.clear();
     m_entries.shrink_to_fit();
     m_folders.clear();
     m_folders.shrink_to_fit();
     m_held = 0;
+    mergeFullLevels();
+}
+
+// The last MergeWidth batches of one level become one of the next.
+void FlatEntrySorter::mergeFullLevels()
+{
+    while (m_batches.size() >= MergeWidth) {
+        const auto first = m_batches.end() - static_cast<std::ptrdiff_t>(MergeWidth);
+        const unsigned level = (*first)->level;
+        if (!std::all_of(first, m_batches.end(), [level](const std::unique_ptr<Batch>& batch) { return batch->level == level; }))
+            return;
+        std::vector<std::unique_ptr<Batch>> merging(std::make_move_iterator(first), std::make_move_iterator(m_batches.end()));
+        m_batches.erase(first, m_batches.end());
+        auto merged = std::make_unique<Batch>();
+        merged->level = level + 1;
+        BatchWriter writer(*merged);
+        Merge(merging, [&writer](const FlatEntry& entry) {
+            writer.add(entry.folder, entry.name, entry.size, entry.modified, entry.isFolder, entry.timeKnown);
+        });
+        writer.finish();
+        m_batches.push_back(std::move(merged));
+    }
 }
 
 std::uint64_t FlatEntrySorter::bytesWritten() const
@@ -178,7 +227,14 @@ void FlatEntrySorter::drain(const std::function<void(const FlatEntry&)>& visit)
     }
     if (!m_entries.empty())
         spill();
-    // The least entry of each batch, the batch's number breaking ties.
+    Merge(m_batches, visit);
+    m_batches.clear();
+}
+
+void FlatEntrySorter::Merge(std::vector<std::unique_ptr<Batch>>& batches, const std::function<void(const FlatEntry&)>& visit)
+{
+    // The least entry of each batch, the batch's number breaking ties: the
+    // batches stand in the order their entries came.
     struct Head {
         FlatEntry entry;
         std::size_t batch;
@@ -188,11 +244,11 @@ void FlatEntrySorter::drain(const std::function<void(const FlatEntry&)>& visit)
             return b->entry.folder < a->entry.folder;
         return a->batch > b->batch;
     };
-    std::vector<Head> heads(m_batches.size());
+    std::vector<Head> heads(batches.size());
     std::priority_queue<Head*, std::vector<Head*>, decltype(later)> queue(later);
-    for (std::size_t i = 0; i < m_batches.size(); ++i) {
+    for (std::size_t i = 0; i < batches.size(); ++i) {
         heads[i].batch = i;
-        if (m_batches[i]->read(heads[i].entry))
+        if (batches[i]->read(heads[i].entry))
             queue.push(&heads[i]);
     }
     std::string folder;
@@ -201,7 +257,7 @@ void FlatEntrySorter::drain(const std::function<void(const FlatEntry&)>& visit)
         visit(head->entry);
         // The batch's next entry of the same folder goes before any other batch's.
         folder = head->entry.folder;
-        if (!m_batches[head->batch]->read(head->entry)) {
+        if (!batches[head->batch]->read(head->entry)) {
             queue.pop();
             continue;
         }
@@ -210,7 +266,6 @@ void FlatEntrySorter::drain(const std::function<void(const FlatEntry&)>& visit)
             queue.push(head);
         }
     }
-    m_batches.clear();
 }
 
 } // namespace corvasel

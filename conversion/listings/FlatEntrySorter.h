@@ -29,9 +29,13 @@ struct FlatEntry {
 // and each full batch goes sorted to an unnamed file in TMPDIR, which the
 // end merges. A folder's path is kept once for the entries that follow one
 // another in it, as a listing made folder by folder has them, and the sort
-// compares each such path once.
+// compares each such path once. Batches of one size are merged into one
+// larger batch once there are MergeWidth of them, so that a listing of any
+// length keeps only a few files open.
 class FlatEntrySorter {
 public:
+    static constexpr std::size_t MergeWidth = 16;
+
     explicit FlatEntrySorter(std::size_t budgetBytes = std::size_t(64) << 20);
     ~FlatEntrySorter();
     FlatEntrySorter(const FlatEntrySorter&) = delete;
@@ -41,7 +45,7 @@ public:
     // Hands every entry over in order, once.
     void drain(const std::function<void(const FlatEntry&)>& visit);
 
-    // The batches that went to the disk, and their bytes.
+    // The batches on the disk now, and their bytes.
     std::size_t batchesWritten() const { return m_batches.size(); }
     std::uint64_t bytesWritten() const;
 
@@ -55,16 +59,20 @@ private:
         std::int64_t modified;
     };
     struct Batch;
+    class BatchWriter;
 
     // The entries held, in folder order, their folders' paths beside them.
     std::vector<std::size_t> sortedHeld() const;
     void spill();
+    // Hands every entry of the batches over in order.
+    static void Merge(std::vector<std::unique_ptr<Batch>>& batches, const std::function<void(const FlatEntry&)>& visit);
+    void mergeFullLevels();
 
     std::size_t m_budget;
     std::size_t m_held = 0;
     std::vector<std::string> m_folders;
     std::vector<Held> m_entries;
-    std::vector<std::unique_ptr<Batch>> m_batches;
+    std::vector<std::unique_ptr<Batch>> m_batches; // larger ones first
 };
 
 } // namespace corvasel

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvasel {
@@ -37,6 +39,8 @@ JsonReader::JsonReader(int fd, std::string name, std::function<bool()> stop)
     , m_stop(std::move(stop))
     , m_buffer(BufferSize)
 {
+    struct stat status {};
+    m_regularFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void JsonReader::fail(const std::string& problem, bool atStart) const { throw BadListing(m_name, m_tokenLine, m_tokenByte, problem, atStart); }
@@ -48,6 +52,7 @@ bool JsonReader::fill()
     if (m_stop && m_stop())
         throw Stopped{};
     for (;;) {
+        waitForBytes();
         const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
         if (got > 0) {
             m_at = 0;
@@ -63,6 +68,23 @@ bool JsonReader::fill()
             throw Stopped{};
         if (errno != EINTR)
             throw BadListing(m_name, m_line, m_byte, std::string("cannot be read: ") + std::strerror(errno));
+    }
+}
+
+// A pipe may hold back its next bytes for any time: the wait is cut into
+// short ones, so that a stop is seen on any thread, also where no signal
+// reaches it.
+void JsonReader::waitForBytes() const
+{
+    if (m_regularFile || !m_stop)
+        return;
+    pollfd wanted{m_fd, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&wanted, 1, 100);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return;
+        if (m_stop())
+            throw Stopped{};
     }
 }
 

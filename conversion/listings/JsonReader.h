@@ -51,10 +51,12 @@ private:
     Token valueToken(int c);
     void afterValue();
     bool fill();
+    void waitForBytes() const;
 
     int m_fd;
     std::string m_name;
     std::function<bool()> m_stop;
+    bool m_regularFile = true;
     std::vector<char> m_buffer;
     std::size_t m_at = 0;
     std::size_t m_end = 0;

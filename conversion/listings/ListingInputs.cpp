@@ -75,14 +75,6 @@ std::vector<std::string> AddListings(CombinedSource& source, const std::vector<L
         jobs.push_back({OpenListing(input.file), std::make_shared<ListingStore>(), {}, nullptr});
     const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min<std::size_t>(MaxThreads, jobs.size()));
     const std::size_t sortBudget = SortBudget / std::max<std::size_t>(parallel, 1);
-    // A pipe (standard input, a named pipe) is read by the calling thread
-    // alone, whose reads a stop signal can interrupt; files by any.
-    std::vector<std::size_t> files, pipes;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        struct stat status {};
-        const bool regular = ::fstat(jobs[i].file.get(), &status) == 0 && S_ISREG(status.st_mode);
-        (regular ? files : pipes).push_back(i);
-    }
     const auto parse = [&](std::size_t i) {
         const ListingInput& input = inputs[i];
         try {
@@ -94,8 +86,8 @@ std::vector<std::string> AddListings(CombinedSource& source, const std::vector<L
     };
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i = next++; i < files.size(); i = next++)
-            parse(files[i]);
+        for (std::size_t i = next++; i < jobs.size(); i = next++)
+            parse(i);
     };
     {
         std::vector<std::jthread> threads;
@@ -103,8 +95,6 @@ std::vector<std::string> AddListings(CombinedSource& source, const std::vector<L
             if (std::optional<std::jthread> thread = StartWorkerThread("corvasel-listing", [&work](const std::stop_token&) { work(); }))
                 threads.push_back(std::move(*thread));
         }
-        for (const std::size_t i : pipes)
-            parse(i);
         work();
     }
     // The first listing that is bad, in the order given, is the one named,

@@ -46,16 +46,23 @@ std::uint64_t ListingStore::append(std::string_view bytes)
     m_pending.append(bytes);
     m_size += bytes.size();
     if (m_pending.size() >= FlushSize)
-        flush();
+        writePending();
     return offset;
 }
 
-void ListingStore::flush()
+void ListingStore::writePending()
 {
     if (m_pending.empty())
         return;
     m_file.writeAll(m_pending, TemporaryFolder() + " (TMPDIR)", {});
     m_pending.clear();
+}
+
+void ListingStore::flush()
+{
+    writePending();
+    // A store written whole keeps no buffer: a sort holds many of them.
+    std::string().swap(m_pending);
 }
 
 std::string ListingStore::read(std::uint64_t offset, std::uint64_t length) const

@@ -26,6 +26,8 @@ public:
     std::uint64_t size() const { return m_size; }
 
 private:
+    void writePending();
+
     FileHandle m_file;
     std::string m_pending;
     std::uint64_t m_size = 0;

@@ -218,5 +218,29 @@ TEST(ListingReadTest, SorterMergesItsBatchesInFolderOrder)
     EXPECT_EQ(order, (std::vector<std::string>{":n2", ":n6", "a:n3", "a/x:n1", "a/x/y:n5", "a!:n4", "b:n0", "b:n7"}));
 }
 
+TEST(ListingReadTest, SorterMergesManyBatchesIntoFewKeepingTheOrder)
+{
+    // One batch an entry: batches are merged sixteen at a time, level after level.
+    FlatEntrySorter sorter(1);
+    std::vector<FlatEntry> entries;
+    for (std::size_t i = 0; i < 300; ++i) {
+        std::string folder = std::string(1, static_cast<char>('a' + (i * 7) % 5)) + (i % 3 ? std::string(1, '\0') + "x" : "");
+        entries.push_back({folder, "n" + std::to_string(i), i % 2 == 0, i, static_cast<std::int64_t>(i), true});
+        sorter.add(entries.back());
+    }
+    EXPECT_LT(sorter.batchesWritten(), 2 * FlatEntrySorter::MergeWidth);
+    std::stable_sort(entries.begin(), entries.end(), [](const FlatEntry& a, const FlatEntry& b) { return a.folder < b.folder; });
+    std::size_t next = 0;
+    sorter.drain([&](const FlatEntry& entry) {
+        ASSERT_LT(next, entries.size());
+        EXPECT_EQ(entry.folder, entries[next].folder);
+        EXPECT_EQ(entry.name, entries[next].name);
+        EXPECT_EQ(entry.size, entries[next].size);
+        EXPECT_EQ(entry.isFolder, entries[next].isFolder);
+        ++next;
+    });
+    EXPECT_EQ(next, entries.size());
+}
+
 } // namespace
 } // namespace corvasel
