@@ -21,8 +21,9 @@ namespace corvasel {
 
 namespace {
 
-// The entries a part holds; CORVASEL_PART_ENTRIES sets it lower, so that a
-// test's small tree is split as a large one would be.
+// The entries a part holds; CORVASEL_PART_ENTRIES sets it lower (and a
+// pack's entries with it), so that a test's small tree is split as a large
+// one would be; CORVASEL_PACK_ENTRIES then sets the entries a pack holds.
 PartLimits SplitLimits()
 {
     PartLimits limits;
@@ -31,7 +32,13 @@ PartLimits SplitLimits()
         if (value > 0) {
             limits.entriesPerPart = static_cast<std::size_t>(value);
             limits.pageEntries = std::min(limits.pageEntries, limits.entriesPerPart);
+            limits.entriesPerPack = limits.entriesPerPart;
         }
+    }
+    if (const char* const entries = std::getenv("CORVASEL_PACK_ENTRIES")) {
+        const long value = std::strtol(entries, nullptr, 10);
+        if (value > 0)
+            limits.entriesPerPack = static_cast<std::size_t>(value);
     }
     return limits;
 }
@@ -125,8 +132,10 @@ void RunOutputs::writeHead()
 
 void RunOutputs::finish(const LeftOut& leftOut)
 {
-    if (m_parts)
+    if (m_parts) {
+        m_parts->finish();
         m_text += m_parts->pageStatements();
+    }
     if (m_names)
         m_names->finish();
     m_text += PageTrailer();

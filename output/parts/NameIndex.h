@@ -54,7 +54,7 @@ struct NameIndexLimits {
 // holds its results. All files are plain scripts of ASCII:
 //
 //   searchIndex({buckets: 512, nodes: 1000001, folders: 50000,
-//                nodesPerPart: 16384, foldersPerPart: 512, entriesPerPart: 5000,
+//                nodesPerPart: 16384, foldersPerPart: 512, entriesPerPart: 2000,
 //                captionNodes: 256, chunks: "NUMBERS", quadChunks: "NUMBERS"})
 //                                                   in "index.js"
 //   searchBucket(B, C, FIRST, K, "BITS", COUNT)     in "sB.C.js"
@@ -78,7 +78,8 @@ struct NameIndexLimits {
 // folder's parent as the difference of their numbers and the folder's
 // position among its parent's entries, and in NAMES each folder's name as
 // its caption shows it, one a line. A position's part of a folder is the
-// position divided by entriesPerPart. The captions' file S holds, one a
+// position divided by entriesPerPart (the page finds that part's pack by
+// the folder's insPart). The captions' file S holds, one a
 // line, the text each caption shows (a folder's in braces) of the nodes
 // from S * captionNodes on (from 1 in file 0): what a result's row shows
 // and its check reads, without the folder's part. These two files hold

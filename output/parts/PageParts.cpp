@@ -9,15 +9,11 @@ PageParts::PageParts(const PartFolder& folder, bool details, PartLimits limits)
 {
     if (m_limits.entriesPerPart == 0)
         m_limits.entriesPerPart = 1;
+    if (m_limits.entriesPerPack == 0)
+        m_limits.entriesPerPack = 1;
 }
 
-std::string PageParts::PartFileName(std::int64_t id, std::size_t part)
-{
-    std::string name = std::to_string(id);
-    if (part > 0)
-        name += "." + std::to_string(part);
-    return name + ".js";
-}
+std::string PageParts::PackFileName(std::int64_t pack) { return std::to_string(pack) + ".js"; }
 
 void PageParts::beginFolder(std::int64_t level, std::string_view leafName)
 {
@@ -53,14 +49,13 @@ void PageParts::endFolder()
     m_open.pop_back();
     // A top folder whose entries fit what is left of the page's budget comes
     // with the page: its first rows need no part.
-    const bool carried = done.level == 1 && done.parts == 0 && done.entries > 0 && done.entries <= m_limits.pageEntries - m_pageEntries;
+    const bool carried = done.level == 1 && done.packs.empty() && done.entries > 0 && done.entries <= m_limits.pageEntries - m_pageEntries;
     if (carried)
         m_pageEntries += done.entries;
     else if (done.entries > 0)
         writePart(done);
     if (m_open.empty()) {
         appendFolderStatements(m_page, done, carried);
-        m_writer.finish();
         return;
     }
     OpenFolder& parent = m_open.back();
@@ -71,24 +66,48 @@ void PageParts::endFolder()
     addEntry(parent, statements);
 }
 
+void PageParts::finish()
+{
+    if (m_packEntries > 0)
+        writePack();
+    m_writer.finish();
+}
+
 void PageParts::addEntry(OpenFolder& folder, std::string_view statements)
 {
-    if (folder.entries > 0 && folder.entries % m_limits.entriesPerPart == 0)
+    if (folder.partEntries == m_limits.entriesPerPart)
         writePart(folder);
     folder.text += statements;
     ++folder.entries;
+    ++folder.partEntries;
 }
 
+// A part goes whole into the pack under way, which is handed over first
+// where the part would take it past its bound, and once it is full.
 void PageParts::writePart(OpenFolder& folder)
 {
-    std::string text
-        = "treePart(" + std::to_string(folder.id) + ", " + std::to_string(folder.parts) + ", " + std::to_string(folder.level) + ", function () {\r\n";
-    text.reserve(text.size() + folder.text.size() + 4);
-    text += folder.text;
-    text += "})\r\n";
-    m_writer.write(PartFileName(folder.id, folder.parts), std::move(text));
-    ++folder.parts;
+    if (m_packEntries > 0 && m_packEntries + folder.partEntries > m_limits.entriesPerPack)
+        writePack();
+    m_pack += "treePart(" + std::to_string(folder.id) + ", " + std::to_string(folder.packs.size()) + ", " + std::to_string(folder.level)
+        + ", function () {\r\n";
+    m_pack += folder.text;
+    m_pack += "})\r\n";
+    folder.packs.push_back(m_packNumber);
+    m_packEntries += folder.partEntries;
+    folder.partEntries = 0;
     folder.text.clear(); // kept with its room for the next part
+    if (m_packEntries >= m_limits.entriesPerPack)
+        writePack();
+}
+
+void PageParts::writePack()
+{
+    std::string text;
+    text.reserve(m_pack.size());
+    text.swap(m_pack); // the next pack starts with the room this one needed
+    m_writer.write(PackFileName(m_packNumber), std::move(text));
+    ++m_packNumber;
+    m_packEntries = 0;
 }
 
 // The folder's own statement (with its totals for the details column), then
@@ -101,8 +120,13 @@ void PageParts::appendFolderStatements(std::string& out, const OpenFolder& folde
         AppendFolderStatement(out, folder.level, folder.leafName);
     if (folder.entries == 0)
         return;
-    out += "insPart(aux" + std::to_string(folder.level) + ", " + std::to_string(folder.id) + ", " + std::to_string(carried ? 0 : folder.parts) + ", "
-        + std::to_string(folder.entries) + ")\r\n";
+    out += "insPart(aux" + std::to_string(folder.level) + ", " + std::to_string(folder.id) + ", [";
+    for (std::size_t k = 0; k < folder.packs.size(); ++k) {
+        if (k > 0)
+            out += ", ";
+        out += std::to_string(folder.packs[k]);
+    }
+    out += "], " + std::to_string(folder.entries) + ")\r\n";
     if (carried)
         out += folder.text;
 }

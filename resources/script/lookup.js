@@ -62,9 +62,6 @@ var lookupFolderParts = {};
 var lookupCaptions = new Map();
 var lookupKeptCaptions = 0;
 var LOOKUP_KEPT_CAPTIONS = 200000;
-// Per file: the calls waiting for it; a file that failed is tried again.
-var lookupWaiting = {};
-var lookupLoading = 0;
 
 function lookupDigits() {
   if (!lookupDigit) {
@@ -243,13 +240,13 @@ function lookupSetInfo(info) {
   lookupInfo = info;
   lookupTrigramLists = lookupListsOf('s', info.buckets, info.chunks);
   lookupQuadLists = lookupListsOf('u', info.buckets, info.quadChunks);
-  lookupLoaded('index.js');
+  pageFiles.ran('index.js');
 }
 
 function lookupSetPairs(info) {
   lookupPairsInfo = info;
   lookupOverflowLists = lookupListsOf('x', info.overflow, info.chunks);
-  lookupLoaded('pairs.js');
+  pageFiles.ran('pairs.js');
 }
 
 // A group's keys: each its two characters, its count, then its nodes or
@@ -277,7 +274,7 @@ function lookupSetKeys(group, text) {
     keys.set(key, {file: null, count: count, firsts: nodes.subarray(0, 1), nodes: nodes, exact: true});
   }
   lookupGroups[group] = keys;
-  lookupLoaded('k' + group + '.js');
+  pageFiles.ran('k' + group + '.js');
 }
 
 function lookupGroupOf(key) {
@@ -309,9 +306,9 @@ function lookupSetChunk(file, first, riceBits, bits, count) {
     }
     lookupKeptText -= lookupChunkTexts.get(oldest)[2].length;
     lookupChunkTexts.delete(oldest);
-    delete lookupWaiting[oldest];
+    pageFiles.forget(oldest);
   }
-  lookupLoaded(file);
+  pageFiles.ran(file);
 }
 
 function lookupChunkFile(list, chunk) {
@@ -402,7 +399,7 @@ function lookupSetNodes(part, text) {
     node += numbers[i + 2];
   }
   lookupNodeParts[part] = {starts: starts, folders: folders, positions: positions};
-  lookupLoaded('n' + part + '.js');
+  pageFiles.ran('n' + part + '.js');
 }
 
 function lookupSetFolders(part, text, names) {
@@ -415,7 +412,7 @@ function lookupSetFolders(part, text, names) {
     positions.push(numbers[i + 1]);
   }
   lookupFolderParts[part] = {first: first, parents: parents, positions: positions, names: names.split('\n')};
-  lookupLoaded('f' + part + '.js');
+  pageFiles.ran('f' + part + '.js');
 }
 
 // A file of captions: the text each node's caption shows, one a line; past
@@ -437,51 +434,37 @@ function lookupSetCaptions(file, text) {
     }
     lookupKeptCaptions -= lookupCaptions.get(oldest).length;
     lookupCaptions.delete(oldest);
-    delete lookupWaiting[oldest];
+    pageFiles.forget(oldest);
   }
-  lookupLoaded(name);
+  pageFiles.ran(name);
 }
 
-function lookupLoaded(file) {
-  var waiting = lookupWaiting[file];
-  if (!waiting || waiting.done) {
-    return;
+// Loads one file of the parts' folder as the tree loads its packs; done(true)
+// once its statements ran, done(false) if it could not be loaded (the next
+// call tries again). A query's loads are dropped once a newer query runs.
+function lookupLoad(file, done, run) {
+  if (!run) {
+    return pageFiles.load(file, done);
   }
-  waiting.done = true;
-  for (var i = 0; i < waiting.calls.length; i++) {
-    waiting.calls[i](true);
-  }
-}
-
-// Loads one file of the parts' folder with a script element, as the tree
-// loads its parts; done(true) once its statements ran, done(false) if it
-// could not be loaded (the next call tries again).
-function lookupLoad(file, done) {
-  var waiting = lookupWaiting[file];
-  if (waiting && waiting.done) {
-    done(true);
-    return;
-  }
-  if (waiting) {
-    waiting.calls.push(done);
-    return;
-  }
-  waiting = lookupWaiting[file] = {done: false, calls: [done]};
-  lookupLoading++;
-  var script = document.createElement('script');
-  script.charset = 'big5';
-  script.onload = script.onerror = function () {
-    lookupLoading--;
-    script.parentNode.removeChild(script);
-    if (!waiting.done) {
-      delete lookupWaiting[file];
-      for (var i = 0; i < waiting.calls.length; i++) {
-        waiting.calls[i](false);
-      }
+  var call = null;
+  var finished = false;
+  call = pageFiles.load(file, function (loaded) {
+    finished = true;
+    if (call !== null) {
+      run.loads.delete(call);
     }
-  };
-  script.src = window.PARTSFOLDER + file;
-  document.head.appendChild(script);
+    done(loaded);
+  });
+  if (!finished) {
+    run.loads.add(call);
+  }
+  return call;
+}
+
+// A newer query runs: what the older one still waits for is let go.
+function lookupDropLoads(run) {
+  run.loads.forEach(pageFiles.drop);
+  run.loads.clear();
 }
 
 function lookupCaptionFile(node) {
@@ -540,13 +523,18 @@ function lookupFolderLocation(folder) {
 // waits for lookupMore. A newer query ends the older one. Its total is the
 // count of its results where its list tells it, else -1.
 var lookupQueries = 0;
+var lookupLatest = null;
 
 function lookupQuery(query, pieces, found, finished, want) {
   var run = {
     id: ++lookupQueries, pieces: pieces, found: found, finished: finished, want: want || Infinity,
     lists: null, candidates: null, base: 0, chunk: 0, taken: 0, batch: null, taking: false, all: false,
-    next: 0, matched: 0, asked: {}, failed: false, pumping: false, paused: false, done: false, total: -1
+    next: 0, matched: 0, asked: {}, failed: false, pumping: false, paused: false, done: false, total: -1, loads: new Set()
   };
+  if (lookupLatest !== null) {
+    lookupDropLoads(lookupLatest);
+  }
+  lookupLatest = run;
   lookupLoad('index.js', lookupGoOn(run, function () {
     var keys = lookupQueryKeys(query);
     if (!keys.length) {
@@ -557,12 +545,12 @@ function lookupQuery(query, pieces, found, finished, want) {
     }
     lookupLoad('pairs.js', lookupGoOn(run, function () {
       var groups = keys.map(function (key) { return 'k' + lookupGroupOf(key.key) + '.js'; });
-      lookupLoadAll(groups, lookupGoOn(run, function () {
+      lookupLoadAll(groups, run, lookupGoOn(run, function () {
         lookupStart(run, keys, lookupGramLists(lookupQueryGrams(query, false), lookupTrigramLists, 3)
           .concat(lookupGramLists(lookupQueryGrams(query, true), lookupQuadLists, 4)));
       }));
-    }));
-  }));
+    }), run);
+  }), run);
   return run;
 }
 
@@ -659,7 +647,7 @@ function lookupForgetChecked(run) {
   }
 }
 
-function lookupLoadAll(files, done) {
+function lookupLoadAll(files, run, done) {
   var left = files.length;
   var all = true;
   for (var i = 0; i < files.length; i++) {
@@ -668,7 +656,7 @@ function lookupLoadAll(files, done) {
       if (--left === 0) {
         done(all);
       }
-    });
+    }, run);
   }
 }
 
@@ -745,7 +733,7 @@ function lookupWaitFor(run, files) {
   var goOn = lookupGoOn(run, function () {
     lookupPump(run);
   });
-  lookupLoadAll(files, function (loaded) {
+  lookupLoadAll(files, run, function (loaded) {
     run.taking = false;
     goOn(loaded);
   });
@@ -852,14 +840,14 @@ function lookupAskAhead(run) {
     }
     lookupPump(run);
   };
-  for (var i = run.next; i < end && (i === run.next || lookupLoading < LOOKUP_LOADS); i++) {
+  for (var i = run.next; i < end && (i === run.next || pageFiles.underWay() < LOOKUP_LOADS); i++) {
     var file = lookupCaptionFile(lookupCandidate(run, i));
     // A file let go since it was asked for is asked for again.
-    if ((run.asked[file] && lookupWaiting[file]) || lookupCaptions.has(file)) {
+    if ((run.asked[file] && pageFiles.known(file)) || lookupCaptions.has(file)) {
       continue;
     }
     run.asked[file] = true;
-    lookupLoad(file, onLoaded);
+    lookupLoad(file, onLoaded, run);
   }
 }
 

@@ -1,12 +1,16 @@
 // ---- A split page (PARTSFOLDER): the page carries the top folders, and
-// each folder's entries come from a part file beside the page, loaded by a
-// script element the first time the folder is opened; a folder of very many
-// entries comes in several parts, the next one loaded when the reader has
-// scrolled to the end of those loaded. The parts run the same statements as
-// the page; "insPart(folder, id, parts, entries)" says where a folder's
-// entries are, and "treePart(id, k, level, statements)" is how a part hands
-// them over. Open folders are remembered by their ids, which stay the same
-// whichever parts have been loaded.
+// each folder's entries come from a part beside the page, loaded the first
+// time the folder is opened; a folder of very many entries comes in several
+// parts, the next one loaded when the reader has scrolled to the end of
+// those loaded. Parts come in packs, files that hold the parts of
+// neighbouring folders; "insPart(folder, id, packs, entries)" says where a
+// folder's entries are (part K in pack packs[K]), and "treePart(id, k,
+// level, statements)" is how a pack hands a part over. Only the part of a
+// folder that is opened runs; the others wait, those of PART_KEPT_PACKS
+// packs at most, and a pack let go is loaded again when one of its parts is
+// wanted. The parts run the same statements as the page. Open folders are
+// remembered by their ids, which stay the same whichever parts have been
+// loaded.
 
 // The folders that have entries elsewhere, by slot and by id.
 var partBySlot = new Map();
@@ -21,13 +25,19 @@ var partWaiting = [];
 var PART_SLOW = 150;
 var PART_LOADING = '\u8f09\u5165\u4e2d\u2026';
 
+// The parts handed over and not yet run, by "id.k", and the packs they came
+// in, the first come first.
+var partWaitingToRun = new Map();
+var partKeptPacks = new Map();
+var PART_KEPT_PACKS = 8;
+
 var PART_FAILED = '\u7121\u6cd5\u8f09\u5165\u9019\u500b\u8cc7\u6599\u593e\u7684\u5167\u5bb9\uff0c\u518d\u6b21\u958b\u555f\u6642\u91cd\u8a66';
 
-function insPart(folder, id, parts, entries) {
-  if (!(folder instanceof TreeFolder) || folder.slot < 0 || partById.has(id)) {
+function insPart(folder, id, packs, entries) {
+  if (!(folder instanceof TreeFolder) || folder.slot < 0 || partById.has(id) || !Array.isArray(packs)) {
     return;
   }
-  var part = {id: id, slot: folder.slot, folder: folder, parts: Number(parts), entries: Number(entries),
+  var part = {id: id, slot: folder.slot, folder: folder, packs: packs, parts: packs.length, entries: Number(entries),
     loaded: 0, loading: false, failed: false, open: false, slow: false, timer: 0};
   partBySlot.set(folder.slot, part);
   partById.set(id, part);
@@ -72,8 +82,9 @@ function partPending(node) {
   return !!part && part.parts > 0 && part.loaded === 0;
 }
 
+// The pack that holds the folder's next part.
 function partFileName(part) {
-  return part.id + (part.loaded > 0 ? '.' + part.loaded : '') + '.js';
+  return part.packs[part.loaded] + '.js';
 }
 
 // The row shows the folder's state anew.
@@ -105,51 +116,87 @@ function partLoad(part, open) {
   if (wasFailed) {
     partRedrawRow(partNodeOf(part));
   }
-  var script = document.createElement('script');
-  var expected = part.loaded;
-  script.charset = 'big5';
-  script.setAttribute('charset', 'big5');
-  var done = function () {
-    script.onload = null;
-    script.onerror = null;
-    if (script.parentNode) {
-      script.parentNode.removeChild(script);
-    }
-    part.loading = false;
-    window.clearTimeout(part.timer);
-    part.timer = 0;
-    if (part.slow) {
-      part.slow = false;
-      partRedrawRow(partNodeOf(part));
-    }
-    if (part.loaded === expected) {
-      part.failed = true;
-      partRedrawRow(partNodeOf(part));
-    } else if (part.open && part.loaded === 1) {
-      part.open = false;
-      treeSetOpen(partNodeOf(part), true);
-    } else {
-      // The next part, if the view has reached the end of this one.
-      partDrawn();
-    }
-    treeAddOnResults('partDone');
-  };
-  script.onload = done;
-  script.onerror = done;
-  script.src = String(window.PARTSFOLDER) + partFileName(part);
-  (document.head || document.documentElement).appendChild(script);
+  var file = partFileName(part);
+  pageFiles.load(file, function () {
+    partLoaded(part, file);
+  });
 }
 
-// A part hands over its statements: they run with auxL naming the folder,
-// and what they insert joins the tree after the folder's entries so far.
+// The pack is here (or could not be loaded): the folder's part runs.
+function partLoaded(part, file) {
+  part.loading = false;
+  window.clearTimeout(part.timer);
+  part.timer = 0;
+  if (part.slow) {
+    part.slow = false;
+    partRedrawRow(partNodeOf(part));
+  }
+  if (!partRun(part)) {
+    // A pack that lacks the part is loaded again when the folder is opened again.
+    pageFiles.forget(file);
+    partLetGoOf(file);
+    part.failed = true;
+    partRedrawRow(partNodeOf(part));
+  } else if (part.open && part.loaded === 1) {
+    part.open = false;
+    treeSetOpen(partNodeOf(part), true);
+  } else {
+    // The next part, if the view has reached the end of this one.
+    partDrawn();
+  }
+  treeAddOnResults('partDone');
+}
+
+// A pack hands a part over: it waits until its folder wants it.
 function treePart(id, k, level, statements) {
-  var part = partById.get(id);
-  if (!part || k !== part.loaded || typeof statements !== 'function' || partNodeOf(part) < 0) {
+  if (typeof statements !== 'function') {
     return;
   }
+  var file = pageFiles.current();
+  var key = id + '.' + k;
+  if (!partKeptPacks.has(file)) {
+    partKeptPacks.set(file, []);
+    partKeepWithin(file);
+  }
+  partKeptPacks.get(file).push(key);
+  partWaitingToRun.set(key, {level: level, statements: statements});
+  if (file !== '') {
+    pageFiles.ran(file);
+  }
+}
+
+// Past PART_KEPT_PACKS packs, the parts of the first that came are let go.
+function partKeepWithin(newest) {
+  var iterator = partKeptPacks.keys();
+  for (var next = iterator.next(); partKeptPacks.size > PART_KEPT_PACKS && !next.done; next = iterator.next()) {
+    if (next.value !== newest) {
+      pageFiles.forget(next.value);
+      partLetGoOf(next.value);
+    }
+  }
+}
+
+function partLetGoOf(file) {
+  var keys = partKeptPacks.get(file) || [];
+  for (var i = 0; i < keys.length; i++) {
+    partWaitingToRun.delete(keys[i]);
+  }
+  partKeptPacks.delete(file);
+}
+
+// The folder's next part runs, with auxL naming the folder, and what it
+// inserts joins the tree after the folder's entries so far; false where
+// its pack did not hand it over.
+function partRun(part) {
+  var key = part.id + '.' + part.loaded;
+  var piece = partWaitingToRun.get(key);
+  if (!piece || partNodeOf(part) < 0) {
+    return false;
+  }
+  partWaitingToRun.delete(key);
   slotInserted = [];
-  window['aux' + level] = part.folder;
-  statements();
+  window['aux' + piece.level] = part.folder;
+  piece.statements();
   part.loaded++;
   if (part.loaded < part.parts) {
     partUnfinished.add(part);
@@ -157,6 +204,7 @@ function treePart(id, k, level, statements) {
     partUnfinished.delete(part);
   }
   partSplice(partNodeOf(part));
+  return true;
 }
 
 // The numbers of node and of the nodes below it, after count new nodes

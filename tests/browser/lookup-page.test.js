@@ -53,16 +53,17 @@ function assertSameScreen(got, expected, query) {
   assert.ok(least >= Math.min(total, got.options.length) && least <= total, `${JSON.stringify(query)}: ${got.status} of ${total}`);
 }
 
-// The id of the folder of that name in the split page or its parts.
-function folderId(root, name) {
+// The packs (file names) that hold the parts of the folder of that name, as
+// its insPart in the split page or a pack says.
+function folderPacks(root, name) {
   const folder = path.join(root, 'split');
   const files = [path.join(folder, 'page.html')];
   for (const entry of fs.readdirSync(folder).filter((e) => e.startsWith('page.parts-'))) {
     files.push(...fs.readdirSync(path.join(folder, entry)).map((file) => path.join(folder, entry, file)));
   }
   for (const file of files) {
-    const found = new RegExp(`gFld\\("\\{${name}\\}"[^\\n]*\\r\\ninsPart\\(aux\\d+, (\\d+),`).exec(fs.readFileSync(file, 'latin1'));
-    if (found) return found[1];
+    const found = new RegExp(`gFld\\("\\{${name}\\}"[^\\n]*\\r\\ninsPart\\(aux\\d+, \\d+, \\[([\\d, ]*)\\]`).exec(fs.readFileSync(file, 'latin1'));
+    if (found) return found[1].split(', ').filter((pack) => pack !== '').map((pack) => `${pack}.js`);
   }
   throw new Error(`no folder ${name}`);
 }
@@ -220,11 +221,13 @@ describe('the search of a split page with its index', { skip: program ? false : 
         && document.activeElement.textContent.includes('item 017 report.txt'));
       const open = await split.page.$$eval('[role=treeitem][aria-expanded=true] a', (links) => links.map((a) => a.textContent));
       assert.ok(open.includes('{Work}') && open.includes('{Many}'), open.join(' '));
-      // The parts of Work and Many only, the folders on its path.
-      const parts = asked.filter((name) => /^\d+(\.\d+)?\.js$/.test(name));
-      const onPath = new Set([folderId(rig.root, 'Work'), folderId(rig.root, 'Many')]);
+      // The packs of Work's and Many's parts only, the folders on its path,
+      // each once.
+      const parts = asked.filter((name) => /^\d+\.js$/.test(name));
+      const onPath = new Set([...folderPacks(rig.root, 'Work'), ...folderPacks(rig.root, 'Many')]);
       assert.ok(parts.length >= 2, parts.join(' '));
-      assert.deepEqual(parts.filter((name) => !onPath.has(name.split('.')[0])), [], parts.join(' '));
+      assert.deepEqual(parts.filter((name) => !onPath.has(name)), [], parts.join(' '));
+      assert.equal(new Set(parts).size, parts.length, parts.join(' '));
       assert.deepEqual(split.errors, []);
       await split.context.close();
     });

@@ -107,6 +107,7 @@ function splitPage(pageFolder, page) {
   };
   vm.runInContext(moduleText('case-fold.js'), context);
   vm.runInContext(moduleText('search.js'), context);
+  vm.runInContext(moduleText('load.js'), context);
   vm.runInContext(moduleText('lookup.js'), context);
   runStatements(context, statementLines(page));
   const whereOf = (node) => new Promise((resolve) => context.lookupWhere(node, resolve));

@@ -35,6 +35,20 @@ function partsFolderOf(root) {
   return fs.readdirSync(path.join(root, 'out')).filter((name) => name.startsWith('index.parts-'));
 }
 
+// The packs (file names) that hold the parts of the folder with caption
+// {name}, in the order of its parts, as its insPart in the page or a pack says.
+function packsOf(root, name) {
+  const [folder] = partsFolderOf(root);
+  const files = [path.join(root, 'out', 'index.html'),
+    ...fs.readdirSync(path.join(root, 'out', folder)).filter((file) => /^\d+\.js$/.test(file)).map((file) => path.join(root, 'out', folder, file))];
+  const pattern = new RegExp(`gFld\\("\\{${name}\\}"[^\\n]*\\r\\ninsPart\\(aux\\d+, \\d+, \\[([\\d, ]*)\\]`);
+  for (const file of files) {
+    const found = pattern.exec(fs.readFileSync(file, 'latin1'));
+    if (found) return found[1].split(', ').map((pack) => `${pack}.js`);
+  }
+  throw new Error(`no insPart for {${name}}`);
+}
+
 // Whether no part is on its way.
 async function settled(page) {
   return page.evaluate(() => !document.querySelector('script[src*=".parts-"]'));
@@ -271,7 +285,10 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     const split = await rig.open(1, 'out/index.html');
     await openFolders(split.page, ['{tree}', '{big}']);
     // big's later parts wait until the row below it has been revealed.
-    const gate = rig.server.hold((wanted) => wanted.includes('.parts-') && /\/\d+\.[1-9]\d*\.js$/.test(wanted));
+    const [firstPack, ...later] = packsOf(rig.root, 'big');
+    const held = later.filter((pack) => pack !== firstPack);
+    assert.ok(held.length > 0, `big's packs: ${firstPack} ${later}`);
+    const gate = rig.server.hold((wanted) => wanted.includes('.parts-') && held.some((pack) => wanted.endsWith(`/${pack}`)));
     let top;
     try {
       await search(split.page, 'deep.txt');
@@ -347,7 +364,9 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     }
     assert.ok(await deepShown(), 'the open folders did not come back');
     const parts = rig.server.requests.slice(before).filter((request) => request.includes('.parts-'));
-    assert.equal(parts.length, 3, parts.join(' ')); // deep, a and b: tree comes with the page
+    // The packs of deep, a and b, each once: tree comes with the page.
+    const wanted = new Set(['deep', 'a', 'b'].flatMap((name) => packsOf(rig.root, name)));
+    assert.deepEqual(parts.map((request) => request.slice(request.lastIndexOf('/') + 1)).sort(), [...wanted].sort(), parts.join(' '));
     assert.deepEqual(first.errors, []);
     await first.context.close();
   });

@@ -67,30 +67,48 @@ public:
         return out;
     }
 
-    // Every part's file name.
-    std::vector<std::string> partFiles() const { return FolderEntries(m_folder + m_parts); }
+    // Every pack's file name.
+    std::vector<std::string> partFiles() const
+    {
+        std::vector<std::string> packs = FolderEntries(m_folder + m_parts);
+        std::erase_if(packs, [](const std::string& name) { return !name.ends_with(".js"); });
+        return packs;
+    }
 
 private:
     void expand(std::string& out, const std::string& line) const
     {
-        // insPart(auxL, ID, PARTS, ENTRIES)
+        // insPart(auxL, ID, [N0, N1, ...], ENTRIES): part K in pack NK.
         if (!line.starts_with("insPart(")) {
             out += line + "\r\n";
             return;
         }
-        std::istringstream fields(line.substr(line.find(',') + 1));
-        long id = 0, parts = 0, entries = 0;
+        const std::size_t open = line.find('['), close = line.find(']');
+        ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << line;
+        const long id = std::stol(line.substr(line.find(',') + 1));
+        std::istringstream packs(line.substr(open + 1, close - open - 1));
+        long pack = 0;
         char comma = 0;
-        fields >> id >> comma >> parts >> comma >> entries;
-        for (long k = 0; k < parts; ++k) {
-            const std::string name = std::to_string(id) + (k > 0 ? "." + std::to_string(k) : "") + ".js";
-            const std::vector<std::string> lines = LinesOf(DecodeBig5(ReadFile(m_folder + m_parts + "/" + name)));
-            EXPECT_TRUE(lines.size() >= 2 && lines.front().starts_with("treePart(" + std::to_string(id) + ", " + std::to_string(k) + ", ")
-                        && lines.back() == "})")
-                << name;
-            for (std::size_t i = 1; i + 1 < lines.size(); ++i)
-                expand(out, lines[i]);
+        for (long k = 0; packs >> pack; ++k) {
+            packs >> comma;
+            const std::vector<std::string> lines = partLines(pack, id, k);
+            for (const std::string& statement : lines)
+                expand(out, statement);
         }
+    }
+
+    // The statements of folder id's part k, which pack must hand over.
+    std::vector<std::string> partLines(long pack, long id, long k) const
+    {
+        const std::string name = std::to_string(pack) + ".js";
+        const std::vector<std::string> lines = LinesOf(DecodeBig5(ReadFile(m_folder + m_parts + "/" + name)));
+        const std::string first = "treePart(" + std::to_string(id) + ", " + std::to_string(k) + ", ";
+        const auto begin = std::find_if(lines.begin(), lines.end(), [&](const std::string& text) { return text.starts_with(first); });
+        const auto end = std::find(begin, lines.end(), "})");
+        EXPECT_TRUE(begin != lines.end() && end != lines.end()) << name << " lacks part " << k << " of folder " << id;
+        if (begin == lines.end() || end == lines.end())
+            return {};
+        return {begin + 1, end};
     }
 
     std::string m_folder;
@@ -110,6 +128,10 @@ std::vector<std::string> PartFolders(const std::string& folder)
 struct SplitCase {
     const char* title;
     std::vector<std::string> options;
+    // The entries a pack holds where not those of a part of
+    // CORVASEL_PART_ENTRIES=4, and the packs that makes (0: two or more).
+    const char* limits = nullptr;
+    std::size_t packs = 0;
     friend void PrintTo(const SplitCase& value, std::ostream* out) { *out << value.title; }
 };
 
@@ -143,6 +165,8 @@ TEST_P(ProgramSplitTest, PageAndPartsHoldTheOnePagesStatements)
 {
     std::vector<std::string> split = withFolders(GetParam().options);
     split.push_back("--split");
+    if (GetParam().limits != nullptr)
+        m_program.setEnvironment(GetParam().limits);
     const ProgramResult splitRun = convert(split, "out/index");
     // A listing asked for is the same whichever page the run writes.
     const std::string listing = work() + "/list.json";
@@ -158,7 +182,10 @@ TEST_P(ProgramSplitTest, PageAndPartsHoldTheOnePagesStatements)
     const std::string count = oneRun.out.substr(0, oneRun.out.find('\n') + 1);
     EXPECT_EQ(oneRun.out, count + "corvasel: wrote out/one.html\n");
     EXPECT_EQ(splitRun.out, count + "corvasel: wrote out/index.html and its parts in out/" + page.parts() + "/\n");
-    EXPECT_GE(page.partFiles().size(), 3u);
+    if (GetParam().packs == 0)
+        EXPECT_GE(page.partFiles().size(), 2u);
+    else
+        EXPECT_EQ(page.partFiles().size(), GetParam().packs);
     const std::string one = DecodeBig5(ReadFile(work() + "/out/one.html"));
     const std::string expanded = page.statements();
     const auto start = one.find("\r\nlevel0 = gFld(");
@@ -172,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Options, ProgramSplitTest,
                                          SplitCase{"ExcludedAndTwoLevels", {"--exclude", "*.tmp;many", "-d", "2"}},
                                          SplitCase{"ExcludedByPath",
                                                    {"--exclude", "one/two;names/*.tmp;/top.txt;/many/file1*", "--search", "--json", "list.json"}},
-                                         SplitCase{"SeveralFolders", {"-r", "--details", "SECOND"}}),
+                                         SplitCase{"SeveralFolders", {"-r", "--details", "SECOND"}},
+                                         SplitCase{"PacksOfSeveralParts", {"--details"}, "CORVASEL_PACK_ENTRIES=9"},
+                                         SplitCase{"OnePackForASmallTree", {"--details", "SECOND"}, "CORVASEL_PACK_ENTRIES=2000", 1}),
                          [](const testing::TestParamInfo<SplitCase>& info) { return info.param.title; });
 
 class ProgramSplitPublishingTest : public ProgramFixture {
@@ -242,16 +271,16 @@ TEST_F(ProgramSplitPublishingTest, PartThatCannotBeWrittenMidRunFailsItAndKeepsT
     for (const std::string& part : partFiles)
         partTexts[part] = ReadFile(tree() + "/" + parts + "/" + part);
 
-    // Folder 1 is the tree, 2 its first subfolder "more": its part 20 comes
-    // in the middle of the run.
-    ASSERT_TRUE(partTexts.count("2.20.js"));
+    // A pack of one entry each: pack 20 comes in the middle of the run.
+    ASSERT_TRUE(partTexts.count("20.js"));
+    ASSERT_TRUE(partTexts.count("40.js"));
     m_program.setEnvironment("LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM);
-    m_program.setEnvironment("CORVASEL_PROGRAM_FAULT_PART_WRITE=2.20.js");
+    m_program.setEnvironment("CORVASEL_PROGRAM_FAULT_PART_WRITE=20.js");
     m_program.setEnvironment(AsanOptionsBesideAShim());
     const ProgramResult failed = convert({"--split"}, "index");
     EXPECT_EQ(failed.exitCode, 1);
     const std::string start = "此路徑無法寫入!!\ncorvasel: cannot write " + tree() + "/index.parts-";
-    const std::string end = "/2.20.js: No space left on device\n";
+    const std::string end = "/20.js: No space left on device\n";
     EXPECT_TRUE(failed.err.starts_with(start) && failed.err.ends_with(end) && std::count(failed.err.begin(), failed.err.end(), '\n') == 2)
         << failed.err;
     EXPECT_EQ(ReadFile(tree() + "/index.html"), page);

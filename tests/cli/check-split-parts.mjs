@@ -1,9 +1,9 @@
 // Checks that each split page can load every part it names: reads the page
 // as a browser would (Big5), takes its folder of parts from its PARTSFOLDER
 // setting, runs its statements against stand-ins of the tree script, and
-// follows every insPart into the part files it names, each of which must be
-// there, decode and run, and say it is the part it was loaded for. Every
-// script in the folder must at least compile.
+// follows every insPart into the packs it names, each of which must be
+// there, decode and run, and hand over the part it was named for, which
+// then runs. Every script in the folder must at least compile.
 // Usage: node check-split-parts.mjs PAGE...
 import { readFileSync, readdirSync, existsSync, statSync } from 'node:fs';
 import vm from 'node:vm';
@@ -30,15 +30,17 @@ function checkPage(page) {
     if (!existsSync(folder) || !statSync(folder).isDirectory()) return fail(`its folder ${parts} is not there`);
 
     const wanted = [];
-    let current = null;
+    let handed = null;
     const node = () => ({});
     const sandbox = {
         gFld: node, gLnk: node, insFld: (parent, child) => child, insDoc: () => undefined,
-        insPart: (parent, id, count) => { for (let k = 0; k < count; k++) wanted.push([id, k]); },
+        insPart: (parent, id, packs, entries) => {
+            if (!Array.isArray(packs) || typeof entries !== 'number') throw new Error(`insPart(${id}) names no list of packs`);
+            packs.forEach((pack, k) => wanted.push([id, k, pack]));
+        },
         treePart: (id, k, level, fill) => {
-            if (!current || current[0] !== id || current[1] !== k) throw new Error(`treePart(${id}, ${k}) in the part of ${current}`);
-            current.push('seen');
-            fill();
+            if (typeof fill !== 'function') throw new Error(`treePart(${id}, ${k}) hands over no statements`);
+            handed.set(`${id}.${k}`, fill);
         },
     };
     vm.createContext(sandbox);
@@ -48,20 +50,37 @@ function checkPage(page) {
     if (start < 0 || end < start) return fail('statements not found');
     vm.runInContext(text.slice(start, end), sandbox);
 
-    const load = (name, what) => {
+    // Each pack is run once; the parts it hands over wait for their folders.
+    const packs = new Map();
+    const packOf = (name) => {
+        if (packs.has(name)) return packs.get(name);
         const file = join(folder, name);
-        if (!existsSync(file)) return fail(`${parts}/${name} is missing`);
-        current = what;
-        try {
-            vm.runInContext(decoded(file), sandbox, { filename: file });
-        } catch (error) {
-            return fail(`${parts}/${name}: ${error.message}`);
+        handed = new Map();
+        packs.set(name, handed);
+        if (!existsSync(file)) {
+            fail(`${parts}/${name} is missing`);
+        } else {
+            try {
+                vm.runInContext(decoded(file), sandbox, { filename: file });
+            } catch (error) {
+                fail(`${parts}/${name}: ${error.message}`);
+            }
         }
-        if (!current.includes('seen')) fail(`${parts}/${name} holds no part`);
+        return packs.get(name);
     };
     for (let i = 0; i < wanted.length; i++) {
-        const [id, k] = wanted[i];
-        load(`${id}${k > 0 ? '.' + k : ''}.js`, [id, k]);
+        const [id, k, pack] = wanted[i];
+        const name = `${pack}.js`;
+        const fill = packOf(name).get(`${id}.${k}`);
+        if (!fill) {
+            if (existsSync(join(folder, name))) fail(`${parts}/${name} does not hold part ${k} of folder ${id}`);
+            continue;
+        }
+        try {
+            fill();
+        } catch (error) {
+            fail(`${parts}/${name}, part ${k} of folder ${id}: ${error.message}`);
+        }
     }
     for (const name of readdirSync(folder).filter((n) => n.endsWith('.js'))) {
         try {
