@@ -144,7 +144,9 @@ protected:
     void SetUp() override
     {
         makeSmallTree();
+        // Parts of one entry, packs of a few of them.
         m_program.setEnvironment("CORVASEL_PART_ENTRIES=1");
+        m_program.setEnvironment("CORVASEL_PACK_ENTRIES=3");
     }
     std::string pageParts(const std::string& page = "index.html") const { return PartsFolderOf(ReadFile(tree() + "/" + page)); }
     std::string lock() const { return tree() + "/" + LockName; }
