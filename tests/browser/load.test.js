@@ -1,6 +1,7 @@
 // The one loader of a split page's files (load.js): what it keeps, what it
-// forgets, what a dropped call no longer gets. Its script elements are
-// stand-ins that the test lets arrive, run or fail, one at a time.
+// forgets, what a dropped call no longer gets; and the split page's packs
+// over it (split.js). Its script elements are stand-ins that the test lets
+// arrive, run or fail, one at a time.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -46,7 +47,7 @@ function loaderPage(kept) {
     const call = files.load(file, (loaded) => answers.push(loaded));
     return { answers, call };
   };
-  return { asked, files, arrive, load };
+  return { asked, files, arrive, load, context, scripts };
 }
 
 describe('the loader of the parts\' folder', () => {
@@ -130,5 +131,94 @@ describe('the loader of the parts\' folder', () => {
     assert.deepEqual([dropped.answers, again.answers], [[], [false]]);
     page.load('n0.js');
     assert.deepEqual(page.asked, ['n0.js', 'n0.js']);
+  });
+});
+
+// The split page's side of the packs (split.js) over the loader: a pack
+// hands over the parts of several folders, and only the opened folder's
+// run; the others wait within a bound. The tree's own drawing is left out:
+// a folder's node is its slot, and a part that runs says so.
+function packedPage(packs) {
+  const page = loaderPage();
+  const context = page.context;
+  const ran = [];
+  vm.runInContext('function TreeFolder(slot) { this.slot = slot; } var treeAddOns = [];', context);
+  vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'resources', 'script', 'split.js'), 'utf8'), context);
+  Object.assign(context.window, { setTimeout: () => 0, clearTimeout: () => {} });
+  Object.assign(context, {
+    treeAddOnResults: () => [],
+    treeSetOpen: () => {},
+    treeDrawn: new Map(),
+    partNodeOf: (part) => part.slot,
+    partSplice: () => {},
+    ran: (id, k) => ran.push(`${id}.${k}`),
+  });
+  const folders = new Map();
+  // packs: file -> the parts it hands over, [id, k]; folder id has its part
+  // K in the Kth pack that lists [id, K].
+  const packsOf = new Map();
+  for (const [file, parts] of Object.entries(packs)) {
+    for (const [id, k] of parts) (packsOf.get(id) || packsOf.set(id, []).get(id))[k] = Number(file.split('.')[0]);
+  }
+  for (const [id, list] of packsOf) {
+    const folder = vm.runInContext(`new TreeFolder(${id})`, context);
+    folders.set(id, folder);
+    context.insPart(folder, id, vm.runInContext(JSON.stringify(list), context), list.length);
+  }
+  // The pack's text runs as its script would, the browser naming the script.
+  const arrive = (file, missing) => {
+    const text = packs[file].filter(([id, k]) => !(missing && missing.includes(`${id}.${k}`)))
+      .map(([id, k]) => `treePart(${id}, ${k}, 1, function () { ran(${id}, ${k}); })`).join('\n');
+    const script = page.scripts.find((one) => one.cvFile === file);
+    context.document.currentScript = script;
+    vm.runInContext(text, context);
+    context.document.currentScript = null;
+    page.arrive(file, 'silent');
+  };
+  const open = (id) => context.partLoad(context.partById.get(id), true);
+  return { ...page, ran, arrive, open, part: (id) => context.partById.get(id) };
+}
+
+describe('the packs of a split page', () => {
+  it('runs the part of the folder opened only; a neighbour opened later runs from the same pack', () => {
+    const page = packedPage({ '0.js': [[2, 0], [1, 0], [3, 0]], '1.js': [[1, 1]] });
+    page.open(1);
+    page.arrive('0.js');
+    assert.deepEqual(page.ran, ['1.0']);
+    page.open(3);
+    assert.deepEqual(page.ran, ['1.0', '3.0'], 'at once, from the pack that came');
+    page.open(2);
+    assert.deepEqual(page.ran, ['1.0', '3.0', '2.0']);
+    assert.deepEqual(page.asked, ['0.js']);
+    // A folder's next part is in its own pack.
+    page.open(1);
+    page.arrive('1.js');
+    assert.deepEqual(page.ran.slice(3), ['1.1']);
+    assert.deepEqual(page.asked, ['0.js', '1.js']);
+  });
+
+  it('keeps the parts of so many packs, and loads a pack let go again', () => {
+    const page = packedPage({ '0.js': [[1, 0], [9, 0]], '1.js': [[2, 0]], '2.js': [[3, 0]] });
+    vm.runInContext('PART_KEPT_PACKS = 2', page.context);
+    for (const [id, file] of [[1, '0.js'], [2, '1.js'], [3, '2.js']]) {
+      page.open(id);
+      page.arrive(file);
+    }
+    page.open(9);
+    assert.deepEqual(page.asked, ['0.js', '1.js', '2.js', '0.js']);
+    page.arrive('0.js');
+    assert.deepEqual(page.ran, ['1.0', '2.0', '3.0', '9.0'], 'each part once');
+  });
+
+  it('says a folder failed where its pack lacks its part, and loads the pack again when it is opened again', () => {
+    const page = packedPage({ '0.js': [[1, 0], [2, 0]] });
+    page.open(1);
+    page.arrive('0.js', ['1.0']);
+    assert.equal(page.part(1).failed, true);
+    assert.deepEqual(page.ran, []);
+    page.open(1);
+    page.arrive('0.js');
+    assert.deepEqual([page.part(1).failed, page.ran], [false, ['1.0']]);
+    assert.deepEqual(page.asked, ['0.js', '0.js']);
   });
 });
