@@ -5,7 +5,7 @@
 #include "JsonReader.h"
 #include "ListingStore.h"
 #include "ListingTime.h"
-#include "TreeBuilder.h"
+#include "TreeBuildQueue.h"
 #include "base/UnknownTime.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ class Parser {
 public:
     Parser(int fd, const std::string& name, ListingStore& store, std::time_t now, std::size_t sortBudget, const std::function<bool()>& stop)
         : m_json(fd, name, stop)
-        , m_builder(store)
+        , m_builder(store, stop)
         , m_now(now)
         , m_sortBudget(sortBudget)
     {
@@ -114,7 +114,7 @@ private:
     std::string checkedName(std::string name, bool top, const Entry& entry);
 
     JsonReader m_json;
-    TreeBuilder m_builder;
+    TreeBuildQueue m_builder;
     std::time_t m_now;
     std::size_t m_sortBudget;
     ParsedListing m_result;
