@@ -75,7 +75,7 @@ std::optional<std::string> PercentDecoded(std::string_view text)
 class Parser {
 public:
     Parser(int fd, const std::string& name, ListingStore& store, std::time_t now, std::size_t sortBudget, const std::function<bool()>& stop)
-        : m_json(fd, name, stop)
+        : m_json(fd, name, stop, {{"time", "ModTime"}, [now](std::string_view text) { return ParseListingTime(text, now); }})
         , m_builder(store, stop)
         , m_now(now)
         , m_sortBudget(sortBudget)
@@ -148,10 +148,17 @@ std::uint64_t Parser::sizeValue()
 
 void Parser::timeValue(Entry& entry)
 {
-    const std::string text = stringValue("time");
+    if (m_json.next() != Token::String)
+        m_json.fail("\"time\" is no string");
+    const std::string& text = m_json.text();
     if (text.empty())
         return; // rclone's --no-modtime
-    const std::optional<std::int64_t> seconds = ParseListingTime(text, m_now);
+    std::optional<std::int64_t> seconds;
+    switch (m_json.workedOutTime()) {
+    case LexedTokens::Token::Time::Seconds: seconds = m_json.workedOutSeconds(); break;
+    case LexedTokens::Token::Time::NoTime: break;
+    case LexedTokens::Token::Time::NotWorkedOut: seconds = ParseListingTime(text, m_now); break;
+    }
     if (!seconds)
         m_json.fail("a time in a form not read (ISO 8601, or tree -D's own): " + Shown(text));
     entry.modified = *seconds;
