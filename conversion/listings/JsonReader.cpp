@@ -18,8 +18,7 @@ namespace corvasel {
 
 namespace {
 
-// A block is lexed in well under a millisecond, and a few wait per thread.
-constexpr std::size_t BlockSize = std::size_t(256) << 10;
+// A block is lexed in well under a millisecond; a few wait per thread.
 constexpr std::size_t MaxLexThreads = 4;
 
 } // namespace
@@ -117,11 +116,16 @@ std::shared_ptr<JsonReader::Block> JsonReader::readBlock()
     block->bytes.reserve(BlockSize + BlockSize / 4);
     block->bytes.swap(m_unread);
     try {
+        // A pipe's block is what it has given by a newline, so that what
+        // came is read before what is still to come is waited for.
         while (block->bytes.size() < BlockSize) {
+            const std::size_t had = block->bytes.size();
             if (readSome(block->bytes) == 0) {
                 block->last = true;
                 break;
             }
+            if (!m_regularFile && block->bytes.find('\n', had) != std::string::npos)
+                break;
         }
     } catch (const int error) {
         block->readError = error;
@@ -146,10 +150,18 @@ std::shared_ptr<JsonReader::Block> JsonReader::readBlock()
     return block;
 }
 
-void JsonReader::readAhead()
+void JsonReader::readAhead(bool mayWait)
 {
-    while (!m_readAll && m_ahead.size() < m_maxAhead)
+    while (!m_readAll && m_ahead.size() < m_maxAhead && (mayWait || m_regularFile || bytesWaiting())) {
         m_ahead.push_back(readBlock());
+        mayWait = false;
+    }
+}
+
+bool JsonReader::bytesWaiting() const
+{
+    pollfd wanted{m_fd, POLLIN, 0};
+    return ::poll(&wanted, 1, 0) > 0;
 }
 
 void JsonReader::lexOnWorker(Block& block) const
@@ -195,7 +207,7 @@ void JsonReader::nextBlock()
             throw BadListing(m_name, m_baseLine + 1, m_baseByte, std::string("cannot be read: ") + std::strerror(m_current->readError));
         m_current.reset();
     }
-    readAhead();
+    readAhead(m_ahead.empty());
     if (m_ahead.empty())
         throw std::logic_error("a listing read past its end");
     std::shared_ptr<Block> block = std::move(m_ahead.front());
@@ -209,7 +221,7 @@ void JsonReader::nextBlock()
     m_current = std::move(block);
     m_nextToken = 0;
     m_nextSeconds = 0;
-    readAhead();
+    readAhead(false);
 }
 
 JsonReader::Lexed JsonReader::pull()

@@ -31,6 +31,9 @@ public:
     enum class Token { BeginObject, EndObject, BeginArray, EndArray, Key, String, Number, True, False, Null, End };
 
     static constexpr std::size_t MaxDepth = 4096;
+    // What one block is read up to; a block lexed on the caller's thread
+    // may hold more, what the block before left.
+    static constexpr std::size_t BlockSize = std::size_t(256) << 10;
 
     // name: how errors name the listing. The descriptor stays the caller's.
     // stop is asked before each read of the descriptor (may be empty); true
@@ -68,7 +71,9 @@ private:
 
     Lexed pull();
     void nextBlock();
-    void readAhead();
+    // mayWait: for a pipe's bytes to come; else only what it holds is read.
+    void readAhead(bool mayWait);
+    bool bytesWaiting() const;
     std::shared_ptr<Block> readBlock();
     std::size_t readSome(std::string& bytes);
     void waitForBytes() const;

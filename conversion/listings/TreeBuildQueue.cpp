@@ -13,7 +13,8 @@ constexpr std::size_t WaitingBytes = std::size_t(4) << 20;
 
 TreeBuildQueue::TreeBuildQueue(ListingStore& store, StopCheck stop)
     : m_builder(store)
-    , m_worker("corvasel-build", WaitingBytes, [this](Batch& batch, const StopCheck&) { build(batch); }, std::move(stop))
+    , m_worker(
+          "corvasel-build", WaitingBytes, [this](Batch& batch, const StopCheck&) { build(batch); }, std::move(stop))
 {
     m_batch.reserve(BatchSteps);
 }
