@@ -228,7 +228,10 @@ JsonReader::Lexed JsonReader::pull()
 {
     while (!m_current || m_nextToken == m_current->lexed.tokens.size())
         nextBlock();
-    const Lexed token = m_current->lexed.tokens[m_nextToken];
+    const std::vector<Lexed>& tokens = m_current->lexed.tokens;
+    // Another core wrote them: asked for a little before they are needed.
+    __builtin_prefetch(tokens.data() + std::min(m_nextToken + 16, tokens.size() - 1));
+    const Lexed token = tokens[m_nextToken];
     if (token.kind != Lexed::Kind::End)
         ++m_nextToken;
     m_tokenByte = m_baseByte + token.byte;

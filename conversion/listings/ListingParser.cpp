@@ -72,6 +72,40 @@ std::optional<std::string> PercentDecoded(std::string_view text)
     return bytes;
 }
 
+// The members the formats give, told apart by length first: a listing
+// names one or more for each entry.
+enum class Member { Other, Type, Name, NameBytes, LowerPath, Size, Time, Error, Contents, Path, RcloneSize, ModTime, IsDir };
+
+Member MemberOf(std::string_view key)
+{
+    switch (key.size()) {
+    case 4:
+        if (key == "type")
+            return Member::Type;
+        if (key == "name")
+            return Member::Name;
+        if (key == "path")
+            return Member::LowerPath;
+        if (key == "size")
+            return Member::Size;
+        if (key == "time")
+            return Member::Time;
+        if (key == "Path")
+            return Member::Path;
+        if (key == "Size")
+            return Member::RcloneSize;
+        return Member::Other;
+    case 5:
+        if (key == "error")
+            return Member::Error;
+        return key == "IsDir" ? Member::IsDir : Member::Other;
+    case 7: return key == "ModTime" ? Member::ModTime : Member::Other;
+    case 8: return key == "contents" ? Member::Contents : Member::Other;
+    case 10: return key == "name_bytes" ? Member::NameBytes : Member::Other;
+    default: return Member::Other;
+    }
+}
+
 class Parser {
 public:
     Parser(int fd, const std::string& name, ListingStore& store, std::time_t now, std::size_t sortBudget, const std::function<bool()>& stop)
@@ -101,7 +135,7 @@ private:
     Token firstToken();
     void parseNested(Token first);
     void parseNestedEntry(bool top);
-    void nestedMember(Entry& entry, const std::string& key, bool top);
+    void nestedMember(Entry& entry, Member member, bool top);
     void enterNestedFolder(Entry& entry, bool top);
     void endNestedEntry(Entry& entry, bool top);
     void parseRclone();
@@ -245,7 +279,7 @@ void Parser::parseNested(Token first)
     Entry entry;
     entry.type = stringValue("type");
     for (Token token = m_json.next(); token != Token::EndObject; token = m_json.next())
-        nestedMember(entry, m_json.text(), true);
+        nestedMember(entry, MemberOf(m_json.text()), true);
     endNestedEntry(entry, true);
     for (Token token = m_json.next(); token != Token::EndArray; token = m_json.next()) {
         if (token != Token::BeginObject)
@@ -262,41 +296,43 @@ void Parser::parseNestedEntry(bool top)
     entry.line = m_json.line();
     entry.byte = m_json.byte();
     for (Token token = m_json.next(); token != Token::EndObject; token = m_json.next())
-        nestedMember(entry, m_json.text(), top);
+        nestedMember(entry, MemberOf(m_json.text()), top);
     endNestedEntry(entry, top);
 }
 
-void Parser::nestedMember(Entry& entry, const std::string& key, bool top)
+void Parser::nestedMember(Entry& entry, Member member, bool top)
 {
-    if (key == "type") {
-        entry.type = stringValue("type");
-    } else if (key == "name") {
+    switch (member) {
+    case Member::Type: entry.type = stringValue("type"); return;
+    case Member::Name:
         if (!entry.name)
             entry.name = stringValue("name");
         else
             stringValue("name");
-    } else if (key == "name_bytes") {
+        return;
+    case Member::NameBytes: {
         const std::optional<std::string> bytes = PercentDecoded(stringValue("name_bytes"));
         if (!bytes)
             m_json.fail("\"name_bytes\" that is not percent-encoded");
         entry.name = *bytes;
-    } else if (key == "path" && top) {
+        return;
+    }
+    case Member::LowerPath:
+        if (!top)
+            break;
         m_result.format = ParsedListing::Format::Corvasel;
         if (m_result.shownPath.empty())
             m_result.shownPath = stringValue("path");
         else
             stringValue("path");
-    } else if (key == "size") {
-        entry.size = sizeValue();
-    } else if (key == "time") {
-        timeValue(entry);
-    } else if (key == "error") {
-        entry.error = stringValue("error");
-    } else if (key == "contents") {
-        enterNestedFolder(entry, top);
-    } else {
-        m_json.skipValue(m_json.next());
+        return;
+    case Member::Size: entry.size = sizeValue(); return;
+    case Member::Time: timeValue(entry); return;
+    case Member::Error: entry.error = stringValue("error"); return;
+    case Member::Contents: enterNestedFolder(entry, top); return;
+    default: break;
     }
+    m_json.skipValue(m_json.next());
 }
 
 // A folder's entries are met as they come; only a folder's own are listed.
@@ -377,14 +413,14 @@ void Parser::rcloneEntry(FlatEntrySorter& sorter, Token first)
     for (Token token = first; token != Token::EndObject; token = m_json.next()) {
         if (token != Token::Key)
             m_json.fail("expected a member");
-        const std::string key = m_json.text();
-        if (key == "Path") {
+        const Member member = MemberOf(m_json.text());
+        if (member == Member::Path) {
             path = stringValue("Path");
-        } else if (key == "Size") {
+        } else if (member == Member::RcloneSize) {
             figures.size = sizeValue();
-        } else if (key == "ModTime") {
+        } else if (member == Member::ModTime) {
             timeValue(figures);
-        } else if (key == "IsDir") {
+        } else if (member == Member::IsDir) {
             const Token value = m_json.next();
             if (value != Token::True && value != Token::False)
                 m_json.fail("\"IsDir\" that is neither true nor false");
