@@ -102,6 +102,7 @@ void Lexer::emit(Token::Kind kind, std::string_view text)
     Token token{kind,
                 first,
                 Token::Time::NotWorkedOut,
+                false,
                 m_tokenByte,
                 m_tokenLine,
                 static_cast<std::uint32_t>(m_out.text.size()),
@@ -335,12 +336,71 @@ void LexJson(std::string_view bytes, bool last, const TimedMembers* timed, Lexed
     out.tokens.clear();
     out.text.clear();
     out.seconds.clear();
+    out.prepared.clear();
     out.lexedBytes = 0;
     out.lexedLines = 0;
     // About a token every eight bytes, and the strings' bytes: no growing.
     out.tokens.reserve(bytes.size() / 8 + 16);
     out.text.reserve(bytes.size() / 2 + 16);
     Lexer(bytes, last, timed, out).run();
+}
+
+} // namespace corvasel
+
+namespace corvasel {
+
+namespace {
+
+bool IsScalar(Token::Kind kind) { return kind >= Token::Kind::String && kind <= Token::Kind::Null; }
+
+// The members of the flat object whose "{" is at begin; the index of its
+// "}", or 0 where it is not flat or not whole.
+std::size_t FlatObjectAt(const LexedTokens& lexed, std::size_t begin, std::vector<FlatMember>& members)
+{
+    const std::vector<Token>& tokens = lexed.tokens;
+    members.clear();
+    std::size_t at = begin + 1;
+    if (at < tokens.size() && tokens[at].kind == Token::Kind::EndObject)
+        return at;
+    while (at + 3 < tokens.size()) {
+        if (tokens[at].kind != Token::Kind::String || tokens[at + 1].kind != Token::Kind::Colon || !IsScalar(tokens[at + 2].kind))
+            return 0;
+        const Token& value = tokens[at + 2];
+        members.push_back(
+            {lexed.textOf(tokens[at]), static_cast<std::uint8_t>(value.kind), lexed.textOf(value), static_cast<std::uint32_t>(at + 2 - begin)});
+        at += 3;
+        if (tokens[at].kind == Token::Kind::EndObject)
+            return at;
+        if (tokens[at].kind != Token::Kind::Comma)
+            return 0;
+        ++at;
+    }
+    return 0;
+}
+
+} // namespace
+
+void PrepareFlatObjects(LexedTokens& lexed, const ObjectPreparer& preparer)
+{
+    std::vector<FlatMember> members;
+    std::vector<Token>& tokens = lexed.tokens;
+    for (std::size_t begin = 0; begin < tokens.size(); ++begin) {
+        if (tokens[begin].kind != Token::Kind::BeginObject)
+            continue;
+        const std::size_t end = FlatObjectAt(lexed, begin, members);
+        if (end == 0)
+            continue;
+        PreparedObject object;
+        if (!preparer(members, object))
+            continue;
+        for (std::size_t i = begin + 1; i < end; ++i)
+            object.timedValues += tokens[i].time == Token::Time::Seconds ? 1 : 0;
+        tokens[begin].prepared = true;
+        tokens[begin].textAt = static_cast<std::uint32_t>(lexed.prepared.size());
+        tokens[begin].textLength = static_cast<std::uint32_t>(end - begin + 1);
+        lexed.prepared.push_back(std::move(object));
+        begin = end;
+    }
 }
 
 } // namespace corvasel

@@ -29,6 +29,7 @@ struct JsonReader::Block {
     bool endsLine = false; // cut after a newline
     bool onWorker = false;
     int readError = 0; // the read after its bytes failed so
+    std::shared_ptr<const ObjectPreparer> preparer;
     LexedTokens lexed;
     std::exception_ptr error;
     std::mutex mutex;
@@ -113,6 +114,7 @@ std::size_t JsonReader::readSome(std::string& bytes)
 std::shared_ptr<JsonReader::Block> JsonReader::readBlock()
 {
     auto block = std::make_shared<Block>();
+    block->preparer = m_preparer;
     block->bytes.reserve(BlockSize + BlockSize / 4);
     block->bytes.swap(m_unread);
     try {
@@ -168,6 +170,8 @@ void JsonReader::lexOnWorker(Block& block) const
 {
     try {
         LexJson(block.bytes, block.last, &m_timed, block.lexed);
+        if (block.preparer)
+            PrepareFlatObjects(block.lexed, *block.preparer);
         block.bytes.erase(0, block.lexed.lexedBytes);
         block.bytes.shrink_to_fit();
     } catch (...) {
@@ -193,6 +197,8 @@ void JsonReader::lexHere(Block& block)
     std::string bytes = std::move(m_carry);
     bytes += block.bytes;
     LexJson(bytes, block.last, &m_timed, block.lexed);
+    if (m_preparer)
+        PrepareFlatObjects(block.lexed, *m_preparer);
     block.bytes.assign(bytes, block.lexed.lexedBytes);
 }
 
@@ -331,6 +337,34 @@ JsonReader::Token JsonReader::valueToken(const Lexed& token)
 }
 
 void JsonReader::afterValue() { m_expect = m_inObject.empty() ? Expect::Nothing : Expect::CommaOrEnd; }
+
+void JsonReader::prepareObjects(ObjectPreparer preparer) { m_preparer = std::make_shared<const ObjectPreparer>(std::move(preparer)); }
+
+PreparedObject* JsonReader::takePrepared()
+{
+    if (!m_current || m_nextToken == 0 || m_expect != Expect::KeyOrEnd)
+        return nullptr;
+    LexedTokens& lexed = m_current->lexed;
+    const std::size_t begin = m_nextToken - 1;
+    const Lexed& open = lexed.tokens[begin];
+    if (open.kind != Lexed::Kind::BeginObject || !open.prepared)
+        return nullptr;
+    PreparedObject& object = lexed.prepared[open.textAt];
+    const auto placeAt = [&](std::size_t at) {
+        m_tokenByte = m_baseByte + lexed.tokens[at].byte;
+        m_tokenLine = 1 + m_baseLine + lexed.tokens[at].line;
+    };
+    if (object.kind == PreparedObject::Kind::Bad) {
+        placeAt(begin + object.problemAt);
+        fail(object.problem);
+    }
+    m_nextToken = begin + open.textLength;
+    m_nextSeconds += object.timedValues;
+    placeAt(m_nextToken - 1);
+    m_inObject.pop_back();
+    afterValue();
+    return &object;
+}
 
 void JsonReader::skipValue(Token first)
 {

@@ -55,6 +55,14 @@ public:
     // and its seconds, where the lexing worked them out.
     LexedTokens::Token::Time workedOutTime() const { return m_time; }
     std::int64_t workedOutSeconds() const { return m_seconds; }
+    // From the blocks read after this on, flat objects are worked out by
+    // the preparer on the lexing threads.
+    void prepareObjects(ObjectPreparer preparer);
+    // Right after next() has returned BeginObject: what the preparer made
+    // of the object, which is then taken whole (next() goes on after its
+    // "}"); nothing where it made nothing. Throws the object's BadListing
+    // where it found one, at its place. Valid until the next call.
+    PreparedObject* takePrepared();
     // Skips the value whose first token next() has just returned.
     void skipValue(Token first);
 
@@ -89,6 +97,7 @@ private:
     std::string m_name;
     std::function<bool()> m_stop;
     TimedMembers m_timed;
+    std::shared_ptr<const ObjectPreparer> m_preparer;
     bool m_regularFile = true;
 
     // The blocks read, from the one whose tokens are taken on.

@@ -106,6 +106,153 @@ Member MemberOf(std::string_view key)
     }
 }
 
+using Lexed = LexedTokens::Token::Kind;
+
+bool Failed(PreparedObject& out, std::string problem, std::uint32_t at)
+{
+    out.kind = PreparedObject::Kind::Bad;
+    out.problem = std::move(problem);
+    out.problemAt = at;
+    return true;
+}
+
+// A size as sizeValue() reads it; false where it fails (out says so).
+bool PreparedSize(const FlatMember& member, std::uint64_t& size, PreparedObject& out)
+{
+    size = 0;
+    if (member.kind == static_cast<std::uint8_t>(Lexed::Null))
+        return true;
+    if (member.kind != static_cast<std::uint8_t>(Lexed::Number))
+        return !Failed(out, "a size that is no number", member.at);
+    if (member.text.starts_with('-'))
+        return true;
+    const auto [end, error] = std::from_chars(member.text.data(), member.text.data() + member.text.size(), size);
+    if (error != std::errc() || end != member.text.data() + member.text.size())
+        return !Failed(out, "a size that is no whole number of bytes: " + std::string(member.text), member.at);
+    return true;
+}
+
+// A time as timeValue() reads it; false where it fails (out says so).
+bool PreparedTime(const FlatMember& member, std::time_t now, PreparedObject& out)
+{
+    if (member.kind != static_cast<std::uint8_t>(Lexed::String))
+        return !Failed(out, "\"time\" is no string", member.at);
+    if (member.text.empty())
+        return true;
+    const std::optional<std::int64_t> seconds = ParseListingTime(member.text, now);
+    if (!seconds)
+        return !Failed(out, "a time in a form not read (ISO 8601, or tree -D's own): " + Shown(member.text), member.at);
+    out.modified = *seconds;
+    out.timeKnown = true;
+    return true;
+}
+
+bool IsString(const FlatMember& member) { return member.kind == static_cast<std::uint8_t>(Lexed::String); }
+
+// A file of tree -J's or corvasel's below the top, as parseNestedEntry()
+// and endNestedEntry() read it; the rest is left to them.
+bool PrepareNestedFile(const std::vector<FlatMember>& members, std::time_t now, PreparedObject& out)
+{
+    std::optional<std::string_view> type;
+    std::optional<std::string> name;
+    out.modified = UnknownTime;
+    for (const FlatMember& member : members) {
+        switch (MemberOf(member.name)) {
+        case Member::Type:
+            if (!IsString(member))
+                return Failed(out, "\"type\" is no string", member.at);
+            type = member.text;
+            break;
+        case Member::Name:
+            if (!IsString(member))
+                return Failed(out, "\"name\" is no string", member.at);
+            if (!name)
+                name = std::string(member.text);
+            break;
+        case Member::NameBytes: {
+            if (!IsString(member))
+                return Failed(out, "\"name_bytes\" is no string", member.at);
+            std::optional<std::string> bytes = PercentDecoded(member.text);
+            if (!bytes)
+                return Failed(out, "\"name_bytes\" that is not percent-encoded", member.at);
+            name = std::move(bytes);
+            break;
+        }
+        case Member::Size:
+            if (!PreparedSize(member, out.size, out))
+                return true;
+            break;
+        case Member::Time:
+            if (!PreparedTime(member, now, out))
+                return true;
+            break;
+        case Member::Error:
+            if (!IsString(member))
+                return Failed(out, "\"error\" is no string", member.at);
+            break;
+        case Member::Contents: return Failed(out, "\"contents\" that is no array", member.at);
+        default: break;
+        }
+    }
+    if (!type || *type == "directory")
+        return false; // what a folder, or an entry without a type, means depends on where it is
+    if (*type != "file" && *type != "link")
+        return true; // skipped
+    if (!name)
+        return Failed(out, "an entry without a \"name\"", 0);
+    if (!IsFileName(*name))
+        return Failed(out, "a name that is no file name: " + Shown(*name), 0);
+    out.kind = PreparedObject::Kind::File;
+    out.name = std::move(*name);
+    return true;
+}
+
+// An entry of rclone's, as rcloneEntry() reads it, its place at its first member.
+bool PrepareRcloneEntry(const std::vector<FlatMember>& members, std::time_t now, PreparedObject& out)
+{
+    std::optional<std::string_view> path;
+    out.modified = UnknownTime;
+    for (const FlatMember& member : members) {
+        switch (MemberOf(member.name)) {
+        case Member::Path:
+            if (!IsString(member))
+                return Failed(out, "\"Path\" is no string", member.at);
+            path = member.text;
+            break;
+        case Member::RcloneSize:
+            if (!PreparedSize(member, out.size, out))
+                return true;
+            break;
+        case Member::ModTime:
+            if (!PreparedTime(member, now, out))
+                return true;
+            break;
+        case Member::IsDir:
+            if (member.kind != static_cast<std::uint8_t>(Lexed::True) && member.kind != static_cast<std::uint8_t>(Lexed::False))
+                return Failed(out, "\"IsDir\" that is neither true nor false", member.at);
+            out.isFolder = member.kind == static_cast<std::uint8_t>(Lexed::True);
+            break;
+        default: break;
+        }
+    }
+    if (!path)
+        return Failed(out, "an entry without a \"Path\"", 1);
+    for (std::size_t start = 0; start <= path->size();) {
+        const std::size_t end = std::min(path->find('/', start), path->size());
+        if (!IsFileName(path->substr(start, end - start)))
+            return Failed(out, "a \"Path\" that is no path below the listing's top: " + Shown(*path), 1);
+        start = end + 1;
+    }
+    const std::size_t slash = path->rfind('/');
+    out.kind = PreparedObject::Kind::FlatEntry;
+    out.folder = slash == std::string_view::npos ? std::string() : std::string(path->substr(0, slash));
+    std::replace(out.folder.begin(), out.folder.end(), '/', '\0');
+    out.name = std::string(slash == std::string_view::npos ? *path : path->substr(slash + 1));
+    if (out.isFolder)
+        out.size = 0;
+    return true;
+}
+
 class Parser {
 public:
     Parser(int fd, const std::string& name, ListingStore& store, std::time_t now, std::size_t sortBudget, const std::function<bool()>& stop)
@@ -245,9 +392,13 @@ ParsedListing Parser::parse(const std::string& label)
             m_json.fail("no listing: its first element is empty", true);
         const std::string key = m_json.text();
         if (key == "type") {
+            m_json.prepareObjects(
+                [now = m_now](const std::vector<FlatMember>& members, PreparedObject& out) { return PrepareNestedFile(members, now, out); });
             parseNested(token);
         } else if (key == "Path" || key == "Name" || key == "Size" || key == "ModTime" || key == "IsDir" || key == "MimeType" || key == "ID") {
             m_result.format = ParsedListing::Format::Rclone;
+            m_json.prepareObjects(
+                [now = m_now](const std::vector<FlatMember>& members, PreparedObject& out) { return PrepareRcloneEntry(members, now, out); });
             parseRclone();
         } else {
             m_json.fail("no listing of corvasel --json, tree -J or rclone lsjson -R: its first element begins with " + Shown(key), true);
@@ -353,6 +504,11 @@ void Parser::enterNestedFolder(Entry& entry, bool top)
     for (Token element = m_json.next(); element != Token::EndArray; element = m_json.next()) {
         if (element != Token::BeginObject)
             m_json.fail("an entry that is no object");
+        if (PreparedObject* const file = m_json.takePrepared()) {
+            if (file->kind == PreparedObject::Kind::File)
+                m_builder.addFile(std::move(file->name), file->size, file->modified, file->timeKnown);
+            continue;
+        }
         parseNestedEntry(false);
     }
 }
@@ -396,6 +552,10 @@ void Parser::parseRclone()
     for (Token token = m_json.next(); token != Token::EndArray; token = m_json.next()) {
         if (token != Token::BeginObject)
             m_json.fail("an element of the listing that is no object");
+        if (PreparedObject* const entry = m_json.takePrepared()) {
+            sorter.add({std::move(entry->folder), std::move(entry->name), entry->isFolder, entry->size, entry->modified, entry->timeKnown});
+            continue;
+        }
         rcloneEntry(sorter, m_json.next());
     }
     if (m_json.next() != Token::End)
