@@ -288,6 +288,7 @@ private:
     void parseRclone();
     void rcloneEntry(FlatEntrySorter& sorter, Token first);
     void buildFromSorted(FlatEntrySorter& sorter);
+    void addSorted(const FlatEntry& entry);
 
     std::string stringValue(const char* member);
     std::uint64_t sizeValue();
@@ -612,8 +613,15 @@ void Parser::rcloneEntry(FlatEntrySorter& sorter, Token first)
 void Parser::buildFromSorted(FlatEntrySorter& sorter)
 {
     std::vector<std::string> open; // the folders entered below the top
+    std::string entered;           // their path, as FlatEntry gives it
+    std::vector<std::string_view> parts;
     sorter.drain([&](const FlatEntry& entry) {
-        std::vector<std::string_view> parts;
+        // A folder's entries come one after another: its path is taken apart once.
+        if (!open.empty() && entry.folder == entered) {
+            addSorted(entry);
+            return;
+        }
+        parts.clear();
         for (std::size_t start = 0; !entry.folder.empty() && start <= entry.folder.size();) {
             const std::size_t end = std::min(entry.folder.find('\0', start), entry.folder.size());
             parts.push_back(std::string_view(entry.folder).substr(start, end - start));
@@ -626,11 +634,17 @@ void Parser::buildFromSorted(FlatEntrySorter& sorter)
             m_builder.leaveFolder();
         for (; open.size() < parts.size(); open.emplace_back(parts[open.size()]))
             m_builder.enterFolder(std::string(parts[open.size()]));
-        if (entry.isFolder)
-            m_builder.declareFolder(entry.name);
-        else
-            m_builder.addFile(entry.name, entry.size, entry.modified, entry.timeKnown);
+        entered = entry.folder;
+        addSorted(entry);
     });
+}
+
+void Parser::addSorted(const FlatEntry& entry)
+{
+    if (entry.isFolder)
+        m_builder.declareFolder(entry.name);
+    else
+        m_builder.addFile(entry.name, entry.size, entry.modified, entry.timeKnown);
 }
 
 } // namespace
