@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -59,7 +60,7 @@ struct Place {
 
 Place PlaceOf(const std::string& text, std::size_t at)
 {
-    return {1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + at, '\n')), at};
+    return {1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')), at};
 }
 
 // Many blocks of entries, a few of them on one line, and lines longer than
