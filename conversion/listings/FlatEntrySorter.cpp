@@ -153,9 +153,14 @@ std::vector<std::size_t> FlatEntrySorter::sortedHeld() const
             ++current;
         rank[folders[i]] = current;
     }
+    // Counted into place by rank: stable, and in one pass over the entries.
+    std::vector<std::size_t> starts(static_cast<std::size_t>(current) + 2, 0);
+    for (const Held& entry : m_entries)
+        ++starts[rank[entry.folder] + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
     std::vector<std::size_t> order(m_entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank[m_entries[a].folder] < rank[m_entries[b].folder]; });
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        order[starts[rank[m_entries[i].folder]]++] = i;
     return order;
 }
 

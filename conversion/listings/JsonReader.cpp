@@ -2,73 +2,71 @@
 
 #include "BadListing.h"
 #include "base/Stopped.h"
-#include "base/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvasel {
 
 namespace {
 
-constexpr std::size_t BufferSize = 1 << 20;
-// A token longer than this is no name or path of any file system.
-constexpr std::size_t MaxTokenLength = 1 << 20;
-
-int HexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// A block is lexed in well under a millisecond; a few wait per thread.
+constexpr std::size_t MaxLexThreads = 4;
 
 } // namespace
 
-JsonReader::JsonReader(int fd, std::string name, std::function<bool()> stop)
+struct JsonReader::Block {
+    std::string bytes; // read; once lexed, only what it left unlexed
+    bool last = false;
+    bool endsLine = false; // cut after a newline
+    bool onWorker = false;
+    int readError = 0; // the read after its bytes failed so
+    std::shared_ptr<const ObjectPreparer> preparer;
+    LexedTokens lexed;
+    std::exception_ptr error;
+    std::mutex mutex;
+    std::condition_variable lexedNow;
+    bool done = false; // guarded by mutex
+};
+
+std::size_t JsonReader::DefaultLexThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::min<std::size_t>(MaxLexThreads, cores > 1 ? cores - 1 : 0);
+}
+
+JsonReader::JsonReader(int fd, std::string name, std::function<bool()> stop, TimedMembers timed, std::size_t lexThreads)
     : m_fd(fd)
     , m_name(std::move(name))
     , m_stop(std::move(stop))
-    , m_buffer(BufferSize)
+    , m_timed(std::move(timed))
+    , m_maxAhead(2 * lexThreads + 1)
 {
     struct stat status {};
     m_regularFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    for (std::size_t i = 0; i < lexThreads; ++i) {
+        m_lexers.push_back(std::make_unique<BoundedQueueWorker<std::shared_ptr<Block>>>(
+            "corvasel-lex", m_maxAhead, [this](std::shared_ptr<Block>& block, const StopCheck&) { lexOnWorker(*block); }, m_stop));
+    }
 }
+
+JsonReader::~JsonReader() = default;
 
 void JsonReader::fail(const std::string& problem, bool atStart) const { throw BadListing(m_name, m_tokenLine, m_tokenByte, problem, atStart); }
 
-bool JsonReader::fill()
+void JsonReader::failWith(const Lexed& token, const std::string& problem) const
 {
-    if (m_eof)
-        return false;
-    if (m_stop && m_stop())
-        throw Stopped{};
-    for (;;) {
-        waitForBytes();
-        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
-        if (got > 0) {
-            m_at = 0;
-            m_end = static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0) {
-            m_eof = true;
-            return false;
-        }
-        // A stop signal brings a read from a pipe back.
-        if (errno == EINTR && m_stop && m_stop())
-            throw Stopped{};
-        if (errno != EINTR)
-            throw BadListing(m_name, m_line, m_byte, std::string("cannot be read: ") + std::strerror(errno));
-    }
+    if (token.kind == Lexed::Kind::Bad && token.first != 0)
+        fail(std::string(m_current->lexed.textOf(token)));
+    fail(problem);
 }
 
 // A pipe may hold back its next bytes for any time: the wait is cut into
@@ -88,50 +86,173 @@ void JsonReader::waitForBytes() const
     }
 }
 
-inline int JsonReader::peekByte()
+// Appends what one read gives: 0 at the end; -errno where it fails.
+std::size_t JsonReader::readSome(std::string& bytes)
 {
-    if (m_at == m_end && !fill())
-        return -1;
-    return static_cast<unsigned char>(m_buffer[m_at]);
-}
-
-inline int JsonReader::takeByte()
-{
-    const int c = peekByte();
-    if (c < 0)
-        return c;
-    ++m_at;
-    ++m_byte;
-    if (c == '\n')
-        ++m_line;
-    return c;
-}
-
-void JsonReader::skipBlanks()
-{
+    if (m_stop && m_stop())
+        throw Stopped{};
+    const std::size_t had = bytes.size();
+    bytes.resize(std::max(had + BlockSize / 4, BlockSize));
     for (;;) {
-        if (m_at == m_end && !fill())
-            return;
-        const std::size_t start = m_at;
-        while (m_at < m_end && IsBlank(static_cast<unsigned char>(m_buffer[m_at]))) {
-            if (m_buffer[m_at] == '\n')
-                ++m_line;
-            ++m_at;
+        waitForBytes();
+        const ssize_t got = ::read(m_fd, bytes.data() + had, bytes.size() - had);
+        if (got >= 0) {
+            bytes.resize(had + static_cast<std::size_t>(got));
+            return static_cast<std::size_t>(got);
         }
-        m_byte += m_at - start;
-        if (m_at < m_end)
-            return;
+        // A stop signal brings a read from a pipe back.
+        if (errno == EINTR && m_stop && m_stop())
+            throw Stopped{};
+        if (errno != EINTR) {
+            const int error = errno;
+            bytes.resize(had);
+            throw error;
+        }
     }
+}
+
+std::shared_ptr<JsonReader::Block> JsonReader::readBlock()
+{
+    auto block = std::make_shared<Block>();
+    block->preparer = m_preparer;
+    block->bytes.reserve(BlockSize + BlockSize / 4);
+    block->bytes.swap(m_unread);
+    try {
+        // A pipe's block is what it has given by a newline, so that what
+        // came is read before what is still to come is waited for.
+        while (block->bytes.size() < BlockSize) {
+            const std::size_t had = block->bytes.size();
+            if (readSome(block->bytes) == 0) {
+                block->last = true;
+                break;
+            }
+            if (!m_regularFile && block->bytes.find('\n', had) != std::string::npos)
+                break;
+        }
+    } catch (const int error) {
+        block->readError = error;
+        block->last = true;
+    }
+    if (!block->last && block->readError == 0) {
+        const std::size_t newline = block->bytes.rfind('\n');
+        if (newline != std::string::npos) {
+            m_unread.assign(block->bytes, newline + 1);
+            block->bytes.resize(newline + 1);
+            block->endsLine = true;
+        }
+    }
+    m_readAll = block->last || block->readError != 0;
+    // Only a block that begins a line begins between two tokens.
+    if (m_previousEndedLine && !m_lexers.empty() && block->readError == 0) {
+        block->onWorker = true;
+        m_lexers[m_nextLexer]->handOver(block, 1);
+        m_nextLexer = (m_nextLexer + 1) % m_lexers.size();
+    }
+    m_previousEndedLine = block->endsLine;
+    return block;
+}
+
+void JsonReader::readAhead(bool mayWait)
+{
+    while (!m_readAll && m_ahead.size() < m_maxAhead && (mayWait || m_regularFile || bytesWaiting())) {
+        m_ahead.push_back(readBlock());
+        mayWait = false;
+    }
+}
+
+bool JsonReader::bytesWaiting() const
+{
+    pollfd wanted{m_fd, POLLIN, 0};
+    return ::poll(&wanted, 1, 0) > 0;
+}
+
+void JsonReader::lexOnWorker(Block& block) const
+{
+    try {
+        LexJson(block.bytes, block.last, &m_timed, block.lexed);
+        if (block.preparer)
+            PrepareFlatObjects(block.lexed, *block.preparer);
+        block.bytes.erase(0, block.lexed.lexedBytes);
+        block.bytes.shrink_to_fit();
+    } catch (...) {
+        block.error = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(block.mutex);
+        block.done = true;
+    }
+    block.lexedNow.notify_one();
+}
+
+void JsonReader::WaitUntilLexed(Block& block)
+{
+    std::unique_lock lock(block.mutex);
+    block.lexedNow.wait(lock, [&] { return block.done; });
+    if (block.error)
+        std::rethrow_exception(block.error);
+}
+
+void JsonReader::lexHere(Block& block)
+{
+    std::string bytes = std::move(m_carry);
+    bytes += block.bytes;
+    LexJson(bytes, block.last, &m_timed, block.lexed);
+    if (m_preparer)
+        PrepareFlatObjects(block.lexed, *m_preparer);
+    block.bytes.assign(bytes, block.lexed.lexedBytes);
+}
+
+void JsonReader::nextBlock()
+{
+    if (m_current) {
+        m_baseByte += m_current->lexed.lexedBytes;
+        m_baseLine += m_current->lexed.lexedLines;
+        m_carry = std::move(m_current->bytes);
+        // What the bytes before a failed read hold is taken first.
+        if (m_current->readError != 0)
+            throw BadListing(m_name, m_baseLine + 1, m_baseByte, std::string("cannot be read: ") + std::strerror(m_current->readError));
+        m_current.reset();
+    }
+    readAhead(m_ahead.empty());
+    if (m_ahead.empty())
+        throw std::logic_error("a listing read past its end");
+    std::shared_ptr<Block> block = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    if (block->onWorker) {
+        WaitUntilLexed(*block);
+        m_carry.clear(); // it began a line: nothing was left before it
+    } else {
+        lexHere(*block);
+    }
+    m_current = std::move(block);
+    m_nextToken = 0;
+    m_nextSeconds = 0;
+    readAhead(false);
+}
+
+JsonReader::Lexed JsonReader::pull()
+{
+    while (!m_current || m_nextToken == m_current->lexed.tokens.size())
+        nextBlock();
+    const std::vector<Lexed>& tokens = m_current->lexed.tokens;
+    // Another core wrote them: asked for a little before they are needed.
+    __builtin_prefetch(tokens.data() + std::min(m_nextToken + 16, tokens.size() - 1));
+    const Lexed token = tokens[m_nextToken];
+    if (token.kind != Lexed::Kind::End)
+        ++m_nextToken;
+    m_tokenByte = m_baseByte + token.byte;
+    m_tokenLine = 1 + m_baseLine + token.line;
+    m_time = token.time;
+    if (token.time == Lexed::Time::Seconds)
+        m_seconds = m_current->lexed.seconds[m_nextSeconds++];
+    return token;
 }
 
 JsonReader::Token JsonReader::next()
 {
     for (;;) {
-        skipBlanks();
-        m_tokenByte = m_byte;
-        m_tokenLine = m_line;
-        const int c = peekByte();
-        if (c < 0) {
+        const Lexed token = pull();
+        if (token.kind == Lexed::Kind::End) {
             if (m_expect == Expect::Nothing && m_started)
                 return Token::End;
             fail(m_started ? "the listing ends early" : "the listing is empty", !m_started);
@@ -139,188 +260,110 @@ JsonReader::Token JsonReader::next()
         switch (m_expect) {
         case Expect::Nothing: fail("more text after the end of the listing");
         case Expect::CommaOrEnd:
-            takeByte();
-            if (c == ',') {
+            if (token.kind == Lexed::Kind::Comma) {
                 m_expect = m_inObject.back() ? Expect::Key : Expect::Value;
                 continue;
             }
-            if ((c == '}' && m_inObject.back()) || (c == ']' && !m_inObject.back())) {
+            if ((token.kind == Lexed::Kind::EndObject && m_inObject.back()) || (token.kind == Lexed::Kind::EndArray && !m_inObject.back())) {
                 m_inObject.pop_back();
                 afterValue();
-                return c == '}' ? Token::EndObject : Token::EndArray;
+                return token.kind == Lexed::Kind::EndObject ? Token::EndObject : Token::EndArray;
             }
             fail(m_inObject.back() ? "expected ',' or '}'" : "expected ',' or ']'");
         case Expect::KeyOrEnd:
         case Expect::Key:
-            takeByte();
-            if (c == '}' && m_expect == Expect::KeyOrEnd) {
+            if (token.kind == Lexed::Kind::EndObject && m_expect == Expect::KeyOrEnd) {
                 m_inObject.pop_back();
                 afterValue();
                 return Token::EndObject;
             }
-            if (c != '"')
-                fail("expected a member's name in quotes");
-            readString();
-            skipBlanks();
-            if (takeByte() != ':')
-                fail("expected ':' after a member's name");
-            m_expect = Expect::Value;
-            return Token::Key;
+            return key(token);
         case Expect::ValueOrEnd:
-            if (c == ']') {
-                takeByte();
+            if (token.kind == Lexed::Kind::EndArray) {
                 m_inObject.pop_back();
                 afterValue();
                 return Token::EndArray;
             }
-            return valueToken(c);
-        case Expect::Value: return valueToken(c);
+            return valueToken(token);
+        case Expect::Value: return valueToken(token);
         }
     }
 }
 
-JsonReader::Token JsonReader::valueToken(int c)
+// A member's name and its ':', which the errors place at the name.
+JsonReader::Token JsonReader::key(const Lexed& token)
+{
+    if (token.first != '"')
+        fail("expected a member's name in quotes");
+    if (token.kind != Lexed::Kind::String)
+        failWith(token, {});
+    m_text.assign(m_current->lexed.textOf(token));
+    const std::uint64_t byte = m_tokenByte, line = m_tokenLine;
+    const Lexed colon = pull();
+    m_tokenByte = byte;
+    m_tokenLine = line;
+    if (colon.kind != Lexed::Kind::Colon)
+        fail("expected ':' after a member's name");
+    m_expect = Expect::Value;
+    return Token::Key;
+}
+
+JsonReader::Token JsonReader::valueToken(const Lexed& token)
 {
     m_started = true;
-    takeByte();
-    switch (c) {
-    case '{':
-    case '[':
+    switch (token.kind) {
+    case Lexed::Kind::BeginObject:
+    case Lexed::Kind::BeginArray: {
         if (m_inObject.size() >= MaxDepth)
             fail("nested too deeply");
-        m_inObject.push_back(c == '{');
-        m_expect = c == '{' ? Expect::KeyOrEnd : Expect::ValueOrEnd;
-        return c == '{' ? Token::BeginObject : Token::BeginArray;
-    case '"':
-        readString();
+        const bool object = token.kind == Lexed::Kind::BeginObject;
+        m_inObject.push_back(object);
+        m_expect = object ? Expect::KeyOrEnd : Expect::ValueOrEnd;
+        return object ? Token::BeginObject : Token::BeginArray;
+    }
+    case Lexed::Kind::String:
+        m_text.assign(m_current->lexed.textOf(token));
         afterValue();
         return Token::String;
-    case 't':
-        readWord("rue");
-        afterValue();
-        return Token::True;
-    case 'f':
-        readWord("alse");
-        afterValue();
-        return Token::False;
-    case 'n':
-        readWord("ull");
-        afterValue();
-        return Token::Null;
-    default: break;
-    }
-    if (c == '-' || (c >= '0' && c <= '9')) {
-        readNumber(c);
+    case Lexed::Kind::Number:
+        m_text.assign(m_current->lexed.textOf(token));
         afterValue();
         return Token::Number;
+    case Lexed::Kind::True: afterValue(); return Token::True;
+    case Lexed::Kind::False: afterValue(); return Token::False;
+    case Lexed::Kind::Null: afterValue(); return Token::Null;
+    default: failWith(token, "not JSON here");
     }
-    fail("not JSON here");
 }
 
 void JsonReader::afterValue() { m_expect = m_inObject.empty() ? Expect::Nothing : Expect::CommaOrEnd; }
 
-void JsonReader::readWord(std::string_view word)
-{
-    for (const char expected : word) {
-        if (takeByte() != static_cast<unsigned char>(expected))
-            fail("not JSON here");
-    }
-}
+void JsonReader::prepareObjects(ObjectPreparer preparer) { m_preparer = std::make_shared<const ObjectPreparer>(std::move(preparer)); }
 
-void JsonReader::readNumber(int first)
+PreparedObject* JsonReader::takePrepared()
 {
-    m_text.assign(1, static_cast<char>(first));
-    for (int c = peekByte(); (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; c = peekByte()) {
-        m_text += static_cast<char>(takeByte());
-        if (m_text.size() > 64)
-            fail("a number too long");
-    }
-    if (m_text == "-")
-        fail("not JSON here");
-}
-
-// The bytes up to the next quote, backslash or control character, taken
-// from the buffer at once.
-void JsonReader::takePlainBytes()
-{
-    while (m_at < m_end || fill()) {
-        const std::size_t start = m_at;
-        while (m_at < m_end) {
-            const auto c = static_cast<unsigned char>(m_buffer[m_at]);
-            if (c == '"' || c == '\\' || c < 0x20)
-                break;
-            ++m_at;
-        }
-        m_text.append(m_buffer.data() + start, m_at - start);
-        m_byte += m_at - start;
-        if (m_text.size() > MaxTokenLength)
-            fail("a string too long");
-        if (m_at < m_end)
-            return;
-    }
-}
-
-void JsonReader::readString()
-{
-    m_text.clear();
-    for (;;) {
-        takePlainBytes();
-        const int c = takeByte();
-        if (c < 0)
-            fail("the listing ends inside a string");
-        if (c == '"')
-            return;
-        if (c < 0x20)
-            fail("a control character inside a string");
-        if (m_text.size() >= MaxTokenLength)
-            fail("a string too long");
-        if (c != '\\') {
-            m_text += static_cast<char>(c);
-            continue;
-        }
-        const int escape = takeByte();
-        switch (escape) {
-        case '"': m_text += '"'; break;
-        case '\\': m_text += '\\'; break;
-        case '/': m_text += '/'; break;
-        case 'b': m_text += '\b'; break;
-        case 'f': m_text += '\f'; break;
-        case 'n': m_text += '\n'; break;
-        case 'r': m_text += '\r'; break;
-        case 't': m_text += '\t'; break;
-        case 'u': readUnicodeEscape(); break;
-        default: fail("an unknown escape inside a string");
-        }
-    }
-}
-
-void JsonReader::readUnicodeEscape()
-{
-    const auto fourDigits = [this] {
-        char32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = HexValue(takeByte());
-            if (digit < 0)
-                fail("a \\u escape without four hexadecimal digits");
-            value = value * 16 + static_cast<char32_t>(digit);
-        }
-        return value;
+    if (!m_current || m_nextToken == 0 || m_expect != Expect::KeyOrEnd)
+        return nullptr;
+    LexedTokens& lexed = m_current->lexed;
+    const std::size_t begin = m_nextToken - 1;
+    const Lexed& open = lexed.tokens[begin];
+    if (open.kind != Lexed::Kind::BeginObject || !open.prepared)
+        return nullptr;
+    PreparedObject& object = lexed.prepared[open.textAt];
+    const auto placeAt = [&](std::size_t at) {
+        m_tokenByte = m_baseByte + lexed.tokens[at].byte;
+        m_tokenLine = 1 + m_baseLine + lexed.tokens[at].line;
     };
-    char32_t c = fourDigits();
-    if (c >= 0xD800 && c <= 0xDBFF && peekByte() == '\\') {
-        takeByte();
-        if (takeByte() != 'u')
-            fail("a lone surrogate before another escape");
-        const char32_t low = fourDigits();
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            AppendUtf8(m_text, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
-            return;
-        }
-        AppendUtf8(m_text, 0xFFFD);
-        c = low;
+    if (object.kind == PreparedObject::Kind::Bad) {
+        placeAt(begin + object.problemAt);
+        fail(object.problem);
     }
-    // A lone surrogate has no bytes of its own.
-    AppendUtf8(m_text, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+    m_nextToken = begin + open.textLength;
+    m_nextSeconds += object.timedValues;
+    placeAt(m_nextToken - 1);
+    m_inObject.pop_back();
+    afterValue();
+    return &object;
 }
 
 void JsonReader::skipValue(Token first)

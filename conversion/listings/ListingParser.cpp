@@ -5,7 +5,7 @@
 #include "JsonReader.h"
 #include "ListingStore.h"
 #include "ListingTime.h"
-#include "TreeBuilder.h"
+#include "TreeBuildQueue.h"
 #include "base/UnknownTime.h"
 
 #include <algorithm>
@@ -72,11 +72,192 @@ std::optional<std::string> PercentDecoded(std::string_view text)
     return bytes;
 }
 
+// The members the formats give, told apart by length first: a listing
+// names one or more for each entry.
+enum class Member { Other, Type, Name, NameBytes, LowerPath, Size, Time, Error, Contents, Path, RcloneSize, ModTime, IsDir };
+
+Member MemberOf(std::string_view key)
+{
+    switch (key.size()) {
+    case 4:
+        if (key == "type")
+            return Member::Type;
+        if (key == "name")
+            return Member::Name;
+        if (key == "path")
+            return Member::LowerPath;
+        if (key == "size")
+            return Member::Size;
+        if (key == "time")
+            return Member::Time;
+        if (key == "Path")
+            return Member::Path;
+        if (key == "Size")
+            return Member::RcloneSize;
+        return Member::Other;
+    case 5:
+        if (key == "error")
+            return Member::Error;
+        return key == "IsDir" ? Member::IsDir : Member::Other;
+    case 7: return key == "ModTime" ? Member::ModTime : Member::Other;
+    case 8: return key == "contents" ? Member::Contents : Member::Other;
+    case 10: return key == "name_bytes" ? Member::NameBytes : Member::Other;
+    default: return Member::Other;
+    }
+}
+
+using Lexed = LexedTokens::Token::Kind;
+
+bool Failed(PreparedObject& out, std::string problem, std::uint32_t at)
+{
+    out.kind = PreparedObject::Kind::Bad;
+    out.problem = std::move(problem);
+    out.problemAt = at;
+    return true;
+}
+
+// A size as sizeValue() reads it; false where it fails (out says so).
+bool PreparedSize(const FlatMember& member, std::uint64_t& size, PreparedObject& out)
+{
+    size = 0;
+    if (member.kind == static_cast<std::uint8_t>(Lexed::Null))
+        return true;
+    if (member.kind != static_cast<std::uint8_t>(Lexed::Number))
+        return !Failed(out, "a size that is no number", member.at);
+    if (member.text.starts_with('-'))
+        return true;
+    const auto [end, error] = std::from_chars(member.text.data(), member.text.data() + member.text.size(), size);
+    if (error != std::errc() || end != member.text.data() + member.text.size())
+        return !Failed(out, "a size that is no whole number of bytes: " + std::string(member.text), member.at);
+    return true;
+}
+
+// A time as timeValue() reads it; false where it fails (out says so).
+bool PreparedTime(const FlatMember& member, std::time_t now, PreparedObject& out)
+{
+    if (member.kind != static_cast<std::uint8_t>(Lexed::String))
+        return !Failed(out, "\"time\" is no string", member.at);
+    if (member.text.empty())
+        return true;
+    const std::optional<std::int64_t> seconds = ParseListingTime(member.text, now);
+    if (!seconds)
+        return !Failed(out, "a time in a form not read (ISO 8601, or tree -D's own): " + Shown(member.text), member.at);
+    out.modified = *seconds;
+    out.timeKnown = true;
+    return true;
+}
+
+bool IsString(const FlatMember& member) { return member.kind == static_cast<std::uint8_t>(Lexed::String); }
+
+// A file of tree -J's or corvasel's below the top, as parseNestedEntry()
+// and endNestedEntry() read it; the rest is left to them.
+bool PrepareNestedFile(const std::vector<FlatMember>& members, std::time_t now, PreparedObject& out)
+{
+    std::optional<std::string_view> type;
+    std::optional<std::string> name;
+    out.modified = UnknownTime;
+    for (const FlatMember& member : members) {
+        switch (MemberOf(member.name)) {
+        case Member::Type:
+            if (!IsString(member))
+                return Failed(out, "\"type\" is no string", member.at);
+            type = member.text;
+            break;
+        case Member::Name:
+            if (!IsString(member))
+                return Failed(out, "\"name\" is no string", member.at);
+            if (!name)
+                name = std::string(member.text);
+            break;
+        case Member::NameBytes: {
+            if (!IsString(member))
+                return Failed(out, "\"name_bytes\" is no string", member.at);
+            std::optional<std::string> bytes = PercentDecoded(member.text);
+            if (!bytes)
+                return Failed(out, "\"name_bytes\" that is not percent-encoded", member.at);
+            name = std::move(bytes);
+            break;
+        }
+        case Member::Size:
+            if (!PreparedSize(member, out.size, out))
+                return true;
+            break;
+        case Member::Time:
+            if (!PreparedTime(member, now, out))
+                return true;
+            break;
+        case Member::Error:
+            if (!IsString(member))
+                return Failed(out, "\"error\" is no string", member.at);
+            break;
+        case Member::Contents: return Failed(out, "\"contents\" that is no array", member.at);
+        default: break;
+        }
+    }
+    if (!type || *type == "directory")
+        return false; // what a folder, or an entry without a type, means depends on where it is
+    if (*type != "file" && *type != "link")
+        return true; // skipped
+    if (!name)
+        return Failed(out, "an entry without a \"name\"", 0);
+    if (!IsFileName(*name))
+        return Failed(out, "a name that is no file name: " + Shown(*name), 0);
+    out.kind = PreparedObject::Kind::File;
+    out.name = std::move(*name);
+    return true;
+}
+
+// An entry of rclone's, as rcloneEntry() reads it, its place at its first member.
+bool PrepareRcloneEntry(const std::vector<FlatMember>& members, std::time_t now, PreparedObject& out)
+{
+    std::optional<std::string_view> path;
+    out.modified = UnknownTime;
+    for (const FlatMember& member : members) {
+        switch (MemberOf(member.name)) {
+        case Member::Path:
+            if (!IsString(member))
+                return Failed(out, "\"Path\" is no string", member.at);
+            path = member.text;
+            break;
+        case Member::RcloneSize:
+            if (!PreparedSize(member, out.size, out))
+                return true;
+            break;
+        case Member::ModTime:
+            if (!PreparedTime(member, now, out))
+                return true;
+            break;
+        case Member::IsDir:
+            if (member.kind != static_cast<std::uint8_t>(Lexed::True) && member.kind != static_cast<std::uint8_t>(Lexed::False))
+                return Failed(out, "\"IsDir\" that is neither true nor false", member.at);
+            out.isFolder = member.kind == static_cast<std::uint8_t>(Lexed::True);
+            break;
+        default: break;
+        }
+    }
+    if (!path)
+        return Failed(out, "an entry without a \"Path\"", 1);
+    for (std::size_t start = 0; start <= path->size();) {
+        const std::size_t end = std::min(path->find('/', start), path->size());
+        if (!IsFileName(path->substr(start, end - start)))
+            return Failed(out, "a \"Path\" that is no path below the listing's top: " + Shown(*path), 1);
+        start = end + 1;
+    }
+    const std::size_t slash = path->rfind('/');
+    out.kind = PreparedObject::Kind::FlatEntry;
+    out.folder = slash == std::string_view::npos ? std::string() : std::string(path->substr(0, slash));
+    std::replace(out.folder.begin(), out.folder.end(), '/', '\0');
+    out.name = std::string(slash == std::string_view::npos ? *path : path->substr(slash + 1));
+    if (out.isFolder)
+        out.size = 0;
+    return true;
+}
+
 class Parser {
 public:
     Parser(int fd, const std::string& name, ListingStore& store, std::time_t now, std::size_t sortBudget, const std::function<bool()>& stop)
-        : m_json(fd, name, stop)
-        , m_builder(store)
+        : m_json(fd, name, stop, {{"time", "ModTime"}, [now](std::string_view text) { return ParseListingTime(text, now); }})
+        , m_builder(store, stop)
         , m_now(now)
         , m_sortBudget(sortBudget)
     {
@@ -101,12 +282,13 @@ private:
     Token firstToken();
     void parseNested(Token first);
     void parseNestedEntry(bool top);
-    void nestedMember(Entry& entry, const std::string& key, bool top);
+    void nestedMember(Entry& entry, Member member, bool top);
     void enterNestedFolder(Entry& entry, bool top);
     void endNestedEntry(Entry& entry, bool top);
     void parseRclone();
     void rcloneEntry(FlatEntrySorter& sorter, Token first);
     void buildFromSorted(FlatEntrySorter& sorter);
+    void addSorted(const FlatEntry& entry);
 
     std::string stringValue(const char* member);
     std::uint64_t sizeValue();
@@ -114,7 +296,7 @@ private:
     std::string checkedName(std::string name, bool top, const Entry& entry);
 
     JsonReader m_json;
-    TreeBuilder m_builder;
+    TreeBuildQueue m_builder;
     std::time_t m_now;
     std::size_t m_sortBudget;
     ParsedListing m_result;
@@ -148,10 +330,17 @@ std::uint64_t Parser::sizeValue()
 
 void Parser::timeValue(Entry& entry)
 {
-    const std::string text = stringValue("time");
+    if (m_json.next() != Token::String)
+        m_json.fail("\"time\" is no string");
+    const std::string& text = m_json.text();
     if (text.empty())
         return; // rclone's --no-modtime
-    const std::optional<std::int64_t> seconds = ParseListingTime(text, m_now);
+    std::optional<std::int64_t> seconds;
+    switch (m_json.workedOutTime()) {
+    case LexedTokens::Token::Time::Seconds: seconds = m_json.workedOutSeconds(); break;
+    case LexedTokens::Token::Time::NoTime: break;
+    case LexedTokens::Token::Time::NotWorkedOut: seconds = ParseListingTime(text, m_now); break;
+    }
     if (!seconds)
         m_json.fail("a time in a form not read (ISO 8601, or tree -D's own): " + Shown(text));
     entry.modified = *seconds;
@@ -204,9 +393,13 @@ ParsedListing Parser::parse(const std::string& label)
             m_json.fail("no listing: its first element is empty", true);
         const std::string key = m_json.text();
         if (key == "type") {
+            m_json.prepareObjects(
+                [now = m_now](const std::vector<FlatMember>& members, PreparedObject& out) { return PrepareNestedFile(members, now, out); });
             parseNested(token);
         } else if (key == "Path" || key == "Name" || key == "Size" || key == "ModTime" || key == "IsDir" || key == "MimeType" || key == "ID") {
             m_result.format = ParsedListing::Format::Rclone;
+            m_json.prepareObjects(
+                [now = m_now](const std::vector<FlatMember>& members, PreparedObject& out) { return PrepareRcloneEntry(members, now, out); });
             parseRclone();
         } else {
             m_json.fail("no listing of corvasel --json, tree -J or rclone lsjson -R: its first element begins with " + Shown(key), true);
@@ -238,7 +431,7 @@ void Parser::parseNested(Token first)
     Entry entry;
     entry.type = stringValue("type");
     for (Token token = m_json.next(); token != Token::EndObject; token = m_json.next())
-        nestedMember(entry, m_json.text(), true);
+        nestedMember(entry, MemberOf(m_json.text()), true);
     endNestedEntry(entry, true);
     for (Token token = m_json.next(); token != Token::EndArray; token = m_json.next()) {
         if (token != Token::BeginObject)
@@ -255,41 +448,43 @@ void Parser::parseNestedEntry(bool top)
     entry.line = m_json.line();
     entry.byte = m_json.byte();
     for (Token token = m_json.next(); token != Token::EndObject; token = m_json.next())
-        nestedMember(entry, m_json.text(), top);
+        nestedMember(entry, MemberOf(m_json.text()), top);
     endNestedEntry(entry, top);
 }
 
-void Parser::nestedMember(Entry& entry, const std::string& key, bool top)
+void Parser::nestedMember(Entry& entry, Member member, bool top)
 {
-    if (key == "type") {
-        entry.type = stringValue("type");
-    } else if (key == "name") {
+    switch (member) {
+    case Member::Type: entry.type = stringValue("type"); return;
+    case Member::Name:
         if (!entry.name)
             entry.name = stringValue("name");
         else
             stringValue("name");
-    } else if (key == "name_bytes") {
+        return;
+    case Member::NameBytes: {
         const std::optional<std::string> bytes = PercentDecoded(stringValue("name_bytes"));
         if (!bytes)
             m_json.fail("\"name_bytes\" that is not percent-encoded");
         entry.name = *bytes;
-    } else if (key == "path" && top) {
+        return;
+    }
+    case Member::LowerPath:
+        if (!top)
+            break;
         m_result.format = ParsedListing::Format::Corvasel;
         if (m_result.shownPath.empty())
             m_result.shownPath = stringValue("path");
         else
             stringValue("path");
-    } else if (key == "size") {
-        entry.size = sizeValue();
-    } else if (key == "time") {
-        timeValue(entry);
-    } else if (key == "error") {
-        entry.error = stringValue("error");
-    } else if (key == "contents") {
-        enterNestedFolder(entry, top);
-    } else {
-        m_json.skipValue(m_json.next());
+        return;
+    case Member::Size: entry.size = sizeValue(); return;
+    case Member::Time: timeValue(entry); return;
+    case Member::Error: entry.error = stringValue("error"); return;
+    case Member::Contents: enterNestedFolder(entry, top); return;
+    default: break;
     }
+    m_json.skipValue(m_json.next());
 }
 
 // A folder's entries are met as they come; only a folder's own are listed.
@@ -310,6 +505,11 @@ void Parser::enterNestedFolder(Entry& entry, bool top)
     for (Token element = m_json.next(); element != Token::EndArray; element = m_json.next()) {
         if (element != Token::BeginObject)
             m_json.fail("an entry that is no object");
+        if (PreparedObject* const file = m_json.takePrepared()) {
+            if (file->kind == PreparedObject::Kind::File)
+                m_builder.addFile(std::move(file->name), file->size, file->modified, file->timeKnown);
+            continue;
+        }
         parseNestedEntry(false);
     }
 }
@@ -353,6 +553,10 @@ void Parser::parseRclone()
     for (Token token = m_json.next(); token != Token::EndArray; token = m_json.next()) {
         if (token != Token::BeginObject)
             m_json.fail("an element of the listing that is no object");
+        if (PreparedObject* const entry = m_json.takePrepared()) {
+            sorter.add({std::move(entry->folder), std::move(entry->name), entry->isFolder, entry->size, entry->modified, entry->timeKnown});
+            continue;
+        }
         rcloneEntry(sorter, m_json.next());
     }
     if (m_json.next() != Token::End)
@@ -370,14 +574,14 @@ void Parser::rcloneEntry(FlatEntrySorter& sorter, Token first)
     for (Token token = first; token != Token::EndObject; token = m_json.next()) {
         if (token != Token::Key)
             m_json.fail("expected a member");
-        const std::string key = m_json.text();
-        if (key == "Path") {
+        const Member member = MemberOf(m_json.text());
+        if (member == Member::Path) {
             path = stringValue("Path");
-        } else if (key == "Size") {
+        } else if (member == Member::RcloneSize) {
             figures.size = sizeValue();
-        } else if (key == "ModTime") {
+        } else if (member == Member::ModTime) {
             timeValue(figures);
-        } else if (key == "IsDir") {
+        } else if (member == Member::IsDir) {
             const Token value = m_json.next();
             if (value != Token::True && value != Token::False)
                 m_json.fail("\"IsDir\" that is neither true nor false");
@@ -409,8 +613,15 @@ void Parser::rcloneEntry(FlatEntrySorter& sorter, Token first)
 void Parser::buildFromSorted(FlatEntrySorter& sorter)
 {
     std::vector<std::string> open; // the folders entered below the top
+    std::string entered;           // their path, as FlatEntry gives it
+    std::vector<std::string_view> parts;
     sorter.drain([&](const FlatEntry& entry) {
-        std::vector<std::string_view> parts;
+        // A folder's entries come one after another: its path is taken apart once.
+        if (!open.empty() && entry.folder == entered) {
+            addSorted(entry);
+            return;
+        }
+        parts.clear();
         for (std::size_t start = 0; !entry.folder.empty() && start <= entry.folder.size();) {
             const std::size_t end = std::min(entry.folder.find('\0', start), entry.folder.size());
             parts.push_back(std::string_view(entry.folder).substr(start, end - start));
@@ -423,11 +634,17 @@ void Parser::buildFromSorted(FlatEntrySorter& sorter)
             m_builder.leaveFolder();
         for (; open.size() < parts.size(); open.emplace_back(parts[open.size()]))
             m_builder.enterFolder(std::string(parts[open.size()]));
-        if (entry.isFolder)
-            m_builder.declareFolder(entry.name);
-        else
-            m_builder.addFile(entry.name, entry.size, entry.modified, entry.timeKnown);
+        entered = entry.folder;
+        addSorted(entry);
     });
+}
+
+void Parser::addSorted(const FlatEntry& entry)
+{
+    if (entry.isFolder)
+        m_builder.declareFolder(entry.name);
+    else
+        m_builder.addFile(entry.name, entry.size, entry.modified, entry.timeKnown);
 }
 
 } // namespace

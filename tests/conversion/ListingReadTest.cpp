@@ -199,6 +199,82 @@ TEST(ListingReadTest, BadInputIsNamedWithItsPlace)
     }
 }
 
+// Enough entries before the one at hand that its block is lexed after the
+// format is known: its object is then worked out beside the reader.
+constexpr int FillerFiles = 120000;
+
+std::string NestedWith(const std::string& entry)
+{
+    std::string text = "[{\"type\":\"directory\",\"name\":\"top\",\"contents\":[\n";
+    for (int i = 0; i < FillerFiles; ++i)
+        text += "{\"type\":\"file\",\"name\":\"f" + std::to_string(i) + "\",\"size\":" + std::to_string(i) + ",\"time\":\"2024-05-01T12:34:56Z\"},\n";
+    return text + entry + "\n]}]\n";
+}
+
+std::string RcloneWith(const std::string& entry)
+{
+    std::string text = "[\n";
+    for (int i = 0; i < FillerFiles; ++i)
+        text += "{\"Path\":\"d" + std::to_string(i % 3) + "/f" + std::to_string(i) + "\",\"Size\":" + std::to_string(i) + ",\"IsDir\":false},\n";
+    return text + entry + "\n]\n";
+}
+
+TEST(ListingReadTest, EntriesWorkedOutBesideTheReaderReadAsTheRest)
+{
+    Read nested = ReadText(NestedWith("{\"type\":\"file\",\"name\":\"last\",\"size\":5,\"time\":\"\",\"x\":[1]},"
+                                      "{\"type\":\"link\",\"name\":\"to\",\"target\":\"f1\"},{\"type\":\"fifo\",\"name\":\"p\"},"
+                                      "{\"type\":\"directory\",\"name\":\"empty\"}"));
+    EXPECT_EQ(nested.parsed.files, FillerFiles + 2U);
+    const std::string top = Shown(*nested.source, "/L/top");
+    EXPECT_EQ(top.substr(0, 40), "empty | f0:0@1714566896 f1:1@1714566896 ");
+    EXPECT_TRUE(top.ends_with(" f119999:119999@1714566896 last:5 to:0")) << top.substr(top.size() - 200);
+    Read rclone = ReadText(RcloneWith("{\"Path\":\"d1\",\"IsDir\":true,\"Size\":-1},{\"Path\":\"e\",\"IsDir\":true}"));
+    EXPECT_EQ(rclone.parsed.files, std::uint64_t{FillerFiles});
+    EXPECT_EQ(Shown(*rclone.source, "/L/nas").substr(0, 7), "d0 d1 d");
+    const std::string d2 = Shown(*rclone.source, "/L/nas/d2");
+    EXPECT_EQ(d2.substr(0, 13), "| f2:2 f5:5 f");
+    EXPECT_NE(d2.find(" f119999:119999"), std::string::npos);
+}
+
+TEST(ListingReadTest, BadEntryWorkedOutBesideTheReaderIsNamedAtItsPlace)
+{
+    const struct {
+        bool rclone;
+        const char* entry;
+        const char* at; // the text whose first byte the message names
+        const char* problem;
+    } cases[] = {
+        {false, "{\"type\":\"file\",\"name\":\"../x\"}", "{", "a name that is no file name: '../x'"},
+        {false, "{\"type\":\"file\"}", "{", "an entry without a \"name\""},
+        {false, "{\"type\":\"file\",\"name\":\"x\",\"time\":\"Tuesday\"}", "\"Tuesday",
+         "a time in a form not read (ISO 8601, or tree -D's own): 'Tuesday'"},
+        {false, "{\"type\":\"file\",\"name\":\"x\",\"size\":1.5}", "1.5", "a size that is no whole number of bytes: 1.5"},
+        {false, "{\"type\":\"file\",\"name\":\"x\",\"size\":\"7\"}", "\"7", "a size that is no number"},
+        {false, "{\"name\":3,\"type\":\"file\"}", "3", "\"name\" is no string"},
+        {false, "{\"type\":\"file\",\"name\":\"x\",\"contents\":1}", "1}", "\"contents\" that is no array"},
+        {false, "{\"type\":\"file\",\"name_bytes\":\"%zz\"}", "\"%zz", "\"name_bytes\" that is not percent-encoded"},
+        {true, "{\"Path\":\"a/../b\",\"IsDir\":false}", "\"Path", "a \"Path\" that is no path below the listing's top: 'a/../b'"},
+        {true, "{\"Name\":\"b\"}", "\"Name", "an entry without a \"Path\""},
+        {true, "{}", "}", "an entry without a \"Path\""},
+        {true, "{\"Path\":\"a\",\"Size\":1.5}", "1.5", "a size that is no whole number of bytes: 1.5"},
+        {true, "{\"Path\":\"a\",\"IsDir\":1}", "1}", "\"IsDir\" that is neither true nor false"},
+        {true, "{\"Path\":\"a\",\"ModTime\":7}", "7}", "\"time\" is no string"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.rclone ? RcloneWith(c.entry) : NestedWith(c.entry);
+        const std::size_t entry = text.rfind(c.entry);
+        const std::size_t at = text.find(c.at, entry);
+        const std::string place = "line " + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'))
+            + " (byte " + std::to_string(at) + ")";
+        try {
+            ReadText(text);
+            ADD_FAILURE() << "read: " << c.entry;
+        } catch (const BadListing& error) {
+            EXPECT_EQ(error.what(), "listing nas.json, " + place + ": " + c.problem) << c.entry;
+        }
+    }
+}
+
 TEST(ListingReadTest, SorterMergesItsBatchesInFolderOrder)
 {
     FlatEntrySorter sorter(1);
