@@ -1,5 +1,6 @@
 #include "OnePageInPlace.h"
 
+#include "CurrentPartsScript.h"
 #include "PageInPlace.h"
 #include "PartFolderNames.h"
 #include "PartFolderSweep.h"
@@ -29,9 +30,12 @@ void Warn(const PartsEvents& events, const std::string& text)
         events.warning(text);
 }
 
-void RemoveUnneededFolders(const OutputFolder& folder, const std::string& pageBase, const PartsLock& lock, const PageInPlace& replaced,
-                           const PartsEvents& events)
+void RemoveUnneededFolders(const OutputFolder& folder, const std::string& pageBase, const std::string& pageName, const PartsLock& lock,
+                           const PageInPlace& replaced, const PartsEvents& events)
 {
+    // The page in place has no parts: the script that named them goes
+    // first, so that it never names a folder that is gone.
+    CurrentPartsScript(folder, pageBase, pageName).remove();
     if (!replaced.known)
         return;
     PartFolderSweep unneeded(folder, pageBase, {replaced.partsFolder.value_or(std::string())});
@@ -64,7 +68,7 @@ void PutOnePageInPlace(const OutputFolder& folder, const std::string& pageBase, 
     putPageInPlace();
     // The page is in place: what follows cannot fail the run.
     try {
-        RemoveUnneededFolders(folder, pageBase, *lock, replaced, events);
+        RemoveUnneededFolders(folder, pageBase, pageName, *lock, replaced, events);
     } catch (const std::exception&) {
     }
 }
