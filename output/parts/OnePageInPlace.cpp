@@ -6,6 +6,7 @@
 #include "PartFolderSweep.h"
 #include "PartsLock.h"
 
+#include "base/Stopped.h"
 #include "output/files/OutputFolder.h"
 
 #include <cerrno>
@@ -30,13 +31,23 @@ void Warn(const PartsEvents& events, const std::string& text)
         events.warning(text);
 }
 
+// The page in place has no parts: the script that named them goes first, so
+// that it never names a folder that is gone; where it stays, so do they.
+bool CurrentScriptRemoved(const OutputFolder& folder, const std::string& pageBase, const std::string& pageName) noexcept
+{
+    try {
+        CurrentPartsScript(folder, pageBase, pageName).remove();
+        return true;
+    } catch (const std::system_error&) {
+    } catch (const Stopped&) {
+    }
+    return false;
+}
+
 void RemoveUnneededFolders(const OutputFolder& folder, const std::string& pageBase, const std::string& pageName, const PartsLock& lock,
                            const PageInPlace& replaced, const PartsEvents& events)
 {
-    // The page in place has no parts: the script that named them goes
-    // first, so that it never names a folder that is gone.
-    CurrentPartsScript(folder, pageBase, pageName).remove();
-    if (!replaced.known)
+    if (!CurrentScriptRemoved(folder, pageBase, pageName) || !replaced.known)
         return;
     PartFolderSweep unneeded(folder, pageBase, {replaced.partsFolder.value_or(std::string())});
     unneeded.remove();

@@ -5,6 +5,7 @@
 #include "PartFolderNames.h"
 #include "PartsLock.h"
 
+#include "base/Stopped.h"
 #include "base/WorkerThread.h"
 #include "output/files/OutputFolder.h"
 
@@ -233,6 +234,7 @@ void PartFolder::publish(const std::function<void()>& putPageInPlace)
     try {
         CurrentPartsScript(m_folder, m_pageBase, m_pageName).name(m_name);
     } catch (const std::exception&) {
+    } catch (const Stopped&) {
     }
     finishRemovingLeftovers();
     if (!replaced.known)

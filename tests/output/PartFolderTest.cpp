@@ -483,6 +483,33 @@ TEST(PartFolderTest, PublishingNamesThePagesFolderInTheScript)
     EXPECT_EQ(ReadFile(script), CurrentPartsScript::Text(second));
 }
 
+// A stop that comes once the page is in place fails nothing: the script
+// that would name its folder is left to the next run, and names a folder
+// that stays.
+TEST(PartFolderTest, StopOnceThePageIsInPlaceLeavesTheScriptToTheNextRun)
+{
+    TempTree tree;
+    bool stop = false;
+    const OutputFolder folder(tree.root() + "/", [&] { return stop; });
+    const std::string first = PublishRun(folder, tree, "first");
+    std::string second;
+    {
+        PartFolder parts(folder, "page");
+        second = parts.name();
+        parts.write("1.js", "second");
+        EXPECT_NO_THROW(parts.publish([&] {
+            tree.file("page.html", PageText(parts.name(), "second"));
+            stop = true;
+        }));
+    }
+    EXPECT_EQ(ReadFile(tree.path("page.html")), PageText(second, "second"));
+    EXPECT_EQ(ReadFile(tree.path(CurrentPartsScriptName("page"))), CurrentPartsScript::Text(first));
+    EXPECT_EQ(PartFolders(tree.root(), "page"), Sorted({first, second}));
+    stop = false;
+    const std::string third = PublishRun(folder, tree, "third");
+    EXPECT_EQ(ReadFile(tree.path(CurrentPartsScriptName("page"))), CurrentPartsScript::Text(third));
+}
+
 // A run that died between its page's rename and the script's left the
 // script naming the replaced page's folder, which the next run removes as a
 // leftover: that run sets the script right first, or removes it where the
