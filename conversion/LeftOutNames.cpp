@@ -28,7 +28,7 @@ bool LeftOutNames::excluded(std::string_view name) const { return m_exclusions.e
 
 bool LeftOutNames::contains(std::string_view name) const
 {
-    return (m_exclusions.any() && excluded(name)) || IsAmong(m_ownOutputs, name) || IsPartsLockName(name);
+    return (m_exclusions.any() && excluded(name)) || IsAmong(m_ownOutputs, name) || IsPartsLockName(name) || IsCurrentPartsScriptName(name);
 }
 
 } // namespace corvasel

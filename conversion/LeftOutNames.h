@@ -10,7 +10,8 @@ class NameExclusions;
 
 // The files of one folder that the page leaves out though the file view
 // shows them: those the exclusions name, and the run's own outputs there
-// (with --omit-output) and the lock of any page's parts. One check for the listing, the
+// (with --omit-output) and the lock of any page's parts and its script
+// of the current folder. One check for the listing, the
 // count and the report of what was left out; made once a folder, as the
 // outputs there are looked up once.
 class LeftOutNames {

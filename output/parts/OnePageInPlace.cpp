@@ -1,10 +1,12 @@
 #include "OnePageInPlace.h"
 
+#include "CurrentPartsScript.h"
 #include "PageInPlace.h"
 #include "PartFolderNames.h"
 #include "PartFolderSweep.h"
 #include "PartsLock.h"
 
+#include "base/Stopped.h"
 #include "output/files/OutputFolder.h"
 
 #include <cerrno>
@@ -29,10 +31,23 @@ void Warn(const PartsEvents& events, const std::string& text)
         events.warning(text);
 }
 
-void RemoveUnneededFolders(const OutputFolder& folder, const std::string& pageBase, const PartsLock& lock, const PageInPlace& replaced,
-                           const PartsEvents& events)
+// The page in place has no parts: the script that named them goes first, so
+// that it never names a folder that is gone; where it stays, so do they.
+bool CurrentScriptRemoved(const OutputFolder& folder, const std::string& pageBase, const std::string& pageName) noexcept
 {
-    if (!replaced.known)
+    try {
+        CurrentPartsScript(folder, pageBase, pageName).remove();
+        return true;
+    } catch (const std::system_error&) {
+    } catch (const Stopped&) {
+    }
+    return false;
+}
+
+void RemoveUnneededFolders(const OutputFolder& folder, const std::string& pageBase, const std::string& pageName, const PartsLock& lock,
+                           const PageInPlace& replaced, const PartsEvents& events)
+{
+    if (!CurrentScriptRemoved(folder, pageBase, pageName) || !replaced.known)
         return;
     PartFolderSweep unneeded(folder, pageBase, {replaced.partsFolder.value_or(std::string())});
     unneeded.remove();
@@ -64,7 +79,7 @@ void PutOnePageInPlace(const OutputFolder& folder, const std::string& pageBase, 
     putPageInPlace();
     // The page is in place: what follows cannot fail the run.
     try {
-        RemoveUnneededFolders(folder, pageBase, *lock, replaced, events);
+        RemoveUnneededFolders(folder, pageBase, pageName, *lock, replaced, events);
     } catch (const std::exception&) {
     }
 }

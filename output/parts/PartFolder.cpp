@@ -1,9 +1,11 @@
 #include "PartFolder.h"
 
+#include "CurrentPartsScript.h"
 #include "PageInPlace.h"
 #include "PartFolderNames.h"
 #include "PartsLock.h"
 
+#include "base/Stopped.h"
 #include "base/WorkerThread.h"
 #include "output/files/OutputFolder.h"
 
@@ -62,9 +64,23 @@ PartFolder::PartFolder(const OutputFolder& folder, std::string pageBase, std::st
 {
     const PartsLock lock(m_folder, m_pageBase, m_events);
     const PageInPlace inPlace = PageInPlace::Read(m_folder, m_pageName, m_pageBase);
+    const bool scriptFollows = inPlace.known && currentScriptFollows(inPlace);
     create();
-    if (inPlace.known)
+    if (scriptFollows)
         startRemovingLeftovers(inPlace.partsFolder.value_or(std::string()));
+}
+
+// A run that died after it put its page in place may have left the script
+// naming the folder of the page before, which goes with the leftovers: set
+// right first, or no folder goes.
+bool PartFolder::currentScriptFollows(const PageInPlace& inPlace) const
+{
+    try {
+        CurrentPartsScript(m_folder, m_pageBase, m_pageName).follow(inPlace);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 PartFolder::PartFolder(const OutputFolder& folder, const std::string& pageBase)
@@ -213,7 +229,13 @@ void PartFolder::publish(const std::function<void()>& putPageInPlace)
     const PageInPlace replaced = PageInPlace::Read(m_folder, m_pageName, m_pageBase);
     putPageInPlace();
     m_published = true;
-    // The page is in place: what follows cannot fail the run.
+    // The page is in place: what follows cannot fail the run. Without the
+    // script readers of earlier pages only miss that it was replaced.
+    try {
+        CurrentPartsScript(m_folder, m_pageBase, m_pageName).name(m_name);
+    } catch (const std::exception&) {
+    } catch (const Stopped&) {
+    }
     finishRemovingLeftovers();
     if (!replaced.known)
         return warnOfWhatStays();

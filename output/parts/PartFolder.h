@@ -14,6 +14,7 @@
 namespace corvasel {
 
 class OutputFolder;
+struct PageInPlace;
 
 // The folder of one run's parts beside its page, "NAME.parts-RUN/", where RUN
 // tells this run from every other. It is made new and empty, holds only the
@@ -28,7 +29,8 @@ class OutputFolder;
 // What is kept is learnt from the page in place alone (PageInPlace): the
 // folder it names stays whatever becomes of any run. Publishing keeps the
 // folder of the page it replaces, for readers who have that page open, and
-// removes the others no run holds.
+// removes the others no run holds; the script beside the page names the
+// folder of the page in place (CurrentPartsScript).
 class PartFolder {
 public:
     // What ps and debuggers call the thread that removes the leftovers.
@@ -67,6 +69,7 @@ public:
     void publish(const std::function<void()>& putPageInPlace);
 
 private:
+    bool currentScriptFollows(const PageInPlace& inPlace) const;
     void create();
     void mark() const;
     void giveOwner(int fd) const;

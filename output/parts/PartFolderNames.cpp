@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view PartsInfix = ".parts-";
 constexpr std::string_view LockSuffix = ".parts.lock";
+constexpr std::string_view CurrentScriptSuffix = ".parts-current.js";
 constexpr std::size_t TimeDigits = 14;
 constexpr std::size_t RandomDigits = 8;
 static_assert(RunIdLength == TimeDigits + 1 + RandomDigits);
@@ -72,6 +73,13 @@ std::optional<std::string_view> PageBaseOfPartFolder(std::string_view name)
 std::string PartsLockName(std::string_view pageBase) { return "." + std::string(pageBase) + std::string(LockSuffix); }
 
 bool IsPartsLockName(std::string_view name) { return name.size() > 1 + LockSuffix.size() && name.starts_with('.') && name.ends_with(LockSuffix); }
+
+std::string CurrentPartsScriptName(std::string_view pageBase) { return "." + std::string(pageBase) + std::string(CurrentScriptSuffix); }
+
+bool IsCurrentPartsScriptName(std::string_view name)
+{
+    return name.size() > 1 + CurrentScriptSuffix.size() && name.starts_with('.') && name.ends_with(CurrentScriptSuffix);
+}
 
 bool IsPartFolderAt(const std::string& parent, std::string_view name)
 {

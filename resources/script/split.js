@@ -32,6 +32,11 @@ var partKeptPacks = new Map();
 var PART_KEPT_PACKS = 8;
 
 var PART_FAILED = '\u7121\u6cd5\u8f09\u5165\u9019\u500b\u8cc7\u6599\u593e\u7684\u5167\u5bb9\uff0c\u518d\u6b21\u958b\u555f\u6642\u91cd\u8a66';
+// "This page has been updated, please reload", the last two words a button.
+var PART_UPDATED = '\u6b64\u9801\u5df2\u66f4\u65b0\uff0c\u8acb';
+var PART_RELOAD = '\u91cd\u65b0\u8f09\u5165';
+// How long the script that names the current folder may take to come.
+var PART_CHECK_LIMIT = 5000;
 
 function insPart(folder, id, packs, entries) {
   if (!(folder instanceof TreeFolder) || folder.slot < 0 || partById.has(id) || !Array.isArray(packs)) {
@@ -135,8 +140,7 @@ function partLoaded(part, file) {
     // A pack that lacks the part is loaded again when the folder is opened again.
     pageFiles.forget(file);
     partLetGoOf(file);
-    part.failed = true;
-    partRedrawRow(partNodeOf(part));
+    partFailed(part);
   } else if (part.open && part.loaded === 1) {
     part.open = false;
     treeSetOpen(partNodeOf(part), true);
@@ -452,10 +456,114 @@ function partRemember(ids) {
   }
 }
 
+// ---- A part that did not come: its folder may be gone because a newer run
+// replaced the page. The script beside the page, ".NAME.parts-current.js",
+// names the folder of the page now in place; where that is not this page's,
+// the row says that the page has been updated. Without the script (a page
+// with no parts replaced this one), or where it names this page's folder,
+// the part merely failed.
+
+// Whether the script named a folder other than this page's.
+var partUpdated = false;
+// What waits for the script while it is on its way, else null.
+var partChecking = null;
+
+function partCurrentScriptSrc() {
+  var found = /^(.*?)([^/]*)\.parts-\d{14}-[0-9a-f]{8}\/$/.exec(String(window.PARTSFOLDER));
+  return found ? found[1] + '.' + found[2] + '.parts-current.js' : null;
+}
+
+function treeCurrentParts(folder) {
+  if (typeof folder === 'string' && folder !== String(window.PARTSFOLDER)) {
+    partUpdated = true;
+  }
+}
+
+// Loads the script anew, then calls then; at once where the page is known
+// to be updated, which no later run undoes.
+function partCheckUpdated(then) {
+  var src = partCurrentScriptSrc();
+  if (partUpdated || !src) {
+    then();
+    return;
+  }
+  if (partChecking) {
+    partChecking.push(then);
+    return;
+  }
+  partChecking = [then];
+  var script = document.createElement('script');
+  script.charset = 'big5';
+  script.setAttribute('charset', 'big5');
+  var timer = 0;
+  var done = function () {
+    script.onload = null;
+    script.onerror = null;
+    window.clearTimeout(timer);
+    if (script.parentNode) {
+      script.parentNode.removeChild(script);
+    }
+    var waiting = partChecking;
+    partChecking = null;
+    waiting.forEach(function (call) {
+      call();
+    });
+  };
+  timer = window.setTimeout(done, PART_CHECK_LIMIT);
+  script.onload = done;
+  script.onerror = done;
+  // Asked anew each time: a cache may hold what it said before the update.
+  script.src = src + '?' + Date.now();
+  (document.head || document.documentElement).appendChild(script);
+}
+
+// Says so in the folder's row once the script has told why.
+function partFailed(part) {
+  part.failed = true;
+  part.told = false;
+  partCheckUpdated(function () {
+    part.told = true;
+    if (partUpdated) {
+      partListenForReload();
+    }
+    partRedrawRow(partNodeOf(part));
+  });
+}
+
+var partReloadHeard = false;
+
+// The reload button in a row: its click reloads the page, and the keys that
+// press it are the button's, not the tree's.
+function partListenForReload() {
+  if (partReloadHeard) {
+    return;
+  }
+  partReloadHeard = true;
+  var isReload = function (target) {
+    return !!target && target.className === 'cvPartReload';
+  };
+  document.addEventListener('click', function (event) {
+    if (isReload(event.target)) {
+      event.preventDefault();
+      window.location.reload();
+    }
+  }, true);
+  document.addEventListener('keydown', function (event) {
+    if (isReload(event.target) && (event.key === 'Enter' || event.key === ' ' || event.key === 'Spacebar')) {
+      event.stopPropagation();
+    }
+  }, true);
+}
+
+function partFailedHtml() {
+  var text = partUpdated ? PART_UPDATED + '<button type="button" class="cvPartReload">' + PART_RELOAD + '</button>' : PART_FAILED;
+  return '<div class="cvPartFailed" role="alert">' + text + '</div>';
+}
+
 function partRowMessage(node) {
   var part = partOfNode(node);
   if (part && part.failed) {
-    return ['', '<div class="cvPartFailed" role="alert">' + PART_FAILED + '</div>'];
+    return part.told ? ['', partFailedHtml()] : null;
   }
   if (part && part.slow) {
     return [' aria-busy="true"', '<div class="cvPartLoading" role="status">' + PART_LOADING + '</div>'];
@@ -496,6 +604,9 @@ treeAddOns.push({
   },
   styleRules: function () {
     return treeOptions.split ? ['.cvTree .cvPartFailed { display: inline; color: #c00000; margin-right: 0.5em; }',
+      '.cvTree .cvPartReload { font: inherit; color: #0000ee; background: none; border: 0; margin: 0; padding: 0;' +
+        ' text-decoration: underline; cursor: pointer; }',
+      '@media (pointer: coarse) { .cvTree .cvPartReload { min-width: 24px; min-height: 24px; } }',
       '.cvTree .cvPartLoading { display: inline; color: #505050; margin-right: 0.5em; }'] : [];
   },
   row: function (node) {
@@ -511,3 +622,4 @@ treeAddOns.push({
 
 window.insPart = insPart;
 window.treePart = treePart;
+window.treeCurrentParts = treeCurrentParts;

@@ -92,8 +92,9 @@ describe('tree script text', () => {
 
   for (const { name, lines, options } of variants) {
     const text = lines.join('\n') + '\n';
-    // A split page's parts call two more.
-    const partStatements = options.includes('split') ? ['insPart', 'treePart'] : [];
+    // A split page's parts call two more, and the script that names its
+    // current folder one.
+    const partStatements = options.includes('split') ? ['insPart', 'treeCurrentParts', 'treePart'] : [];
     // With the search, the statements of its index's files.
     const indexStatements = options.includes('split') && options.includes('search')
       ? ['searchBucket', 'searchCaptions', 'searchFolders', 'searchIndex', 'searchKeys', 'searchList', 'searchNodes', 'searchOverflow',

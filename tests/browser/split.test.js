@@ -4,8 +4,9 @@
 // moved it down; every link reaches its file; the search finds what the
 // one page's finds; a part that cannot be loaded says so in its folder's
 // row and is tried again; open folders are remembered; a page stays usable
-// while a second run replaces it. In Chromium, or in Firefox with
-// CORVASEL_BROWSER=firefox.
+// while a second run replaces it, and once a later run has removed its
+// parts says that it has been updated and reloads. In Chromium, or in
+// Firefox with CORVASEL_BROWSER=firefox.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -148,6 +149,17 @@ async function search(page, query) {
     status: (document.querySelector('[role=search] [aria-live]') || document.querySelector('[role=status]') || {}).textContent,
     options: [...document.querySelectorAll('[role=option]')].map((option) => option.textContent),
   }));
+}
+
+const partFailed = '\u7121\u6cd5\u8f09\u5165\u9019\u500b\u8cc7\u6599\u593e\u7684\u5167\u5bb9\uff0c\u518d\u6b21\u958b\u555f\u6642\u91cd\u8a66';
+const pageUpdated = '\u6b64\u9801\u5df2\u66f4\u65b0\uff0c\u8acb\u91cd\u65b0\u8f09\u5165';
+
+// What the alert in a row says, and how many buttons it holds.
+async function alertOf(page, id) {
+  return page.evaluate((row) => {
+    const alert = document.querySelector(`#${row} [role=alert]`);
+    return alert ? { text: alert.textContent, buttons: alert.querySelectorAll('button').length } : null;
+  }, id);
 }
 
 describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no program (ctest sets it)' }, () => {
@@ -383,10 +395,14 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
       // The deep folder's part: the one that names {a}.
       const deepPart = fs.readdirSync(parts).find((name) => fs.readFileSync(path.join(parts, name), 'latin1').includes('"{a}"'));
       fs.renameSync(path.join(parts, deepPart), path.join(rig.root, 'moved.js'));
+      const before = rig.server.requests.length;
       try {
         await clickKnot(split.page, deepId);
         await until(split.page, (id) => !!document.querySelector(`#${id} [role=alert]`), deepId);
         assert.equal(await split.page.evaluate((id) => document.getElementById(id).getAttribute('aria-expanded'), deepId), 'false');
+        // The page is the one in place: the part merely failed.
+        assert.deepEqual(await alertOf(split.page, deepId), { text: partFailed, buttons: 0 });
+        if (transport === 1) assert.ok(rig.server.requests.slice(before).includes('/out/.index.parts-current.js'), 'the script was not asked');
       } finally {
         fs.renameSync(path.join(rig.root, 'moved.js'), path.join(parts, deepPart));
       }
@@ -409,4 +425,89 @@ describe('a split page', { skip: program ? false : 'CORVASEL_PROGRAM names no pr
     assert.deepEqual(split.errors, []);
     await split.context.close();
   });
+});
+
+// A page open while later runs replace it: once the third run has removed
+// its folder of parts, a folder it opens says so. After split runs the
+// script beside the page names their folder: the row says that the page has
+// been updated, and its button reloads it. After runs of one page, which
+// leave no script, the part merely failed.
+describe('a split page that later runs replaced', { skip: program ? false : 'CORVASEL_PROGRAM names no program (ctest sets it)' }, () => {
+  const rig = useBrowserRig((root) => {
+    fs.mkdirSync(path.join(root, 'tree', 'deep', 'a', 'b'), { recursive: true });
+    fs.writeFileSync(path.join(root, 'tree', 'deep', 'a', 'b', 'deep.txt'), 'deep');
+    fs.mkdirSync(path.join(root, 'second', 'sub'), { recursive: true });
+    fs.writeFileSync(path.join(root, 'second', 'sub', 'other.doc'), 'other');
+    fs.mkdirSync(path.join(root, 'out'));
+  });
+
+  // The page's PARTSFOLDER, or null before it has one.
+  const partsFolder = (page) => page.evaluate(() => (window.PARTSFOLDER === undefined ? null : String(window.PARTSFOLDER)));
+
+  // Until the page is a new document: a navigation under way may refuse
+  // to be asked.
+  async function reloaded(page) {
+    for (const end = Date.now() + 30000; Date.now() < end;) {
+      const fresh = await page.evaluate(() => window.beforeReload === undefined && document.readyState === 'complete').catch(() => false);
+      if (fresh) return;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    throw new Error('the page was not reloaded');
+  }
+
+  const cases = [
+    { title: 'says that the page has been updated and reloads it', later: ['--split'], says: { text: pageUpdated, buttons: 1 } },
+    { title: 'says that a part failed where pages without parts replaced it', later: [], says: { text: partFailed, buttons: 0 } },
+  ];
+  for (const c of cases) {
+    for (const transport of [0, 1]) {
+      it(`${c.title} (${transportNames[transport]})`, async () => {
+        fs.rmSync(path.join(rig.root, 'out'), { recursive: true, force: true });
+        fs.mkdirSync(path.join(rig.root, 'out'));
+        convert(rig.root, 'out/index', ['--split']);
+        const split = await rig.open(transport, 'out/index.html');
+        const earlier = await partsFolder(split.page);
+        await openFolders(split.page, ['{tree}']);
+        convert(rig.root, 'out/index', c.later);
+        convert(rig.root, 'out/index', c.later);
+        assert.ok(!fs.existsSync(path.join(rig.root, 'out', earlier)), 'the open page\'s parts stayed');
+        const deepId = await rowId(split.page, '{deep}');
+        await clickKnot(split.page, deepId);
+        await until(split.page, (id) => !!document.querySelector(`#${id} [role=alert]`), deepId);
+        assert.deepEqual(await alertOf(split.page, deepId), c.says);
+        assert.equal(await split.page.evaluate((id) => document.getElementById(id).getAttribute('aria-expanded'), deepId), 'false');
+        if (c.says.buttons) {
+          const current = partsFolderOf(rig.root);
+          assert.equal(current.length, 2);
+          await split.page.evaluate(() => { window.beforeReload = true; });
+          // From the keyboard, the key the tree would take for its row's; or by a click.
+          if (transport === 0) {
+            await split.page.evaluate((id) => document.querySelector(`#${id} [role=alert] button`).focus(), deepId);
+            await split.page.keyboard.press('Enter');
+          } else {
+            const where = await split.page.evaluate((id) => {
+              const box = document.querySelector(`#${id} [role=alert] button`).getBoundingClientRect();
+              return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+            }, deepId);
+            await split.page.mouse.click(where.x, where.y);
+          }
+          await reloaded(split.page);
+          assert.ok(current.includes(String(await partsFolder(split.page)).replace(/\/$/, '')), 'the page in place was not loaded');
+          await until(split.page, () => document.querySelectorAll('[role=treeitem]').length >= 3);
+          // The folders open before the reload come back open.
+          await waitSettled(split.page);
+          for (const caption of ['{tree}', '{deep}', '{a}', '{b}']) {
+            const id = await rowId(split.page, caption);
+            if (await split.page.evaluate((row) => document.getElementById(row).getAttribute('aria-expanded') !== 'true', id)) {
+              await openFolders(split.page, [caption]);
+            }
+          }
+          assert.ok(await split.page.evaluate(() => [...document.querySelectorAll('[role=treeitem] a')].some((a) => a.textContent === 'deep.txt')));
+          assert.equal(await split.page.evaluate(() => document.querySelectorAll('[role=alert]').length), 0);
+        }
+        assert.deepEqual(split.errors, []);
+        await split.context.close();
+      });
+    }
+  }
 });

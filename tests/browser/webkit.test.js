@@ -2,7 +2,8 @@
 // it draws the tree, a click on a glyph opens a folder, the keyboard moves,
 // opens and closes with a visible focus mark, a row that the search reveals
 // shows its focus, the open folders come back after a reload, and a split
-// page loads a folder's part; no script error on the way.
+// page loads a folder's part, and says that it has been updated once later
+// runs removed its parts; no script error on the way.
 'use strict';
 
 const { describe, it, before, after } = require('node:test');
@@ -125,4 +126,35 @@ describe('the page in WebKit', () => {
       await page.close();
     }
   });
+
+  it('says that a split page has been updated once later runs removed its parts, and reloads it (file://)',
+    { skip: program ? false : 'CORVASEL_PROGRAM names no program (ctest sets it)' }, async () => {
+      const run = () => execFileSync(program, ['convert', '--quiet', '--split', path.join(root, 'tree'), 'later/index'], { cwd: root, stdio: 'pipe' });
+      fs.mkdirSync(path.join(root, 'later'));
+      run();
+      const page = await openWebKitSession(browser, pathToFileURL(path.join(root, 'later', 'index.html')).href);
+      const rowOf = (caption) => [...document.querySelectorAll('[role=treeitem]')].find((row) => row.lastElementChild.textContent === caption)?.id;
+      try {
+        await page.evaluate(watchErrors);
+        await page.click('#cvI1 .cvKnot');
+        await until(page, rowOf, '{deep}');
+        run();
+        run();
+        const deep = await page.evaluate(rowOf, '{deep}');
+        await page.click(`#${deep} .cvKnot`);
+        await until(page, (id) => !!document.querySelector(`#${id} [role=alert]`), deep);
+        assert.equal(await page.evaluate((id) => document.querySelector(`#${id} [role=alert]`).textContent, deep),
+          '\u6b64\u9801\u5df2\u66f4\u65b0\uff0c\u8acb\u91cd\u65b0\u8f09\u5165');
+        assert.deepEqual(await page.evaluate(() => window.seenErrors), []);
+        await page.evaluate(() => { window.beforeReload = true; });
+        await page.click(`#${deep} [role=alert] button`);
+        await until(page, () => window.beforeReload === undefined && document.readyState === 'complete');
+        await until(page, rowOf, '{deep}');
+        const again = await page.evaluate(rowOf, '{deep}');
+        await page.click(`#${again} .cvKnot`);
+        await until(page, rowOf, 'deep.txt');
+      } finally {
+        await page.close();
+      }
+    });
 });

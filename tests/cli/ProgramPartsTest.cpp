@@ -1,8 +1,9 @@
 // The split page's folders of parts end to end: the page in place keeps its
 // folder whatever dies when; the lock beside the page is the run's user's
 // alone, and a run that waits for it says so and can be stopped; the parts
-// are as private as their page; a one-page run leaves no folder of an
-// earlier split page behind; and no run lists a folder of parts or a lock,
+// are as private as their page, and so is the script that names the page's
+// folder; a one-page run leaves no folder of an earlier split page behind,
+// nor its script; and no run lists a folder of parts or a lock,
 // its own or another page's.
 
 #include "ProgramFixture.h"
@@ -35,6 +36,7 @@ constexpr gid_t NoGroup = 65534;
 
 const std::string PartsInfix = ".parts-";
 const std::string LockName = ".index.parts.lock";
+const std::string CurrentScriptName = ".index.parts-current.js";
 
 // The folder of parts a page names in its setting; empty without one.
 std::string PartsFolderOf(const std::string& page)
@@ -44,6 +46,22 @@ std::string PartsFolderOf(const std::string& page)
         if (line.starts_with("PARTSFOLDER = \""))
             return line.substr(15, line.size() - 18); // without "/", the closing quote and CR
     return {};
+}
+
+// The folder of parts the script beside the page names, as
+// treeCurrentParts("NAME.parts-RUN/"); empty where there is no script.
+std::string CurrentScriptFolderIn(const std::string& folder)
+{
+    const std::string script = folder + "/" + CurrentScriptName;
+    if (!fs::exists(script))
+        return {};
+    const std::string text = DecodeBig5(ReadFile(script));
+    const std::string start = "treeCurrentParts(\"";
+    const std::string end = "/\")\r\n";
+    EXPECT_TRUE(text.starts_with(start) && text.ends_with(end)) << text;
+    if (text.size() < start.size() + end.size())
+        return "(" + text + ")";
+    return text.substr(start.size(), text.size() - start.size() - end.size());
 }
 
 std::vector<std::string> PartFolders(const std::string& folder, const std::string& base = "index")
@@ -155,8 +173,9 @@ protected:
 // A run killed at any step of publishing (at each call of each kind it
 // makes from its first take of the lock on), then a run that fails once it
 // has walked (as the disk fills), then one that ends well: after each,
-// every part the page in place names is there and loads, and the last page
-// opens every folder in a browser as the one page does.
+// every part the page in place names is there and loads, the script beside
+// the page names a folder that is there, and the last page opens every
+// folder in a browser as the one page does.
 TEST_F(ProgramPartsTest, RunKilledAtAnyStepOfPublishingLeavesThePageItsParts)
 {
     const std::vector<std::string> options{"--split"};
@@ -170,13 +189,19 @@ TEST_F(ProgramPartsTest, RunKilledAtAnyStepOfPublishingLeavesThePageItsParts)
     ASSERT_EQ(calls.size(), 5u) << ReadFile(counts);
     const Launch failing{{}, {"LD_PRELOAD=" CORVASEL_PROGRAM_FAULT_SHIM, AsanOptionsBesideAShim(), "CORVASEL_PROGRAM_FAULT_WRITE_OVER=4096"}};
 
+    // The script beside the page names the page's folder once a run got
+    // past its start, and else at most the folder of the page it replaced,
+    // which stays: never a folder that is gone.
     std::vector<std::string> pages;
-    const auto keepWhatIsLeft = [&](const std::string& after) {
+    const auto keepWhatIsLeft = [&](const std::string& after, const std::string& replaced) {
         const std::string parts = pageParts();
         EXPECT_TRUE(!parts.empty() && fs::is_directory(tree() + "/" + parts)) << after << ": the page's folder " << parts;
+        const std::string named = CurrentScriptFolderIn(tree());
+        EXPECT_TRUE(named == parts || (!replaced.empty() && named == replaced)) << after << ": the script names " << named << ", the page " << parts;
+        EXPECT_TRUE(!named.empty() && fs::is_directory(tree() + "/" + named)) << after << ": the script's folder " << named;
         const std::string copy = m_tree.folder("left/" + std::to_string(pages.size()));
         for (const std::string& name : FolderEntries(tree()))
-            if (name == "index.html" || name.starts_with("index" + PartsInfix))
+            if (name == "index.html" || name == CurrentScriptName || name.starts_with("index" + PartsInfix))
                 fs::copy(tree() + "/" + name, copy + "/" + name, fs::copy_options::recursive);
         pages.push_back(copy + "/index.html");
     };
@@ -187,14 +212,15 @@ TEST_F(ProgramPartsTest, RunKilledAtAnyStepOfPublishingLeavesThePageItsParts)
             const std::string at = kind + ":" + std::to_string(call);
             Launch killing = counting;
             killing.environment.push_back("CORVASEL_KILL_AT=" + at);
+            const std::string before = pageParts();
             const ProgramResult result = convert(options, "index", killing);
             EXPECT_TRUE(result.signal == SIGKILL || result.exitCode == 0) << at << ": " << result.exitCode << " " << result.err;
             killed += result.signal == SIGKILL;
-            keepWhatIsLeft("killed at " + at);
+            keepWhatIsLeft("killed at " + at, before);
             EXPECT_EQ(convert(options, "index", failing).exitCode, 1) << at;
-            keepWhatIsLeft("failed after a kill at " + at);
+            keepWhatIsLeft("failed after a kill at " + at, {});
             EXPECT_EQ(convert(options, "index", plain).exitCode, 0) << at;
-            keepWhatIsLeft("ran after a kill at " + at);
+            keepWhatIsLeft("ran after a kill at " + at, {});
         }
     }
     EXPECT_GT(killed, 20) << "killed at so few steps";
@@ -358,6 +384,9 @@ TEST_P(ProgramPartsPrivacyTest, PartsAreAsPrivateAsTheirPage)
         EXPECT_EQ(file.st_mode & 07777, c.file) << name;
         EXPECT_EQ(file.st_uid, owned ? Nobody : ::geteuid()) << name;
     }
+    const struct stat script = StatusOf(tree() + "/" + CurrentScriptName);
+    EXPECT_EQ(script.st_mode & 07777, c.file) << "the script, which tells the folder's name";
+    EXPECT_EQ(script.st_uid, owned ? Nobody : ::geteuid());
     ASSERT_EQ(convert({"--split"}, "index").exitCode, 0);
     ASSERT_EQ(convert({"--split"}, "index").exitCode, 0);
     EXPECT_FALSE(fs::exists(parts)) << "removed by a later run";
@@ -384,6 +413,7 @@ TEST_F(ProgramPartsTest, OnePageRunsLeaveNoFolderOfEarlierSplitPages)
     EXPECT_EQ(first.err, "");
     EXPECT_EQ(PartFolders(tree()), std::vector<std::string>{last}) << "readers of the replaced page still open its folders";
     EXPECT_TRUE(pageParts().empty());
+    EXPECT_FALSE(fs::exists(tree() + "/" + CurrentScriptName)) << "the page in place has no parts";
     ASSERT_EQ(convert({}, "index").exitCode, 0);
     EXPECT_TRUE(PartFolders(tree()).empty());
     EXPECT_FALSE(fs::exists(lock()));
@@ -423,8 +453,8 @@ struct ListingCase {
 
 class ProgramPartsListingTest : public ProgramPartsTest, public testing::WithParamInterface<ListingCase> {};
 
-// Another page's folder of parts and its lock in the tree, and this page's
-// own, are never listed; a folder merely named like one is.
+// Another page's folder of parts, its lock and its script in the tree, and
+// this page's own, are never listed; a folder merely named like one is.
 TEST_P(ProgramPartsListingTest, NoFolderOfPartsNorLockIsListed)
 {
     m_tree.file("second/other.txt", "other");
@@ -445,6 +475,8 @@ TEST_P(ProgramPartsListingTest, NoFolderOfPartsNorLockIsListed)
     for (const std::string& parts : PartFolders(tree()))
         for (const std::string& part : FolderEntries(tree() + "/" + parts))
             listed += DecodeBig5(ReadFile(tree() + "/" + parts + "/" + part));
+    // The scripts that name the current folders are ".index.parts-…" and
+    // ".idx.parts-…": the page's own script names only their ending.
     for (const char* name : {"index.parts-", "idx.parts-", ".parts.lock"})
         EXPECT_EQ(listed.find(name), std::string::npos) << name << " is listed";
     for (const std::string& name : {decoy, std::string("kept.txt"), std::string("idx.html")})

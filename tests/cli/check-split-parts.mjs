@@ -3,11 +3,14 @@
 // setting, runs its statements against stand-ins of the tree script, and
 // follows every insPart into the packs it names, each of which must be
 // there, decode and run, and hand over the part it was named for, which
-// then runs. Every script in the folder must at least compile.
+// then runs. Every script in the folder must at least compile. The script
+// beside the page that names its current folder (.NAME.parts-current.js),
+// where it stands, must run and name a folder of this page's parts that is
+// there.
 // Usage: node check-split-parts.mjs PAGE...
 import { readFileSync, readdirSync, existsSync, statSync } from 'node:fs';
 import vm from 'node:vm';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 
 const failures = [];
 
@@ -21,8 +24,30 @@ function partsFolderOf(text) {
     return found ? found[1].split('/').map(decodeURIComponent).join('/') : null;
 }
 
+// As the page finds it: the page's name, without ".html", in its folder.
+function checkCurrentScript(page, fail) {
+    const base = basename(page).replace(/\.html$/, '');
+    const script = join(dirname(page), `.${base}.parts-current.js`);
+    if (!existsSync(script)) return;
+    const named = [];
+    try {
+        vm.runInNewContext(decoded(script), { treeCurrentParts: (folder) => named.push(folder) }, { filename: script });
+    } catch (error) {
+        return fail(`${script}: ${error.message}`);
+    }
+    if (named.length !== 1 || typeof named[0] !== 'string') return fail(`${script} names ${JSON.stringify(named)}`);
+    const folder = partsFolderOf(`\r\nPARTSFOLDER = "${named[0]}"\r\n`);
+    const ofThisPage = folder !== null && folder.startsWith(base) && /^\.parts-\d{14}-[0-9a-f]{8}$/.test(folder.slice(base.length));
+    if (!ofThisPage) {
+        return fail(`${script} names ${named[0]}, no folder of this page's parts`);
+    }
+    const path = join(dirname(page), folder);
+    if (!existsSync(path) || !statSync(path).isDirectory()) fail(`${script} names ${folder}, which is not there`);
+}
+
 function checkPage(page) {
     const fail = (what) => failures.push(`${page}: ${what}`);
+    checkCurrentScript(page, fail);
     const text = decoded(page);
     const parts = partsFolderOf(text);
     if (parts === null) return fail('names no folder of parts');

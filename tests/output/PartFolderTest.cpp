@@ -3,10 +3,12 @@
 // alone, never from marks or clocks: its folder, and after publishing the
 // folder of the page replaced; never one a run holds. The lock beside the
 // page is the run's user's alone, and waiting for it polls and yields. The
-// parts are as private as their page.
+// parts are as private as their page. The script beside the page names the
+// folder of the page in place, and never one that is gone.
 #include "output/files/OutputFolder.h"
 #include "output/page/Big5.h"
 #include "output/page/PagePieces.h"
+#include "output/parts/CurrentPartsScript.h"
 #include "output/parts/OnePageInPlace.h"
 #include "output/parts/PageInPlace.h"
 #include "output/parts/PartFolder.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -440,13 +443,116 @@ TEST(PartFolderTest, OnePageRunRemovesTheFoldersOfEarlierSplitPages)
         = [&](const std::string& text) { PutOnePageInPlace(folder, "page", "page.html", {}, [&] { tree.file("page.html", PageText("", text)); }); };
     onePage("one");
     EXPECT_EQ(PartFolders(tree.root(), "page"), std::vector<std::string>{second}) << "the replaced page's folder stays";
+    EXPECT_FALSE(Exists(tree.path(CurrentPartsScriptName("page")))) << "the page in place has no parts";
     EXPECT_EQ(ReadFile(tree.path("page.html")), PageText("", "one"));
     onePage("again");
     EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"}) << "no folder, no lock";
     onePage("once more");
     EXPECT_EQ(FolderEntries(tree.root()), std::vector<std::string>{"page.html"});
     const std::string split = PublishRun(folder, tree, "split again");
-    EXPECT_EQ(FolderEntries(tree.root()), Sorted({PartsLockName("page"), "page.html", split}));
+    EXPECT_EQ(FolderEntries(tree.root()), Sorted({CurrentPartsScriptName("page"), PartsLockName("page"), "page.html", split}));
+}
+
+// The script as a page reads it: its folder as the page's own setting
+// writes it, escapes and all.
+TEST(PartFolderTest, ScriptNamesTheFolderAsThePagesSettingDoes)
+{
+    EXPECT_EQ(CurrentPartsScriptName("page"), ".page.parts-current.js");
+    EXPECT_TRUE(IsCurrentPartsScriptName(".idx.parts-current.js"));
+    EXPECT_FALSE(IsCurrentPartsScriptName("idx.parts-current.js"));
+    EXPECT_FALSE(IsCurrentPartsScriptName("..parts-current.js"));
+    for (const std::string name : {"page.parts-20261224170800-256468b4", "a #b%c\u4e2d.parts-20261224170800-256468b4"}) {
+        const std::string setting = PartsFolderSetting(name);
+        const std::string quoted = setting.substr(setting.find('"'), setting.rfind('"') + 1 - setting.find('"'));
+        EXPECT_EQ(DecodeBig5(CurrentPartsScript::Text(name)), "treeCurrentParts(" + quoted + ")\r\n") << name;
+    }
+}
+
+// Each published page is named by the script once it is in place.
+TEST(PartFolderTest, PublishingNamesThePagesFolderInTheScript)
+{
+    TempTree tree;
+    const OutputFolder folder(tree.root() + "/", {});
+    const std::string script = tree.path(CurrentPartsScriptName("page"));
+    const std::string first = PublishRun(folder, tree, "first");
+    EXPECT_EQ(ReadFile(script), CurrentPartsScript::Text(first));
+    PartFolder failing(folder, "page");
+    EXPECT_THROW(failing.publish([] { throw std::runtime_error("the page cannot be renamed"); }), std::runtime_error);
+    EXPECT_EQ(ReadFile(script), CurrentPartsScript::Text(first)) << "a page that never came";
+    const std::string second = PublishRun(folder, tree, "second");
+    EXPECT_EQ(ReadFile(script), CurrentPartsScript::Text(second));
+}
+
+// A stop that comes once the page is in place fails nothing: the script
+// that would name its folder is left to the next run, and names a folder
+// that stays.
+TEST(PartFolderTest, StopOnceThePageIsInPlaceLeavesTheScriptToTheNextRun)
+{
+    TempTree tree;
+    bool stop = false;
+    const OutputFolder folder(tree.root() + "/", [&] { return stop; });
+    const std::string first = PublishRun(folder, tree, "first");
+    std::string second;
+    {
+        PartFolder parts(folder, "page");
+        second = parts.name();
+        parts.write("1.js", "second");
+        EXPECT_NO_THROW(parts.publish([&] {
+            tree.file("page.html", PageText(parts.name(), "second"));
+            stop = true;
+        }));
+    }
+    EXPECT_EQ(ReadFile(tree.path("page.html")), PageText(second, "second"));
+    EXPECT_EQ(ReadFile(tree.path(CurrentPartsScriptName("page"))), CurrentPartsScript::Text(first));
+    EXPECT_EQ(PartFolders(tree.root(), "page"), Sorted({first, second}));
+    stop = false;
+    const std::string third = PublishRun(folder, tree, "third");
+    EXPECT_EQ(ReadFile(tree.path(CurrentPartsScriptName("page"))), CurrentPartsScript::Text(third));
+}
+
+// A run that died between its page's rename and the script's left the
+// script naming the replaced page's folder, which the next run removes as a
+// leftover: that run sets the script right first, or removes it where the
+// page in place has no parts; where it can do neither, no folder goes.
+TEST(PartFolderTest, RunThatStartsSetsTheScriptRightBeforeAnyFolderGoes)
+{
+    struct Case {
+        const char* title;
+        bool pageWithParts;
+        bool scriptStuck; // a folder at the script's name, which no file replaces
+    };
+    for (const Case& c : {Case{"PageWithParts", true, false}, Case{"PageWithoutParts", false, false}, Case{"ScriptStuck", true, true}}) {
+        SCOPED_TRACE(c.title);
+        TempTree tree;
+        const OutputFolder folder(tree.root() + "/", {});
+        const std::string script = tree.path(CurrentPartsScriptName("page"));
+        const std::string first = PublishRun(folder, tree, "first");
+        const std::string second = PublishRun(folder, tree, "second");
+        if (!c.pageWithParts)
+            tree.file("page.html", PageText("", "one page"));
+        if (c.scriptStuck) {
+            ASSERT_EQ(::unlink(script.c_str()), 0);
+            tree.file(CurrentPartsScriptName("page") + "/inner", "in the way");
+        } else {
+            tree.file(CurrentPartsScriptName("page"), CurrentPartsScript::Text(first));
+        }
+        {
+            const PartFolder starting(folder, "page");
+            if (c.scriptStuck) {
+                EXPECT_TRUE(std::filesystem::is_directory(script));
+            } else if (c.pageWithParts) {
+                EXPECT_EQ(ReadFile(script), CurrentPartsScript::Text(second));
+            } else {
+                EXPECT_FALSE(Exists(script));
+            }
+        }
+        std::vector<std::string> kept{second};
+        if (c.scriptStuck)
+            kept.insert(kept.begin(), first);
+        else if (!c.pageWithParts)
+            kept.clear(); // a page without parts needs none
+        EXPECT_EQ(PartFolders(tree.root(), "page"), Sorted(kept));
+    }
 }
 
 TEST(PartFolderTest, LockIsHeldByOneRunAtATime)
