@@ -8,6 +8,7 @@
 #include "output/files/OutputFolder.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
@@ -37,6 +38,9 @@ mode_t FolderModeFor(mode_t pageMode)
 
 // What a file system says when it keeps no modes or owners at all.
 bool KeepsNoModes(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
+
+// How often a run that waits for the leftovers' removal asks whether to stop.
+constexpr std::chrono::milliseconds RemovalPoll{20};
 
 int OpenOwnedFolder(int parent, const std::string& name)
 {
@@ -89,7 +93,10 @@ void PartFolder::startRemovingLeftovers(const std::string& pageInPlace) noexcept
     m_leftovers.emplace(m_folder, m_pageBase, std::vector<std::string>{m_name, pageInPlace});
     if (m_leftovers->empty())
         return;
-    m_removal = StartWorkerThread(RemovalThreadName, [this](const std::stop_token&) { m_leftovers->remove(); });
+    m_removal = StartWorkerThread(RemovalThreadName, [this](const std::stop_token& stop) {
+        m_leftovers->remove(stop);
+        m_removalDone.release();
+    });
     // Without a thread to spare they go once the page is in place.
 }
 
@@ -98,16 +105,40 @@ void PartFolder::finishRemovingLeftovers() noexcept
     if (!m_leftovers)
         return;
     if (m_removal)
-        m_removal.reset(); // joins
+        awaitRemoval();
     else
         m_leftovers->remove();
     m_staying = m_leftovers->failures();
     m_leftovers.reset();
 }
 
+// A run that failed lets the removal end, as what it removes no reader
+// needs; a stopped run ends it between two files, and the next run removes
+// what is left.
+void PartFolder::awaitRemoval() noexcept
+{
+    while (!m_removalDone.try_acquire_for(RemovalPoll))
+        if (runStopped()) {
+            m_removal->request_stop();
+            break;
+        }
+    m_removal.reset(); // joins
+}
+
+bool PartFolder::runStopped() const noexcept
+{
+    const StopCheck& stop = m_folder.stopCheck();
+    try {
+        return stop && stop();
+    } catch (...) {
+        return true;
+    }
+}
+
 PartFolder::~PartFolder()
 {
-    m_removal.reset();
+    if (m_removal)
+        awaitRemoval();
     if (!m_published && m_fd.isOpen())
         PartFolderSweep::RemoveFolder(m_folder.fd(), m_name, m_fd.get());
 }

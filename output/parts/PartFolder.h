@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,7 +33,7 @@ class OutputFolder;
 class PartFolder {
 public:
     // What ps and debuggers call the thread that removes the leftovers.
-    static constexpr const char* RemovalThreadName = "corvasel-remove";
+    static constexpr const char* RemovalThreadName = PartFolderSweep::ThreadName;
 
     // pageName: the page's file name, pageBase the same without ".html";
     // kept: what the page keeps of the earlier page. Throws
@@ -73,6 +74,8 @@ private:
     void giveAttributes(int fd, mode_t mode) const;
     void startRemovingLeftovers(const std::string& pageInPlace) noexcept;
     void finishRemovingLeftovers() noexcept;
+    void awaitRemoval() noexcept;
+    bool runStopped() const noexcept;
     void sync() const;
     void warnOfWhatStays() const;
 
@@ -86,7 +89,8 @@ private:
     bool m_published = false;
     std::optional<PartFolderSweep> m_leftovers; // removed while the run walks
     std::vector<PartFolderSweep::Failure> m_staying;
-    std::optional<std::jthread> m_removal; // of the leftovers; joined first
+    std::binary_semaphore m_removalDone{0}; // released as the removal ends
+    std::optional<std::jthread> m_removal;  // of the leftovers; joined first
 };
 
 } // namespace corvasel

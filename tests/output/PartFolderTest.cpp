@@ -11,6 +11,7 @@
 #include "output/parts/PageInPlace.h"
 #include "output/parts/PartFolder.h"
 #include "output/parts/PartFolderNames.h"
+#include "output/parts/PartFolderSweep.h"
 #include "output/parts/PartsLock.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
+#include <stop_token>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -372,6 +374,72 @@ TEST(PartFolderTest, FolderThatCannotBeRemovedIsToldOnce)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "the folder of parts " + tree.path(stuck) + " could not be removed: Directory not empty");
     EXPECT_EQ(FolderEntries(tree.path(stuck)), std::vector<std::string>{"inner"});
+}
+
+// A leftover folder of many files, as a large tree's run leaves: count
+// files and the mark, as a published run's folder holds.
+std::string LeftoverFolder(const TempTree& tree, const std::string& name, int count)
+{
+    for (int i = 0; i < count; ++i)
+        tree.file(name + "/" + std::to_string(i) + ".js", "part");
+    tree.file(name + "/" + PartsMark);
+    return name;
+}
+
+// Large folders go whole, their files removed by several threads at once, and
+// the rules stay: the page in place's folder and a folder that holds a folder
+// are kept, a link is neither followed nor removed, and what stays is told
+// once.
+TEST(PartFolderTest, LargeFoldersGoWholeAndTheKeptStay)
+{
+    TempTree tree;
+    const OutputFolder folder(tree.root() + "/", {});
+    const std::string inPlace = LeftoverFolder(tree, "page.parts-20200103000000-0123abcd", 1000);
+    tree.file("page.html", PageText(inPlace, "in place"));
+    const std::string older = LeftoverFolder(tree, "page.parts-20200102000000-0123abcd", 1000);
+    const std::string stuck = LeftoverFolder(tree, "page.parts-20200101000000-0123abcd", 1000);
+    tree.folder(stuck + "/inner");
+    tree.file("elsewhere/1.js", "keep");
+    const std::string link = "page.parts-20200104000000-0123abcd";
+    ASSERT_EQ(::symlink(tree.path("elsewhere").c_str(), tree.path(link).c_str()), 0);
+    std::vector<std::string> warnings;
+    PartsEvents events;
+    events.warning = [&](const std::string& text) { warnings.push_back(text); };
+    PartFolder parts(folder, "page", "page.html", std::nullopt, events);
+    parts.write("1.js", "new");
+    parts.publish([&] { tree.file("page.html", PageText(parts.name(), "new")); });
+    EXPECT_FALSE(Exists(tree.path(older)));
+    EXPECT_EQ(FolderEntries(tree.path(inPlace)).size(), 1001u) << "the replaced page's folder stays whole";
+    EXPECT_EQ(Sorted(FolderEntries(tree.path(stuck))), Sorted({PartsMark, "inner"})) << "its files gone, its mark kept";
+    EXPECT_EQ(ReadFile(tree.path("elsewhere/1.js")), "keep");
+    EXPECT_TRUE(S_ISLNK(StatusOf(tree.path(link)).st_mode));
+    EXPECT_EQ(warnings, std::vector<std::string>{"the folder of parts " + tree.path(stuck) + " could not be removed: Directory not empty"});
+}
+
+// A stop ends the removal between two files: what it did not reach stays
+// with its mark, so that it is still known for a folder of parts, and is no
+// failure; the next removal takes the rest.
+TEST(PartFolderTest, StoppedRemovalLeavesTheRestForTheNext)
+{
+    TempTree tree;
+    const OutputFolder folder(tree.root() + "/", {});
+    const std::vector<std::string> leftovers{LeftoverFolder(tree, "page.parts-20200101000000-0123abcd", 600),
+                                             LeftoverFolder(tree, "page.parts-20200102000000-0123abcd", 600)};
+    std::stop_source stop;
+    stop.request_stop();
+    {
+        PartFolderSweep stopped(folder, "page", {});
+        stopped.remove(stop.get_token());
+        EXPECT_TRUE(stopped.failures().empty());
+    }
+    for (const std::string& name : leftovers) {
+        EXPECT_EQ(FolderEntries(tree.path(name)).size(), 601u) << name;
+        EXPECT_TRUE(IsPartFolderAt(tree.root() + "/", name)) << name;
+    }
+    PartFolderSweep next(folder, "page", {});
+    next.remove();
+    EXPECT_TRUE(next.failures().empty());
+    EXPECT_EQ(PartFolders(tree.root(), "page"), std::vector<std::string>{});
 }
 
 // The folder takes the earlier page's bits, with x where the page has r
