@@ -71,7 +71,8 @@ private:
     void create();
     void mark() const;
     void giveOwner(int fd) const;
-    void giveAttributes(int fd, mode_t mode) const;
+    void learnWhatPartsNeed();
+    void givePartAttributes(int fd) const;
     void startRemovingLeftovers(const std::string& pageInPlace) noexcept;
     void finishRemovingLeftovers() noexcept;
     void awaitRemoval() noexcept;
@@ -87,6 +88,8 @@ private:
     std::string m_name;
     FileHandle m_fd; // held with a shared lock: in use by this run
     bool m_published = false;
+    bool m_partsNeedOwner = true; // a part's owner and mode, once it is made
+    bool m_partsNeedMode = true;
     std::optional<PartFolderSweep> m_leftovers; // removed while the run walks
     std::vector<PartFolderSweep::Failure> m_staying;
     std::binary_semaphore m_removalDone{0}; // released as the removal ends

@@ -453,18 +453,22 @@ TEST(PartFolderTest, PartsAreAsPrivateAsTheirPage)
         mode_t umask;
         mode_t folder;
         mode_t file;
+        bool ownOwner = false; // the page is the run's user's: no part needs an owner given
     };
     for (const Case& c : {Case{0600, 022, 0700, 0600}, Case{0640, 077, 0750, 0640}, Case{0644, 077, 0755, 0644}, Case{0444, 022, 0755, 0444},
-                          Case{0604, 022, 0705, 0604}, Case{std::nullopt, 077, 0700, 0600}, Case{std::nullopt, 022, 0755, 0644}}) {
-        SCOPED_TRACE(c.page ? std::to_string(*c.page) : "new page");
+                          Case{0604, 022, 0705, 0604}, Case{std::nullopt, 077, 0700, 0600}, Case{std::nullopt, 022, 0755, 0644},
+                          Case{0644, 077, 0755, 0644, true}, Case{0600, 022, 0700, 0600, true}}) {
+        SCOPED_TRACE(c.page ? std::to_string(*c.page) + (c.ownOwner ? " of the run's user" : "") : "new page");
+        const uid_t owner = c.ownOwner ? ::geteuid() : Nobody;
+        const gid_t group = c.ownOwner ? ::getegid() : NoGroup;
         TempTree tree;
         const OutputFolder folder(tree.root() + "/", {});
         std::optional<KeptAttributes> kept;
         if (c.page) {
             kept = KeptAttributes{*c.page, std::nullopt, std::nullopt};
             if (::geteuid() == 0) {
-                kept->owner = Nobody;
-                kept->group = NoGroup;
+                kept->owner = owner;
+                kept->group = group;
             }
         }
         const mode_t before = ::umask(c.umask);
@@ -480,13 +484,13 @@ TEST(PartFolderTest, PartsAreAsPrivateAsTheirPage)
         for (const std::string& file : {std::string("1.js"), std::string(PartsMark)}) {
             EXPECT_EQ(ModeOf(tree.path(name + "/" + file)), c.file) << file;
             if (c.page && ::geteuid() == 0) {
-                EXPECT_EQ(StatusOf(tree.path(name + "/" + file)).st_uid, Nobody) << file;
-                EXPECT_EQ(StatusOf(tree.path(name + "/" + file)).st_gid, NoGroup) << file;
+                EXPECT_EQ(StatusOf(tree.path(name + "/" + file)).st_uid, owner) << file;
+                EXPECT_EQ(StatusOf(tree.path(name + "/" + file)).st_gid, group) << file;
             }
         }
         if (c.page && ::geteuid() == 0) {
-            EXPECT_EQ(StatusOf(tree.path(name)).st_uid, Nobody);
-            EXPECT_EQ(StatusOf(tree.path(name)).st_gid, NoGroup);
+            EXPECT_EQ(StatusOf(tree.path(name)).st_uid, owner);
+            EXPECT_EQ(StatusOf(tree.path(name)).st_gid, group);
         }
         PublishRun(folder, tree, "second");
         PublishRun(folder, tree, "third");
