@@ -59,10 +59,10 @@ bool IsMark(std::string_view name) { return name == PartsMark || name == Earlier
 constexpr std::size_t FilesForHelpers = 256;
 
 // Threads beside the caller's that remove files with it: where each file
-// waits for the disk a few at once take a third of the time; one at least, as
-// they mostly wait, and no more than a quarter of the cores beyond that, as
-// the walk needs them meanwhile.
-unsigned HelperCount() { return std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u); }
+// waits for the disk (a file system that discards what it frees), eight at
+// once take about a third of the time one takes, and they mostly wait; so
+// one at least, and up to half the cores, which the walk needs meanwhile.
+unsigned HelperCount() { return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 7u); }
 
 // Unlinks names in the folder open as fd, on the caller's thread and the
 // helpers', each taking the next name; gives the first errno that failed, or
