@@ -10,6 +10,9 @@
 #include "output/files/OutputFolder.h"
 
 #include <cerrno>
+#include <exception>
+#include <fstream>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
@@ -39,6 +42,20 @@ mode_t FolderModeFor(mode_t pageMode)
 
 // What a file system says when it keeps no modes or owners at all.
 bool KeepsNoModes(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
+
+// How often a run that waits for the leftovers' removal asks whether to stop.
+constexpr std::chrono::milliseconds RemovalPoll{20};
+
+// The process's umask as the kernel tells it; none where it does not.
+std::optional<mode_t> ProcessUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return std::nullopt;
+}
 
 int OpenOwnedFolder(int parent, const std::string& name)
 {
@@ -105,7 +122,10 @@ void PartFolder::startRemovingLeftovers(const std::string& pageInPlace) noexcept
     m_leftovers.emplace(m_folder, m_pageBase, std::vector<std::string>{m_name, pageInPlace});
     if (m_leftovers->empty())
         return;
-    m_removal = StartWorkerThread(RemovalThreadName, [this](const std::stop_token&) { m_leftovers->remove(); });
+    m_removal = StartWorkerThread(RemovalThreadName, [this](const std::stop_token& stop) {
+        m_leftovers->remove(stop);
+        m_removalDone.release();
+    });
     // Without a thread to spare they go once the page is in place.
 }
 
@@ -114,16 +134,40 @@ void PartFolder::finishRemovingLeftovers() noexcept
     if (!m_leftovers)
         return;
     if (m_removal)
-        m_removal.reset(); // joins
+        awaitRemoval();
     else
         m_leftovers->remove();
     m_staying = m_leftovers->failures();
     m_leftovers.reset();
 }
 
+// A run that failed lets the removal end, as what it removes no reader
+// needs; a stopped run ends it between two files, and the next run removes
+// what is left.
+void PartFolder::awaitRemoval() noexcept
+{
+    while (!m_removalDone.try_acquire_for(RemovalPoll))
+        if (runStopped()) {
+            m_removal->request_stop();
+            break;
+        }
+    m_removal.reset(); // joins
+}
+
+bool PartFolder::runStopped() const noexcept
+{
+    const StopCheck& stop = m_folder.stopCheck();
+    try {
+        return stop && stop();
+    } catch (...) {
+        return true;
+    }
+}
+
 PartFolder::~PartFolder()
 {
-    m_removal.reset();
+    if (m_removal)
+        awaitRemoval();
     if (!m_published && m_fd.isOpen())
         PartFolderSweep::RemoveFolder(m_folder.fd(), m_name, m_fd.get());
 }
@@ -149,21 +193,43 @@ void PartFolder::create()
         FailWith(EEXIST, "cannot create a folder of parts for " + m_folder.pathOf(m_pageBase));
     if (::flock(m_fd.get(), LOCK_SH | LOCK_NB) != 0)
         FailWith(errno, "cannot lock folder " + m_folder.pathOf(m_name));
-    if (m_kept)
+    if (m_kept) {
         giveOwner(m_fd.get());
+        learnWhatPartsNeed();
+    }
+}
+
+// Two calls more for each of tens of thousands of parts are worth sparing:
+// a new file takes the run's user, the folder's group where the folder is
+// set-group-ID (else the run's), and the mode it is made with less the
+// umask. Where any of that is not known, each part gets both as before.
+void PartFolder::learnWhatPartsNeed()
+{
+    struct stat status {};
+    if (::fstat(m_fd.get(), &status) != 0)
+        return;
+    const gid_t newGroup = (status.st_mode & S_ISGID) != 0 ? status.st_gid : ::getegid();
+    m_partsNeedOwner = (m_kept->owner && *m_kept->owner != ::geteuid()) || (m_kept->group && *m_kept->group != newGroup);
+    try {
+        const std::optional<mode_t> umask = ProcessUmask();
+        m_partsNeedMode = m_partsNeedOwner || !umask || (m_kept->mode & 0777 & *umask) != 0;
+    } catch (const std::exception&) {
+        // an unreadable umask: the mode is given to each
+    }
 }
 
 // A walk that meets the folder knows it for a folder of parts by its mark,
 // or while the run works by the lock beside it.
 void PartFolder::mark() const { write(PartsMark, {}); }
 
-// The page's owner first, which may clear bits, then its mode. Where the file
-// system keeps neither the page said so already; the parts are written all
-// the same.
-void PartFolder::giveAttributes(int fd, mode_t mode) const
+// The page's owner first, which may clear bits, then its mode, each where the
+// part did not get it as it was made. Where the file system keeps neither
+// the page said so already; the parts are written all the same.
+void PartFolder::givePartAttributes(int fd) const
 {
-    giveOwner(fd);
-    if (::fchmod(fd, mode) != 0 && !KeepsNoModes(errno))
+    if (m_partsNeedOwner)
+        giveOwner(fd);
+    if (m_partsNeedMode && ::fchmod(fd, m_kept->mode & 0777) != 0 && !KeepsNoModes(errno))
         FailWith(errno, "cannot set the permissions of " + m_folder.pathOf(m_name));
 }
 
@@ -185,13 +251,14 @@ void PartFolder::write(const std::string& fileName, std::string_view bytes) cons
 void PartFolder::write(const std::string& fileName, std::string_view bytes, const StopCheck& stop) const
 {
     const std::string path = m_folder.pathOf(m_name + "/" + fileName);
-    const mode_t mode = m_kept ? PrivateFileMode : 0666;
+    // Made private first where its owner is still to be given.
+    const mode_t mode = !m_kept ? 0666 : m_partsNeedOwner ? PrivateFileMode : m_kept->mode & 0777;
     FileHandle file(RetryInterrupted(
         stop, [&] { return ::openat(m_fd.get(), fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode); }));
     if (!file.isOpen())
         FailWith(errno, "cannot create " + path);
     if (m_kept)
-        giveAttributes(file.get(), m_kept->mode & 0777);
+        givePartAttributes(file.get());
     file.writeAll(bytes, path, stop);
     file.close(path);
 }

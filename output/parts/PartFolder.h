@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -34,7 +35,7 @@ struct PageInPlace;
 class PartFolder {
 public:
     // What ps and debuggers call the thread that removes the leftovers.
-    static constexpr const char* RemovalThreadName = "corvasel-remove";
+    static constexpr const char* RemovalThreadName = PartFolderSweep::ThreadName;
 
     // pageName: the page's file name, pageBase the same without ".html";
     // kept: what the page keeps of the earlier page. Throws
@@ -73,9 +74,12 @@ private:
     void create();
     void mark() const;
     void giveOwner(int fd) const;
-    void giveAttributes(int fd, mode_t mode) const;
+    void learnWhatPartsNeed();
+    void givePartAttributes(int fd) const;
     void startRemovingLeftovers(const std::string& pageInPlace) noexcept;
     void finishRemovingLeftovers() noexcept;
+    void awaitRemoval() noexcept;
+    bool runStopped() const noexcept;
     void sync() const;
     void warnOfWhatStays() const;
 
@@ -87,9 +91,12 @@ private:
     std::string m_name;
     FileHandle m_fd; // held with a shared lock: in use by this run
     bool m_published = false;
+    bool m_partsNeedOwner = true; // a part's owner and mode, once it is made
+    bool m_partsNeedMode = true;
     std::optional<PartFolderSweep> m_leftovers; // removed while the run walks
     std::vector<PartFolderSweep::Failure> m_staying;
-    std::optional<std::jthread> m_removal; // of the leftovers; joined first
+    std::binary_semaphore m_removalDone{0}; // released as the removal ends
+    std::optional<std::jthread> m_removal;  // of the leftovers; joined first
 };
 
 } // namespace corvasel

@@ -2,15 +2,19 @@
 
 #include "PartFolderNames.h"
 
+#include "base/WorkerThread.h"
 #include "output/files/OutputFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace corvasel {
@@ -51,6 +55,40 @@ std::vector<std::string> PartFolderNames(int folder, std::string_view pageBase, 
 
 bool IsMark(std::string_view name) { return name == PartsMark || name == EarlierPartsMark; }
 
+// Fewer files than this are not worth a thread.
+constexpr std::size_t FilesForHelpers = 256;
+
+// Threads beside the caller's that remove files with it: where each file
+// waits for the disk (a file system that discards what it frees), eight at
+// once take about a third of the time one takes, and they mostly wait; so
+// one at least, and up to half the cores, which the walk needs meanwhile.
+unsigned HelperCount() { return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 7u); }
+
+// Unlinks names in the folder open as fd, on the caller's thread and the
+// helpers', each taking the next name; gives the first errno that failed, or
+// 0. A stop ends it between two files.
+int UnlinkAll(int fd, const std::vector<std::string>& names, const std::stop_token& stop) noexcept
+{
+    const unsigned helpers = names.size() >= FilesForHelpers ? HelperCount() : 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> firstError{0};
+    const auto removeNames = [&] {
+        for (std::size_t at = 0; !stop.stop_requested() && (at = next.fetch_add(1)) < names.size();)
+            if (::unlinkat(fd, names[at].c_str(), 0) != 0 && errno != ENOENT) {
+                int none = 0;
+                firstError.compare_exchange_strong(none, errno);
+            }
+    };
+    std::vector<std::jthread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        if (std::optional<std::jthread> thread = StartWorkerThread(PartFolderSweep::ThreadName, [&](const std::stop_token&) { removeNames(); }))
+            threads.push_back(std::move(*thread));
+    removeNames();
+    for (std::jthread& thread : threads)
+        thread.join(); // before the names and counters go
+    return firstError.load();
+}
+
 } // namespace
 
 PartFolderSweep::PartFolderSweep(const OutputFolder& folder, std::string_view pageBase, const std::vector<std::string>& keep)
@@ -90,23 +128,28 @@ void PartFolderSweep::fail(const std::string& name, int error)
     m_failures.push_back({name, "the folder of parts " + m_parentPath + name + " could not be removed: " + why});
 }
 
-void PartFolderSweep::remove() noexcept
+void PartFolderSweep::remove(const std::stop_token& stop) noexcept
 {
-    for (const Locked& folder : m_folders)
-        if (const int error = RemoveFolder(m_parent.get(), folder.name, folder.fd.get()); error != 0)
+    for (const Locked& folder : m_folders) {
+        const int error = RemoveFolder(m_parent.get(), folder.name, folder.fd.get(), stop);
+        if (stop.stop_requested())
+            break;
+        if (error != 0)
             fail(folder.name, error);
+    }
     m_folders.clear();
 }
 
 // The mark goes last, so that a folder half removed (the run died) is still
 // known for a folder of parts. Something in it that is no file (a folder)
 // keeps it: it is not removed, as nothing of a run's is ever a folder.
-int PartFolderSweep::RemoveFolder(int parent, const std::string& name, int fd) noexcept
+int PartFolderSweep::RemoveFolder(int parent, const std::string& name, int fd, const std::stop_token& stop) noexcept
 {
-    int error = 0;
-    for (const std::string& entry : EntryNames(::dup(fd)))
-        if (!IsMark(entry) && ::unlinkat(fd, entry.c_str(), 0) != 0 && errno != ENOENT && error == 0)
-            error = errno;
+    std::vector<std::string> files = EntryNames(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::erase_if(files, IsMark);
+    const int error = UnlinkAll(fd, files, stop);
+    if (stop.stop_requested())
+        return ECANCELED;
     if (error != 0)
         return error == EISDIR ? ENOTEMPTY : error;
     for (const char* mark : {PartsMark, EarlierPartsMark})

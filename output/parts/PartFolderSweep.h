@@ -2,6 +2,7 @@
 
 #include "base/FileHandle.h"
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,16 @@ public:
 
     bool empty() const { return m_folders.empty() && m_failures.empty(); }
 
+    // What ps and debuggers call the threads that remove files.
+    static constexpr const char* ThreadName = "corvasel-remove";
+
     // Removes them: the files in each, the mark last, then the folder; a
-    // link is removed, never followed. Safe on another thread.
-    void remove() noexcept;
+    // link is removed, never followed. Safe on another thread. A few threads
+    // beside the caller's remove a large folder's files with it, as a file
+    // system that discards what it frees waits for the disk on each file. A
+    // stop ends it between two files: a folder it leaves keeps its mark, and
+    // is no failure (the next run removes it).
+    void remove(const std::stop_token& stop = {}) noexcept;
 
     // The folders that stay though no reader needs them: the name and, as a
     // sentence, why.
@@ -39,8 +47,8 @@ public:
     // Whether any folder of parts of pageBase may stand in folder.
     static bool AnyIn(const OutputFolder& folder, std::string_view pageBase);
     // Removes the folder name in parent, open as fd, as remove() does each;
-    // gives the errno of what failed, or 0.
-    static int RemoveFolder(int parent, const std::string& name, int fd) noexcept;
+    // gives the errno of what failed, ECANCELED if stopped, or 0.
+    static int RemoveFolder(int parent, const std::string& name, int fd, const std::stop_token& stop = {}) noexcept;
 
 private:
     struct Locked {

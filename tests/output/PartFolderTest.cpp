@@ -13,6 +13,7 @@
 #include "output/parts/PageInPlace.h"
 #include "output/parts/PartFolder.h"
 #include "output/parts/PartFolderNames.h"
+#include "output/parts/PartFolderSweep.h"
 #include "output/parts/PartsLock.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <stop_token>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -377,6 +379,72 @@ TEST(PartFolderTest, FolderThatCannotBeRemovedIsToldOnce)
     EXPECT_EQ(FolderEntries(tree.path(stuck)), std::vector<std::string>{"inner"});
 }
 
+// A leftover folder of many files, as a large tree's run leaves: count
+// files and the mark, as a published run's folder holds.
+std::string LeftoverFolder(const TempTree& tree, const std::string& name, int count)
+{
+    for (int i = 0; i < count; ++i)
+        tree.file(name + "/" + std::to_string(i) + ".js", "part");
+    tree.file(name + "/" + PartsMark);
+    return name;
+}
+
+// Large folders go whole, their files removed by several threads at once, and
+// the rules stay: the page in place's folder and a folder that holds a folder
+// are kept, a link is neither followed nor removed, and what stays is told
+// once.
+TEST(PartFolderTest, LargeFoldersGoWholeAndTheKeptStay)
+{
+    TempTree tree;
+    const OutputFolder folder(tree.root() + "/", {});
+    const std::string inPlace = LeftoverFolder(tree, "page.parts-20200103000000-0123abcd", 1000);
+    tree.file("page.html", PageText(inPlace, "in place"));
+    const std::string older = LeftoverFolder(tree, "page.parts-20200102000000-0123abcd", 1000);
+    const std::string stuck = LeftoverFolder(tree, "page.parts-20200101000000-0123abcd", 1000);
+    tree.folder(stuck + "/inner");
+    tree.file("elsewhere/1.js", "keep");
+    const std::string link = "page.parts-20200104000000-0123abcd";
+    ASSERT_EQ(::symlink(tree.path("elsewhere").c_str(), tree.path(link).c_str()), 0);
+    std::vector<std::string> warnings;
+    PartsEvents events;
+    events.warning = [&](const std::string& text) { warnings.push_back(text); };
+    PartFolder parts(folder, "page", "page.html", std::nullopt, events);
+    parts.write("1.js", "new");
+    parts.publish([&] { tree.file("page.html", PageText(parts.name(), "new")); });
+    EXPECT_FALSE(Exists(tree.path(older)));
+    EXPECT_EQ(FolderEntries(tree.path(inPlace)).size(), 1001u) << "the replaced page's folder stays whole";
+    EXPECT_EQ(Sorted(FolderEntries(tree.path(stuck))), Sorted({PartsMark, "inner"})) << "its files gone, its mark kept";
+    EXPECT_EQ(ReadFile(tree.path("elsewhere/1.js")), "keep");
+    EXPECT_TRUE(S_ISLNK(StatusOf(tree.path(link)).st_mode));
+    EXPECT_EQ(warnings, std::vector<std::string>{"the folder of parts " + tree.path(stuck) + " could not be removed: Directory not empty"});
+}
+
+// A stop ends the removal between two files: what it did not reach stays
+// with its mark, so that it is still known for a folder of parts, and is no
+// failure; the next removal takes the rest.
+TEST(PartFolderTest, StoppedRemovalLeavesTheRestForTheNext)
+{
+    TempTree tree;
+    const OutputFolder folder(tree.root() + "/", {});
+    const std::vector<std::string> leftovers{LeftoverFolder(tree, "page.parts-20200101000000-0123abcd", 600),
+                                             LeftoverFolder(tree, "page.parts-20200102000000-0123abcd", 600)};
+    std::stop_source stop;
+    stop.request_stop();
+    {
+        PartFolderSweep stopped(folder, "page", {});
+        stopped.remove(stop.get_token());
+        EXPECT_TRUE(stopped.failures().empty());
+    }
+    for (const std::string& name : leftovers) {
+        EXPECT_EQ(FolderEntries(tree.path(name)).size(), 601u) << name;
+        EXPECT_TRUE(IsPartFolderAt(tree.root() + "/", name)) << name;
+    }
+    PartFolderSweep next(folder, "page", {});
+    next.remove();
+    EXPECT_TRUE(next.failures().empty());
+    EXPECT_EQ(PartFolders(tree.root(), "page"), std::vector<std::string>{});
+}
+
 // The folder takes the earlier page's bits, with x where the page has r
 // and rwx for its owner; its files take the page's bits; as root both take
 // the page's owner and group, and a later run removes them all the same.
@@ -388,18 +456,22 @@ TEST(PartFolderTest, PartsAreAsPrivateAsTheirPage)
         mode_t umask;
         mode_t folder;
         mode_t file;
+        bool ownOwner = false; // the page is the run's user's: no part needs an owner given
     };
     for (const Case& c : {Case{0600, 022, 0700, 0600}, Case{0640, 077, 0750, 0640}, Case{0644, 077, 0755, 0644}, Case{0444, 022, 0755, 0444},
-                          Case{0604, 022, 0705, 0604}, Case{std::nullopt, 077, 0700, 0600}, Case{std::nullopt, 022, 0755, 0644}}) {
-        SCOPED_TRACE(c.page ? std::to_string(*c.page) : "new page");
+                          Case{0604, 022, 0705, 0604}, Case{std::nullopt, 077, 0700, 0600}, Case{std::nullopt, 022, 0755, 0644},
+                          Case{0644, 077, 0755, 0644, true}, Case{0600, 022, 0700, 0600, true}}) {
+        SCOPED_TRACE(c.page ? std::to_string(*c.page) + (c.ownOwner ? " of the run's user" : "") : "new page");
+        const uid_t owner = c.ownOwner ? ::geteuid() : Nobody;
+        const gid_t group = c.ownOwner ? ::getegid() : NoGroup;
         TempTree tree;
         const OutputFolder folder(tree.root() + "/", {});
         std::optional<KeptAttributes> kept;
         if (c.page) {
             kept = KeptAttributes{*c.page, std::nullopt, std::nullopt};
             if (::geteuid() == 0) {
-                kept->owner = Nobody;
-                kept->group = NoGroup;
+                kept->owner = owner;
+                kept->group = group;
             }
         }
         const mode_t before = ::umask(c.umask);
@@ -415,13 +487,13 @@ TEST(PartFolderTest, PartsAreAsPrivateAsTheirPage)
         for (const std::string& file : {std::string("1.js"), std::string(PartsMark)}) {
             EXPECT_EQ(ModeOf(tree.path(name + "/" + file)), c.file) << file;
             if (c.page && ::geteuid() == 0) {
-                EXPECT_EQ(StatusOf(tree.path(name + "/" + file)).st_uid, Nobody) << file;
-                EXPECT_EQ(StatusOf(tree.path(name + "/" + file)).st_gid, NoGroup) << file;
+                EXPECT_EQ(StatusOf(tree.path(name + "/" + file)).st_uid, owner) << file;
+                EXPECT_EQ(StatusOf(tree.path(name + "/" + file)).st_gid, group) << file;
             }
         }
         if (c.page && ::geteuid() == 0) {
-            EXPECT_EQ(StatusOf(tree.path(name)).st_uid, Nobody);
-            EXPECT_EQ(StatusOf(tree.path(name)).st_gid, NoGroup);
+            EXPECT_EQ(StatusOf(tree.path(name)).st_uid, owner);
+            EXPECT_EQ(StatusOf(tree.path(name)).st_gid, group);
         }
         PublishRun(folder, tree, "second");
         PublishRun(folder, tree, "third");
