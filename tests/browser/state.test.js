@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { writePage, useBrowserRig, transportNames } = require('./page.js');
 const { rootCaption, sampleStatements, sampleRows } = require('./fixtures.js');
-const { captions, clickConnector, reloadUntil } = require('./tree-view.js');
+const { captions, clickConnector, reloadUntil, gotoUntil } = require('./tree-view.js');
 
 const workOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Tmp}', 'a.txt', 'z.txt'];
 const workAndArcOpen = [rootCaption, '{Work}', '{Img}', '{Arc}', '{Y2020}', '{Y2021}', '{Tmp}', 'a.txt', 'z.txt'];
@@ -18,6 +18,7 @@ const stored = (page) => page.evaluate(() => {
 
 // What the page shows after reloads until it shows `expected` (tree-view.js).
 const reloadUntilShown = (page, expected) => reloadUntil(page, captions, expected);
+const gotoUntilShown = (page, address, expected) => gotoUntil(page, address, captions, expected);
 
 describe('remembered state', () => {
   const rig = useBrowserRig((root) => {
@@ -87,8 +88,7 @@ describe('remembered state', () => {
     assert.equal((await stored(page)).value, '0^1^');
     await page.goto(address('sample/other.html'));
     assert.deepEqual(await captions(page), [rootCaption, '{Work}']);
-    await page.goto(address('sample/tree.html'));
-    assert.deepEqual(await captions(page), workOpen);
+    assert.deepEqual(await gotoUntilShown(page, address('sample/tree.html'), workOpen), workOpen);
     await context.close();
   });
 
@@ -106,12 +106,11 @@ describe('remembered state', () => {
     assert.deepEqual(cookies, [['/sample/other.html', '0^1^2^6^'], ['/sample/tree.html', '0^1^']]);
     // With localStorage gone, each page finds its own cookie.
     await page.evaluate(() => localStorage.clear());
-    await page.goto(rig.address(1, 'sample/tree.html'));
-    assert.deepEqual(await captions(page), workOpen);
+    assert.deepEqual(await gotoUntilShown(page, rig.address(1, 'sample/tree.html'), workOpen), workOpen);
     await page.evaluate(() => localStorage.clear());
-    await page.goto(other);
-    assert.deepEqual(await captions(page), [rootCaption, '{Work}', '{Img}', '{Old}', 'b.png', 'c.png', '{Arc}',
-      '{Y2020}', '{Y2021}', '{Tmp}', 'a.txt', 'z.txt']);
+    const otherOpen = [rootCaption, '{Work}', '{Img}', '{Old}', 'b.png', 'c.png', '{Arc}', '{Y2020}', '{Y2021}', '{Tmp}',
+      'a.txt', 'z.txt'];
+    assert.deepEqual(await gotoUntilShown(page, other, otherOpen), otherOpen);
     await context.close();
   });
 

@@ -56,14 +56,23 @@ async function waitUntil(page, fn, arg, { timeout = 30000 } = {}) {
 // stored on to its store in its own time: a reload at once can still read the
 // state from before the last click (on a busy machine it does), a later one
 // reads what was kept.
-async function reloadUntil(page, read, expected) {
+async function visitUntil(page, visit, read, expected) {
   const { isDeepStrictEqual } = require('node:util');
   for (let tries = 1; ; tries++) {
-    await page.reload();
+    await visit();
     const shown = await read(page);
     if (tries === 5 || isDeepStrictEqual(shown, expected)) return shown;
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
+}
+
+async function reloadUntil(page, read, expected) {
+  return visitUntil(page, () => page.reload(), read, expected);
+}
+
+// As reloadUntil, for a page visited again at its address.
+async function gotoUntil(page, address, read, expected) {
+  return visitUntil(page, () => page.goto(address), read, expected);
 }
 
 async function rowOf(page, caption) {
@@ -123,4 +132,4 @@ function columnsOnScreen(picture, row, glyphs, y = row.top) {
   return names;
 }
 
-module.exports = { painted, waitUntil, reloadUntil, visibleRows, captions, rowOf, clickConnector, clickCaption, rowHeights, screen, glyphs, columnsOnScreen };
+module.exports = { painted, waitUntil, reloadUntil, gotoUntil, visibleRows, captions, rowOf, clickConnector, clickCaption, rowHeights, screen, glyphs, columnsOnScreen };
