@@ -117,15 +117,17 @@ void BucketFiles::openChunk(std::uint32_t index, std::size_t from)
         + std::to_string(bucket.riceBits) + ", \"";
 }
 
-void BucketFiles::putBit(Bucket& bucket, std::uint32_t bit)
+// Bits go in, highest first, up to 32 at a time; each six make a character.
+void BucketFiles::putBits(Bucket& bucket, std::uint32_t value, int count)
 {
-    bucket.bits = bucket.bits << 1 | bit;
-    if (++bucket.bitCount == 6) {
-        m_bytes += Digits[bucket.bits];
+    bucket.bits = bucket.bits << count | value;
+    bucket.bitCount += count;
+    while (bucket.bitCount >= 6) {
+        bucket.bitCount -= 6;
+        m_bytes += Digits[(bucket.bits >> bucket.bitCount) & 63];
         ++bucket.characters;
-        bucket.bits = 0;
-        bucket.bitCount = 0;
     }
+    bucket.bits &= (std::uint64_t{1} << bucket.bitCount) - 1;
 }
 
 // A gap far above the chunk's mean (a folder of such names, then none for
@@ -136,20 +138,18 @@ void BucketFiles::addToChunk(Bucket& bucket, std::uint32_t value)
     const int k = bucket.riceBits;
     const std::uint32_t gap = value - bucket.last - 1;
     const std::uint32_t quotient = gap >> k;
-    for (std::uint32_t q = std::min(quotient, LongQuotient); q > 0; --q)
-        putBit(bucket, 1);
     if (quotient < LongQuotient) {
-        putBit(bucket, 0);
+        // Q ones and a zero.
+        putBits(bucket, ((std::uint32_t{1} << quotient) - 1) << 1, static_cast<int>(quotient) + 1);
     } else {
         const std::uint32_t rest = quotient - LongQuotient + 1;
         const int width = static_cast<int>(std::bit_width(rest));
-        for (int b = 1; b < width; ++b)
-            putBit(bucket, 0);
-        for (int b = width - 1; b >= 0; --b)
-            putBit(bucket, (rest >> b) & 1);
+        putBits(bucket, (std::uint32_t{1} << LongQuotient) - 1, static_cast<int>(LongQuotient));
+        putBits(bucket, 0, width - 1);
+        putBits(bucket, rest, width);
     }
-    for (int b = k - 1; b >= 0; --b)
-        putBit(bucket, (gap >> b) & 1);
+    if (k > 0)
+        putBits(bucket, gap & ((std::uint32_t{1} << k) - 1), k);
     ++bucket.chunkCount;
 }
 
@@ -157,7 +157,7 @@ void BucketFiles::endChunk(std::uint32_t index)
 {
     Bucket& bucket = m_buckets[index];
     if (bucket.bitCount > 0) {
-        m_bytes += Digits[bucket.bits << (6 - bucket.bitCount)];
+        m_bytes += Digits[static_cast<std::size_t>(bucket.bits << (6 - bucket.bitCount))];
         bucket.bits = 0;
         bucket.bitCount = 0;
     }

@@ -72,7 +72,7 @@ private:
         bool chunkWritten = false;
         int riceBits = 0;
         std::size_t characters = 0;
-        std::uint32_t bits = 0;
+        std::uint64_t bits = 0;
         int bitCount = 0;
     };
 
@@ -81,7 +81,7 @@ private:
     void openChunk(std::uint32_t index, std::size_t from);
     void addToChunk(Bucket& bucket, std::uint32_t value);
     void endChunk(std::uint32_t index);
-    void putBit(Bucket& bucket, std::uint32_t bit);
+    void putBits(Bucket& bucket, std::uint32_t value, int count);
     void writeChunkText(std::uint32_t index);
 
     const PartFolder& m_folder;
