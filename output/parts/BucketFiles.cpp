@@ -97,12 +97,13 @@ void BucketFiles::encode(const Batch& batch, const StopCheck& stop)
         for (std::uint32_t i = 0; i < m_buckets.size(); ++i)
             if (m_buckets[i].chunkCount > 0)
                 endChunk(i, stop);
+        m_held = 0;
     } else if (m_held > m_limits.heldCharacters) {
         for (std::uint32_t i = 0; i < m_buckets.size(); ++i)
             if (!m_buckets[i].text.empty())
                 writeChunkText(i, stop);
+        m_held = 0;
     }
-    m_held = 0;
 }
 
 // Adds the bucket's numbers to its chunks, ending each that is full; the
