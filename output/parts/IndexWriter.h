@@ -29,7 +29,7 @@ class PartFolder;
 class IndexWriter final : public NameSink {
 public:
     static constexpr std::size_t BatchBytes = std::size_t(64) << 10;
-    static constexpr std::size_t QueuedBatches = 8;
+    static constexpr std::size_t QueuedBatches = 32;
     // What ps and debuggers call its thread.
     static constexpr const char* ThreadName = "corvasel-index";
 

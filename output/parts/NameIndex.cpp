@@ -82,9 +82,11 @@ NameIndex::NameIndex(const PartFolder& folder, CaseFold fold, std::size_t entrie
     , m_fold(fold)
     , m_entriesPerPart(std::max<std::size_t>(entriesPerPart, 1))
     , m_limits(limits)
-    , m_trigrams(folder, "s", "searchBucket", {limits.pendingPostings, limits.chunkCharacters}, m_stop)
-    , m_quads(folder, "u", "searchQuad", {limits.pendingPostings, limits.chunkCharacters}, m_stop)
-    , m_pairs(folder, {limits.pairKeys, limits.inlineNodes, 64, 1024, {limits.pendingPostings, limits.chunkCharacters}}, m_stop)
+    , m_trigrams(folder, m_encoder, "s", "searchBucket", {limits.pendingPostings, limits.chunkCharacters, limits.heldCharacters})
+    , m_quads(folder, m_encoder, "u", "searchQuad", {limits.pendingPostings, limits.chunkCharacters, limits.heldCharacters})
+    , m_pairs(folder, m_encoder,
+              {limits.pairKeys, limits.inlineNodes, 64, 1024, {limits.pendingPostings, limits.chunkCharacters, limits.heldCharacters}}, m_stop)
+    , m_encoder(m_stop)
 {
     m_limits.nodesPerPart = std::max<std::size_t>(m_limits.nodesPerPart, 1);
     m_limits.foldersPerPart = std::max<std::size_t>(m_limits.foldersPerPart, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BucketEncoder.h"
 #include "BucketFiles.h"
 #include "base/FileHandle.h"
 #include "NameSink.h"
@@ -35,6 +36,9 @@ struct NameIndexLimits {
     std::size_t pairKeys = std::size_t{1} << 17;
     // The captions a file of captions holds.
     std::size_t captionNodes = 256;
+    // The text of the chunks under way that each kind of list keeps before
+    // it goes to their files.
+    std::size_t heldCharacters = std::size_t{4} << 20;
 };
 
 // The search's index of a split page's names, written beside its parts as
@@ -167,6 +171,8 @@ private:
     BucketFiles m_quads;
     PairLists m_pairs;
     std::u32string m_text; // the entry's caption under way
+    // Last: its thread, which writes the buckets above, ends before they go.
+    BucketEncoder m_encoder;
 };
 
 } // namespace corvasel

@@ -9,12 +9,12 @@
 
 namespace corvasel {
 
-PairLists::PairLists(const PartFolder& folder, Limits limits, StopCheck stop)
+PairLists::PairLists(const PartFolder& folder, BucketEncoder& encoder, Limits limits, StopCheck stop)
     : m_folder(folder)
     , m_stop(std::move(stop))
     , m_limits(limits)
-    , m_lists(folder, "q", "searchList", limits.files, m_stop)
-    , m_overflow(folder, "x", "searchOverflow", limits.files, m_stop)
+    , m_lists(folder, encoder, "q", "searchList", limits.files)
+    , m_overflow(folder, encoder, "x", "searchOverflow", limits.files)
 {
     m_limits.keys = std::max<std::size_t>(m_limits.keys, 1);
     m_limits.inlineNodes = std::max<std::size_t>(m_limits.inlineNodes, 1);

@@ -47,7 +47,9 @@ public:
         BucketFiles::Limits files;
     };
 
-    PairLists(const PartFolder& folder, Limits limits, StopCheck stop);
+    // The lists are written by encoder's jobs; stop is what the groups'
+    // writes ask when a signal interrupts a call.
+    PairLists(const PartFolder& folder, BucketEncoder& encoder, Limits limits, StopCheck stop);
 
     // Adds node to the list of (a, b); nodes come in tree order. Throws what
     // PartFolder throws.

@@ -415,6 +415,17 @@ function searchShowList(show) {
   }
 }
 
+// How many results the list holds in all, for aria-setsize: every result
+// where the count is exact (no more than the list keeps), -1 (unknown)
+// while more may come.
+function searchSetSize() {
+  var count = searchSource !== null ? searchSource.count() : {total: searchTotal, atLeast: false};
+  if (searchKept >= SEARCH_LIMIT) {
+    return SEARCH_LIMIT;
+  }
+  return count.atLeast ? -1 : Math.min(count.total, SEARCH_LIMIT);
+}
+
 // One result: its caption with the matched part marked, and its folders.
 // Both are text nodes: a name is never read as markup.
 function searchOption(index) {
@@ -423,7 +434,7 @@ function searchOption(index) {
   option.id = 'cvS' + index;
   option.setAttribute('role', 'option');
   option.setAttribute('aria-selected', String(index === searchActive));
-  option.setAttribute('aria-setsize', String(searchKept));
+  option.setAttribute('aria-setsize', String(searchSetSize()));
   option.setAttribute('aria-posinset', String(index + 1));
   option.style.top = index * SEARCH_OPTION + 'px';
   var name = document.createElement('div');

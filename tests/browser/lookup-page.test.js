@@ -24,12 +24,15 @@ const countOf = (status) => Number(status.replace(/,/g, '').split(' ')[0]);
 // The list's results drawn and the status, once it no longer says it is loading.
 async function shown(page) {
   await page.waitForFunction((loading) => !document.querySelector('[role=status]').textContent.includes(loading), LOADING, { polling: 20 });
-  return page.evaluate(() => ({
-    status: document.querySelector('[role=status]').textContent,
-    options: [...document.querySelectorAll('[role=option]')]
-      .sort((a, b) => Number(a.getAttribute('aria-posinset')) - Number(b.getAttribute('aria-posinset')))
-      .map((option) => [...option.children].map((part) => part.textContent)),
-  }));
+  return page.evaluate(() => {
+    const options = [...document.querySelectorAll('[role=option]')]
+      .sort((a, b) => Number(a.getAttribute('aria-posinset')) - Number(b.getAttribute('aria-posinset')));
+    return {
+      status: document.querySelector('[role=status]').textContent,
+      options: options.map((option) => [...option.children].map((part) => part.textContent)),
+      places: options.map((option) => [Number(option.getAttribute('aria-posinset')), Number(option.getAttribute('aria-setsize'))]),
+    };
+  });
 }
 
 // Enters the query at once.
@@ -41,16 +44,22 @@ async function search(page, query) {
 // The split page's first screen is the one page's; its count is the one
 // page's or, where the split page cannot tell it yet, at least so many (no
 // fewer than it shows, no more than there are).
+// Each result drawn says its place among all results, and how many there
+// are where the count is exact (the one page's always is), else -1.
 function assertSameScreen(got, expected, query) {
-  assert.deepEqual(got.options, expected.options, JSON.stringify(query));
+  const name = JSON.stringify(query);
+  assert.deepEqual(got.options, expected.options, name);
+  const total = expected.options.length ? countOf(expected.status) : 0;
+  assert.deepEqual(expected.places, expected.options.map((_, i) => [i + 1, total]), `${name}: the one page's places`);
   const atLeast = AT_LEAST.exec(got.status);
   if (!atLeast) {
-    assert.equal(got.status, expected.status, JSON.stringify(query));
+    assert.equal(got.status, expected.status, name);
+    assert.deepEqual(got.places, expected.places, `${name}: places`);
     return;
   }
-  const total = countOf(expected.status);
   const least = countOf(atLeast[1]);
-  assert.ok(least >= Math.min(total, got.options.length) && least <= total, `${JSON.stringify(query)}: ${got.status} of ${total}`);
+  assert.ok(least >= Math.min(total, got.options.length) && least <= total, `${name}: ${got.status} of ${total}`);
+  assert.deepEqual(got.places, expected.places.map(([place]) => [place, -1]), `${name}: places while the count is not known`);
 }
 
 // The packs (file names) that hold the parts of the folder of that name, as
@@ -91,7 +100,7 @@ describe('the search of a split page with its index', { skip: program ? false : 
   it('shows after each key typed the one page\'s first screen and its count or at least so many (http)', async () => {
     const split = await rig.open(1, 'chunked/page.html');
     const one = await rig.open(1, 'one/page.html');
-    for (const query of ['\u5e74\u5ea6\u5831\u544a', 'item 017 report', 'stra*.t?t', 'zzq', 'CAF\u00c9 M', 'em 0?? rep', 'e*o']) {
+    for (const query of [...queries, 'zzq']) {
       await split.page.fill('[role=search] input', '');
       await split.page.focus('[role=search] input');
       const keys = Array.from(query);
@@ -111,30 +120,33 @@ describe('the search of a split page with its index', { skip: program ? false : 
     await one.context.close();
   });
 
-  it('marks the count while the query loads, at least so many while more may come (http)', async () => {
-    const split = await rig.open(1, 'split/page.html');
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    // The captions after the first file's wait: the count of the results in it shows.
-    await split.page.route(/\/c[1-9]\d*\.js$/, async (route) => {
-      await held;
-      await route.continue();
+  // With wildcards too: their count is never taken from a list.
+  for (const query of ['report', 'rep*t', 'r?port']) {
+    it(`marks the count while the query loads, at least so many while more may come (${query}, http)`, async () => {
+      const split = await rig.open(1, 'split/page.html');
+      let release;
+      const held = new Promise((resolve) => { release = resolve; });
+      // The captions after the first file's wait: the count of the results in it shows.
+      await split.page.route(/\/c[1-9]\d*\.js$/, async (route) => {
+        await held;
+        await route.continue();
+      });
+      await split.page.fill('[role=search] input', query);
+      await split.page.waitForFunction((loading) => {
+        const status = document.querySelector('[role=status]').textContent;
+        return /^\u81f3\u5c11 1 /.test(status) && status.includes(loading);
+      }, LOADING, { polling: 20 });
+      release();
+      const done = await shown(split.page);
+      const one = await rig.open(1, 'one/page.html');
+      const expected = await search(one.page, query);
+      assert.match(expected.status, /^3[0-9] \u9805\u7b26\u5408$/);
+      assert.match(done.status, AT_LEAST);
+      assertSameScreen(done, expected, query);
+      await split.context.close();
+      await one.context.close();
     });
-    await split.page.fill('[role=search] input', 'report');
-    await split.page.waitForFunction((loading) => {
-      const status = document.querySelector('[role=status]').textContent;
-      return /^\u81f3\u5c11 1 /.test(status) && status.includes(loading);
-    }, LOADING, { polling: 20 });
-    release();
-    const done = await shown(split.page);
-    const one = await rig.open(1, 'one/page.html');
-    const expected = await search(one.page, 'report');
-    assert.match(expected.status, /^3[0-9] \u9805\u7b26\u5408$/);
-    assert.match(done.status, AT_LEAST);
-    assertSameScreen(done, expected, 'report');
-    await split.context.close();
-    await one.context.close();
-  });
+  }
 
   it('loads more as the reader scrolls the list or moves past the last result with the keys (file://)', async () => {
     const split = await rig.open(0, 'chunked/page.html');

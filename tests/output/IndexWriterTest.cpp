@@ -113,28 +113,36 @@ void ExpectCannotCreate(const std::system_error& error, const std::string& fileN
 
 TEST_F(IndexWriterTest, AWritesErrorComesBackAtTheNextHandOffAndAtTheEnd)
 {
-    // The first nodes' file is written once node 7 comes: here it is already.
-    m_tree.file(m_parts.name() + "/n0.js", "earlier");
-    IndexWriter writer(m_parts, AsciiFold, 4, Limits, 1);
-    writer.beginFolder(1, "Top");
-    bool thrown = false;
-    for (int i = 0; i < 100000 && !thrown; ++i) {
-        try {
-            writer.addFile("file " + std::to_string(i));
-        } catch (const std::system_error& error) {
-            ExpectCannotCreate(error, "n0.js");
-            thrown = true;
+    // The first nodes' file is written once node 7 comes; the first chunk of
+    // the bucket of "fil", on the buckets' own thread, once it is full.
+    const std::string bucketFile = "s" + std::to_string(NameIndex::TrigramHash('f', 'i', 'l') & 63) + ".0.js";
+    for (const std::string& taken : {std::string("n0.js"), bucketFile}) {
+        SCOPED_TRACE(taken);
+        const TempTree tree;
+        const OutputFolder folder{tree.root() + "/", {}};
+        const PartFolder parts{folder, "page"};
+        tree.file(parts.name() + "/" + taken, "earlier");
+        IndexWriter writer(parts, AsciiFold, 4, Limits, 1);
+        writer.beginFolder(1, "Top");
+        bool thrown = false;
+        for (int i = 0; i < 100000 && !thrown; ++i) {
+            try {
+                writer.addFile("file " + std::to_string(i));
+            } catch (const std::system_error& error) {
+                ExpectCannotCreate(error, taken);
+                thrown = true;
+            }
         }
+        EXPECT_TRUE(thrown) << "a hand-off after the failure throws it";
+        try {
+            writer.finish();
+            ADD_FAILURE() << "finish threw nothing";
+        } catch (const std::system_error& error) {
+            ExpectCannotCreate(error, taken);
+        }
+        EXPECT_EQ(ReadFile(tree.path(parts.name() + "/" + taken)), "earlier");
+        EXPECT_FALSE(Exists(tree.path(parts.name() + "/index.js"))) << "a failed index is not finished";
     }
-    EXPECT_TRUE(thrown) << "a hand-off after the failure throws it";
-    try {
-        writer.finish();
-        ADD_FAILURE() << "finish threw nothing";
-    } catch (const std::system_error& error) {
-        ExpectCannotCreate(error, "n0.js");
-    }
-    EXPECT_EQ(ReadFile(m_tree.path(m_parts.name() + "/n0.js")), "earlier");
-    EXPECT_FALSE(Exists(m_tree.path(m_parts.name() + "/index.js"))) << "a failed index is not finished";
 }
 
 TEST_F(IndexWriterTest, AnErrorOfTheIndexsLastFilesComesBackFromFinish)

@@ -577,16 +577,19 @@ TEST_F(NameIndexTest, BucketsWrittenInPiecesOrCutIntoChunksListWhatOneWriteLists
     for (const auto& [bucket, chunks] : expected.chunks)
         EXPECT_EQ(chunks.size(), 1U) << "bucket " << bucket;
 
+    // held: the chunks' text kept before it is appended to their files.
     struct Case {
         std::size_t pending;
         std::size_t chunkCharacters;
+        std::size_t held;
     };
-    for (const Case c : {Case{3, 8192}, Case{1 << 20, 2}, Case{3, 2}, Case{1, 1}}) {
-        SCOPED_TRACE(testing::Message() << "pending " << c.pending << ", chunks of " << c.chunkCharacters);
+    for (const Case c : {Case{3, 8192, 0}, Case{3, 8192, 40}, Case{1 << 20, 2, 1 << 22}, Case{3, 2, 0}, Case{3, 2, 1 << 22}, Case{1, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "pending " << c.pending << ", chunks of " << c.chunkCharacters << ", held " << c.held);
         TempTree other;
         OutputFolder folder{other.root() + "/", {}};
         PartFolder parts{folder, "page"};
-        const NameIndexLimits limits{16384, 4096, 24576, c.pending, c.chunkCharacters};
+        NameIndexLimits limits{16384, 4096, 24576, c.pending, c.chunkCharacters};
+        limits.heldCharacters = c.held;
         NameIndex index(parts, AsciiFold, 4, limits);
         WriteMany(parts, index);
         const ReadIndex got = read(limits, other, parts);
