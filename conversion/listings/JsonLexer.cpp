@@ -1,5 +1,6 @@
 #include "JsonLexer.h"
 
+#include "base/HexDigit.h"
 #include "base/Utf8.h"
 
 #include <algorithm>
@@ -9,17 +10,6 @@ namespace corvasel {
 namespace {
 
 using Token = LexedTokens::Token;
-
-int HexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsNumberByte(unsigned char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
 
@@ -126,7 +116,7 @@ Lexer::Outcome Lexer::fourDigits(char32_t& value, const char*& problem)
             problem = "a \\u escape without four hexadecimal digits";
             return Outcome::Bad;
         }
-        const int digit = HexValue(static_cast<unsigned char>(m_bytes[m_at++]));
+        const int digit = HexValue(m_bytes[m_at++]);
         if (digit < 0) {
             problem = "a \\u escape without four hexadecimal digits";
             return Outcome::Bad;

@@ -6,6 +6,7 @@
 #include "ListingStore.h"
 #include "ListingTime.h"
 #include "TreeBuildQueue.h"
+#include "base/HexDigit.h"
 #include "base/UnknownTime.h"
 
 #include <algorithm>
@@ -42,17 +43,6 @@ std::string FileStem(const std::string& listingName)
     if (stem.ends_with(".json") && stem.size() > 5)
         stem.resize(stem.size() - 5);
     return IsFileName(stem) ? stem : "listing";
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // name_bytes: the exact bytes of a name that is not UTF-8.

@@ -1,5 +1,7 @@
 #include "WebAddress.h"
 
+#include "base/HexDigit.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -16,8 +18,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size()
         && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }
-
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 bool IsAlphaNumeric(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -38,7 +38,7 @@ void AppendEscaped(std::string& out, char c)
 // The "%" of an escape that is there already is kept, any other is encoded.
 bool StartsEscape(std::string_view text, std::size_t at)
 {
-    return text[at] == '%' && at + 2 < text.size() && IsHexDigit(text[at + 1]) && IsHexDigit(text[at + 2]);
+    return text[at] == '%' && at + 2 < text.size() && HexValue(text[at + 1]) >= 0 && HexValue(text[at + 2]) >= 0;
 }
 
 void RefuseQueryAndFragment(std::string_view url)
