@@ -11,21 +11,10 @@ const os = require('node:os');
 const net = require('node:net');
 const path = require('node:path');
 const { spawn, spawnSync, execFileSync } = require('node:child_process');
+const { freePort } = require('./ports.js');
 
 const nginxPath = process.env.NGINX_PATH || '/usr/sbin/nginx';
 const mimeTypes = '/etc/nginx/mime.types';
-
-// A port no one listens on now (the kernel's choice for port 0).
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
 
 // Workers of a master run by root take the user the configuration names;
 // the folder to serve is this user's, so they run as this user too.
