@@ -12,6 +12,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { writePage, useBrowserRig } = require('./page.js');
 const { waitUntil } = require('./tree-view.js');
+const { enterQuery } = require('./typing.js');
 const { readerStatements, readerFiles } = require('./readers-fixture.js');
 
 const program = process.env.CORVASEL_PROGRAM;
@@ -35,12 +36,7 @@ async function violations(page, { coarse = false } = {}) {
 // Types a query into the search field, waits for its results and makes the
 // first one active, as a reader with the arrow keys does.
 async function search(page, query) {
-  await page.evaluate((text) => {
-    const field = document.getElementById('cvFind');
-    field.focus();
-    field.value = text;
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-  }, query);
+  await enterQuery(page, query);
   await waitUntil(page, () => document.querySelectorAll('[role=option]').length > 0 && !/\u8f09\u5165\u4e2d/.test(document.querySelector('[role=search] [role=status]').textContent));
   await page.keyboard.press('ArrowDown');
 }

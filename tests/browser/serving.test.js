@@ -14,6 +14,7 @@ const { execFileSync } = require('node:child_process');
 const { temporaryFolder, launchChromium, openSession } = require('./page.js');
 const { startNginx } = require('./nginx.js');
 const { waitUntil: until } = require('./tree-view.js');
+const { enterQuery } = require('./typing.js');
 
 const program = process.env.CORVASEL_PROGRAM;
 const folderCaption = '{\u4e2d\u6587\u8cc7\u6599\u593e}'; // {中文資料夾}
@@ -49,12 +50,7 @@ async function open(page, id) {
 }
 
 async function search(page, query) {
-  await page.evaluate((text) => {
-    const field = document.querySelector('[role=search] input');
-    field.focus();
-    field.value = text;
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-  }, query);
+  await enterQuery(page, query);
   await until(page, () => {
     const status = document.querySelector('[role=search] [role=status]');
     return status && status.textContent && !/\u8f09\u5165\u4e2d/.test(status.textContent);

@@ -17,6 +17,7 @@ const { execFileSync } = require('node:child_process');
 const { isDeepStrictEqual } = require('node:util');
 const { useBrowserRig, transportNames } = require('./page.js');
 const { waitUntil: until } = require('./tree-view.js');
+const { enterQuery } = require('./typing.js');
 
 const program = process.env.CORVASEL_PROGRAM;
 // Tall enough that the whole opened tree is drawn at once.
@@ -135,12 +136,7 @@ const rowBelow = (page, caption) => rowBeside(page, caption, 1);
 const rowAboveAtEnd = (page, caption) => rowBeside(page, caption, -1, { scrollToEnd: true });
 
 async function search(page, query) {
-  await page.evaluate((text) => {
-    const field = document.querySelector('[role=search] input');
-    field.focus();
-    field.value = text;
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-  }, query);
+  await enterQuery(page, query);
   await until(page, () => {
     const status = document.querySelector('[role=search] [aria-live]') || document.querySelector('[role=status]');
     return !status || !/\u8f09\u5165\u4e2d/.test(status.textContent);

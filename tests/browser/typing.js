@@ -54,4 +54,14 @@ function typeKeys(page, query) {
   return page.evaluate(typeAndListen, [texts, LOADING]);
 }
 
-module.exports = { LOADING, typeKeys };
+// The whole query at once, as a paste gives it.
+function enterQuery(page, query) {
+  return page.evaluate((text) => {
+    const field = document.querySelector('[role=search] input');
+    field.focus();
+    field.value = text;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  }, query);
+}
+
+module.exports = { LOADING, typeKeys, enterQuery };
