@@ -35,6 +35,18 @@ async function shown(page) {
   });
 }
 
+// Holds back every file of captions but the first until the function it
+// resolves with is called.
+async function holdLaterCaptions(page) {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route(/\/c[1-9]\d*\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  return release;
+}
+
 // Enters the query at once.
 async function search(page, query) {
   await page.fill('[role=search] input', query);
@@ -124,13 +136,8 @@ describe('the search of a split page with its index', { skip: program ? false : 
   for (const query of ['report', 'rep*t', 'r?port']) {
     it(`marks the count while the query loads, at least so many while more may come (${query}, http)`, async () => {
       const split = await rig.open(1, 'split/page.html');
-      let release;
-      const held = new Promise((resolve) => { release = resolve; });
       // The captions after the first file's wait: the count of the results in it shows.
-      await split.page.route(/\/c[1-9]\d*\.js$/, async (route) => {
-        await held;
-        await route.continue();
-      });
+      const release = await holdLaterCaptions(split.page);
       await split.page.fill('[role=search] input', query);
       await split.page.waitForFunction((loading) => {
         const status = document.querySelector('[role=status]').textContent;
@@ -200,12 +207,7 @@ describe('the search of a split page with its index', { skip: program ? false : 
 
   it('announces the count a while after the last key, and again once it is final (http)', async () => {
     const split = await rig.open(1, 'split/page.html');
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    await split.page.route(/\/c[1-9]\d*\.js$/, async (route) => {
-      await held;
-      await route.continue();
-    });
+    const release = await holdLaterCaptions(split.page);
     const listening = typeKeys(split.page, 'report');
     // The pause comes while the captions wait: the region says what is known.
     await split.page.waitForFunction((loading) => document.querySelector('[role=search] [aria-live=polite]').textContent.includes(loading), LOADING,
